@@ -1,0 +1,58 @@
+#pragma once
+
+// The text form of one sentence: the checks and preparation a received line
+// goes through before its parser reads it, the splitting of the address field
+// into the record header, the field tokenizer parsers use, and the closing of
+// a composed sentence with its check sum.
+//
+// Receive order: HasLineEnd, VerifyChecksum, FillEmptyFields, ReadHeader, then
+// the parser, which calls HasFieldCount and then NextField.
+
+#include <cstddef>
+
+#include "sentence/record.h"
+
+namespace tideload {
+
+// A received line is at most 82 characters including CR LF.
+inline constexpr std::size_t kMaxReceivedLine = 82;
+// After filling empty fields a line must stay below 99 characters, so a
+// buffer of 100 holds it with its NUL.
+inline constexpr std::size_t kMaxFilledLine = 98;
+inline constexpr std::size_t kReceiveBufferSize = 100;
+
+// The maker's mnemonic of the long proprietary form "$PQXN,<letter>,<name>".
+inline constexpr char kMakerMnemonic[] = "QXN";
+
+// True when the line ends with CR LF.
+bool HasLineEnd(const char* line);
+
+// XOR of the characters between the start character and "*" against the two
+// hexadecimal digits after it. A missing check sum rejects the line.
+bool VerifyChecksum(const char* line);
+
+// Puts one space into every empty field, in place. The line's buffer has
+// the given capacity; a result of 99 characters or more, or one that would
+// not fit the buffer, rejects the line and leaves it unchanged.
+bool FillEmptyFields(char* line, std::size_t capacity);
+
+// Fills the record header from the prepared line and returns where the
+// sentence's parser starts reading. The maker's long form "$PQXN,A,DBG,..."
+// is rewritten in place to "$PDBG,..." and its letter kept in subtype.
+char* ReadHeader(char* line, SentenceRecord& record);
+
+// True when the line holds exactly count commas.
+bool HasFieldCount(const char* line, int count);
+
+// Tokenizer with one saved position: with a line it starts there, with
+// nullptr it continues. Only the first character of delimiters counts. A
+// last field without its delimiter is not returned (parsers end with "*").
+// Leading spaces are skipped unless the field is spaces only.
+char* NextField(char* line, const char* delimiters);
+
+// Closes a composed sentence in place: "*", two upper-case hexadecimal digits,
+// CR LF and NUL after the text. False when the text has no NUL within
+// capacity or the closing does not fit.
+bool AppendChecksum(char* text, std::size_t capacity);
+
+}  // namespace tideload

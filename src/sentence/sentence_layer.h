@@ -1,0 +1,78 @@
+#pragma once
+
+// The sentence layer's state in one object: the received line and record,
+// the transmit record, the VDM/VDO fragment slots, the assembled message and
+// its bits, and the data store. One instance lives for the whole run; each
+// test makes its own.
+//
+// Typical use by the upgrade engine:
+//   receive:  if (layer.DecodeSentence(line) == DecodeResult::Read &&
+//                 layer.received.group == GroupProprietary) { take the
+//                 store.proprietary DBG items whose dbgFresh is 1 }
+//   send:     fill store.proprietary (tst..., dbg..., tps...), then
+//             layer.EncodeSentence(buffer, sizeof buffer, "DBG", "P").
+
+#include <cstddef>
+#include <cstdint>
+
+#include "sentence/formatter_table.h"
+#include "sentence/fragments.h"
+#include "sentence/framing.h"
+#include "sentence/payload_bits.h"
+#include "sentence/record.h"
+#include "sentence/store.h"
+
+namespace tideload {
+
+enum class DecodeResult : std::uint8_t {
+    // The line was not read: too long, no CR LF, bad check sum, too many
+    // empty fields, no parser for its formatter, or its parser refused it.
+    Refused,
+    // The sentence was read into the received record, classified and stored.
+    Read,
+    // A "!" sentence was read and stored, but it completed no VDM/VDO message
+    // (another formatter, a message still waiting, or a fragment refused).
+    FragmentPending,
+    // A complete message whose payload could not be unpacked (fill bits,
+    // characters outside the 6-bit alphabet).
+    PayloadRefused,
+    // A complete message was unpacked into payloadBits; it is not decoded
+    // into an AIS message by this layer (yet).
+    PayloadUnpacked,
+};
+
+class SentenceLayer {
+public:
+    // Decodes one received line (NUL-terminated, ending with CR LF, at most
+    // 82 characters). The line is copied into receivedLine first; the caller's
+    // text is not changed.
+    DecodeResult DecodeSentence(const char* line);
+
+    // Checks and prepares receivedLine and runs the parser of its formatter
+    // into record.
+    bool ParseByType(char* line, SentenceRecord& record);
+
+    // Sets the record's group and copies it into the store.
+    void StoreReceived(SentenceRecord& record);
+
+    // Writes the sentence talker + formatter, with the store's values, into
+    // text (capacity bytes, CR LF and NUL included). Talker at most 2 and
+    // formatter at most 3 characters. False when the formatter has no
+    // composer or the text does not fit.
+    bool EncodeSentence(char* text, std::size_t capacity, const char* formatter, const char* talker);
+
+    void FetchForCompose(SentenceRecord& record) const;
+
+    static bool ComposeByType(char* text, std::size_t capacity, const SentenceRecord& record);
+
+    char receivedLine[kReceiveBufferSize]{};
+    SentenceRecord received{};
+    SentenceRecord transmit{};
+    FragmentSlots vdmSlots{};
+    FragmentSlots vdoSlots{};
+    FragmentRecord assembled{};
+    PayloadBits payloadBits{};
+    SentenceStore store{};
+};
+
+}  // namespace tideload
