@@ -1,0 +1,30 @@
+#include "vcl/application.h"
+
+#include <ctime>
+#include <system_error>
+#include <unistd.h>
+
+namespace tideload {
+
+TLocalDateTime LocalClock()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    if (localtime_r(&now, &parts) == nullptr) {
+        return {};
+    }
+    return TLocalDateTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                          parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+}
+
+std::string ProgramFileName()
+{
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) {
+        return {};
+    }
+    return std::string(path, static_cast<std::size_t>(length));
+}
+
+}  // namespace tideload

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "vcl/component.h"
+
+namespace tideload {
+
+enum class TMsgButtons { Ok, OkCancel };
+enum class TMsgIcon { None, Error, Warning, Information };
+enum class TModalResult { Ok, Cancel };
+
+struct TLocalDateTime {
+    int Year = 0;
+    int Month = 0;
+    int Day = 0;
+    int Hour = 0;
+    int Minute = 0;
+    int Second = 0;
+};
+
+// What the program needs of its surroundings beyond the controls: modal
+// message boxes, opening a web address, a blocking pause and the local
+// clock. The GUI, the CLI and the tests each supply one.
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // A modal box; returns the button that closed it.
+    virtual TModalResult MessageBox(std::string_view text, std::string_view caption, TMsgButtons buttons,
+                                    TMsgIcon icon) = 0;
+    // The plain message box: the text and an OK button.
+    virtual void ShowMessage(std::string_view text) = 0;
+    // The box for an exception that no handler caught.
+    virtual void ShowException(std::string_view message) = 0;
+    virtual void OpenUrl(std::string_view url) = 0;
+    // Blocks the calling (window) thread for the given time.
+    virtual void Pause(int milliseconds) = 0;
+    virtual TLocalDateTime Now() = 0;
+};
+
+// The local date and time of this machine.
+TLocalDateTime LocalClock();
+
+// The path of the running program, from /proc/self/exe; empty when unknown.
+std::string ProgramFileName();
+
+// The application object: title, the platform, and the end of the run.
+// It owns the components that the program gives it as owner (the port).
+class TApplication : public TComponent {
+public:
+    explicit TApplication(Platform& platform) : platform_(platform) {}
+
+    Platform& Host() const { return platform_; }
+
+    const std::string& Title() const { return title_; }
+    void SetTitle(std::string_view title) { title_ = title; }
+
+    // The program's own file name (the platform's ExeName).
+    const std::string& ExeName() const { return exeName_; }
+    void SetExeName(std::string_view exeName) { exeName_ = exeName; }
+
+    TModalResult MessageBox(std::string_view text, std::string_view caption, TMsgButtons buttons, TMsgIcon icon)
+    {
+        return platform_.MessageBox(text, caption, buttons, icon);
+    }
+
+    // The main window was closed: the host leaves its loop.
+    void Terminate() { terminated_ = true; }
+    bool Terminated() const { return terminated_; }
+
+    // Shows an exception that escaped an event handler; the run goes on.
+    void HandleException(const std::exception& error) { platform_.ShowException(error.what()); }
+
+private:
+    Platform& platform_;
+    std::string title_;
+    std::string exeName_ = ProgramFileName();
+    bool terminated_ = false;
+};
+
+}  // namespace tideload

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "vcl/application.h"
+
+namespace tideload {
+
+// A platform for headless runs of the wizard: it answers message boxes from
+// a script (OK when the script is empty), records every box, address and
+// pause, returns a clock that the caller sets, and never blocks.
+class RecordingPlatform : public Platform {
+public:
+    enum class Kind { MessageBox, ShowMessage, Exception, OpenUrl, Pause };
+
+    struct Entry {
+        Kind kind;
+        std::string text;
+        std::string caption;
+        TMsgButtons buttons = TMsgButtons::Ok;
+        TMsgIcon icon = TMsgIcon::None;
+        int milliseconds = 0;
+    };
+
+    TModalResult MessageBox(std::string_view text, std::string_view caption, TMsgButtons buttons,
+                            TMsgIcon icon) override;
+    void ShowMessage(std::string_view text) override;
+    void ShowException(std::string_view message) override;
+    void OpenUrl(std::string_view url) override;
+    void Pause(int milliseconds) override;
+    TLocalDateTime Now() override { return clock; }
+
+    // The next message box returns `answer`.
+    void ScriptAnswer(TModalResult answer) { answers_.push_back(answer); }
+
+    const std::vector<Entry>& Entries() const { return entries_; }
+    void ClearEntries() { entries_.clear(); }
+    // The texts of the boxes (message boxes and plain ones) in order.
+    std::vector<std::string> BoxTexts() const;
+
+    TLocalDateTime clock{2024, 1, 2, 3, 4, 5};
+
+private:
+    std::vector<Entry> entries_;
+    std::deque<TModalResult> answers_;
+};
+
+}  // namespace tideload
