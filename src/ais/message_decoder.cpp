@@ -1,0 +1,254 @@
+#include "ais/message_decoder.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "ais/read_bits.h"
+
+namespace tideload {
+namespace {
+
+using namespace ais_tables;
+
+constexpr int kPayloadCapacityBits = static_cast<int>(sizeof(PayloadBits::data)) * 8;
+
+// Where the decoder looks before walking a table.
+constexpr std::uint16_t kSelectorOffset = 38;         // type 24 part number, type 25 addressed flag
+constexpr std::uint16_t kChannelAddressedOffset = 139;  // type 22
+constexpr std::uint16_t kChannelDestination1Offset = 69;
+constexpr std::uint16_t kChannelDestination2Offset = 104;
+
+constexpr int FieldOffset(const AisFieldDesc* fields, int index) {
+    int offset = 0;
+    for (int i = 0; i < index; ++i) {
+        offset += fields[i].width;
+    }
+    return offset;
+}
+static_assert(FieldOffset(kStaticPartA, 4) == kSelectorOffset + 2);
+static_assert(FieldOffset(kSingleSlotAddressed, 3) == kSelectorOffset);
+static_assert(FieldOffset(kChannelManagement, 12) == kChannelAddressedOffset);
+static_assert(FieldOffset(kChannelManagement, 8) == kChannelDestination1Offset);
+static_assert(kChannelDestination2Offset == kChannelDestination1Offset + 35);
+
+constexpr AisFieldTable kNoTable{0, nullptr};
+
+// Index: message type. Types 24 and 25 are chosen from the payload.
+constexpr AisFieldTable kTablesByType[27] = {
+    kNoTable,
+    MakeAisFieldTable(kPositionReport),
+    MakeAisFieldTable(kPositionReport),
+    MakeAisFieldTable(kPositionReport),
+    MakeAisFieldTable(kBaseStationReport),
+    MakeAisFieldTable(kStaticVoyage),
+    MakeAisFieldTable(kBinaryAddressed),
+    MakeAisFieldTable(kAcknowledge),
+    MakeAisFieldTable(kBinaryBroadcast),
+    MakeAisFieldTable(kSarAircraft),
+    MakeAisFieldTable(kUtcInquiry),
+    MakeAisFieldTable(kBaseStationReport),
+    MakeAisFieldTable(kSafetyAddressed),
+    MakeAisFieldTable(kAcknowledge),
+    MakeAisFieldTable(kSafetyBroadcast),
+    MakeAisFieldTable(kInterrogation),
+    MakeAisFieldTable(kAssignedMode),
+    MakeAisFieldTable(kGnssBroadcast),
+    MakeAisFieldTable(kClassBPosition),
+    MakeAisFieldTable(kClassBExtended),
+    MakeAisFieldTable(kDataLinkManagement),
+    MakeAisFieldTable(kAidToNavigation),
+    MakeAisFieldTable(kChannelManagement),
+    MakeAisFieldTable(kGroupAssignment),
+    MakeAisFieldTable(kStaticPartA),
+    MakeAisFieldTable(kSingleSlotBroadcast),
+    MakeAisFieldTable(kSingleSlotAddressed),
+};
+
+constexpr double kOneSixtieth = 0.016666666666666666667;
+constexpr double kRateOfTurnScale = 0.2112824846820198761;  // 1 / 4.733
+
+std::int64_t SignExtend(std::uint32_t value, int width) {
+    const std::uint32_t signBit = std::uint32_t{1} << (width - 1);
+    if ((value & signBit) != 0) {
+        return static_cast<std::int64_t>(value) - (std::int64_t{1} << width);
+    }
+    return value;
+}
+
+double RateOfTurn(std::uint32_t raw) {
+    switch (raw & 0xFFU) {
+        case 128:
+            return 9999.0;
+        case 127:
+            return 1001.0;
+        case 129:
+            return -1001.0;
+        default:
+            break;
+    }
+    const double t = static_cast<double>(SignExtend(raw & 0xFFU, 8));
+    const double magnitude = (t * kRateOfTurnScale) * (t * kRateOfTurnScale);
+    return t < 0 ? -magnitude : magnitude;
+}
+
+char SixBitCharacter(std::uint32_t value) {
+    return static_cast<char>(value < 32 ? value + 64 : value);
+}
+
+template <class T>
+void Put(AisMessage& message, std::size_t at, T value) {
+    std::memcpy(message.bytes + at, &value, sizeof value);
+}
+
+void PutFloat(AisMessage& message, std::size_t at, double value) {
+    Put(message, at, static_cast<float>(value));
+}
+
+// Writes `count` characters read from bit p on, then a NUL; the caller has
+// made sure the area holds count + 1 bytes.
+void PutText(const PayloadBits& bits, int p, int count, AisMessage& message, std::size_t at) {
+    for (int i = 0; i < count; ++i) {
+        message.bytes[at + static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(SixBitCharacter(ReadBits(bits, static_cast<std::uint16_t>(p + 6 * i), 6)));
+    }
+    message.bytes[at + static_cast<std::size_t>(count)] = 0;
+}
+
+}  // namespace
+
+bool ChooseAisFieldTable(const PayloadBits& bits, std::uint8_t type, AisFieldTable& table) {
+    if (type < 1 || type > 26) {
+        return false;
+    }
+    if (type == 24) {
+        const bool partB = ReadBits(bits, kSelectorOffset, 2) == 1;
+        table = partB ? MakeAisFieldTable(kStaticPartB) : MakeAisFieldTable(kStaticPartA);
+    } else if (type == 25) {
+        const bool addressed = ReadBits(bits, kSelectorOffset, 1) == 1;
+        table = addressed ? MakeAisFieldTable(kSingleSlotAddressed)
+                          : MakeAisFieldTable(kSingleSlotBroadcast);
+    } else {
+        table = kTablesByType[type];
+    }
+    return true;
+}
+
+bool DecodeAisFields(const AisFieldTable& table, const PayloadBits& bits, AisMessage& message,
+                     std::uint16_t& binaryBytes) {
+    binaryBytes = 0;
+    const int bitCount = std::min<int>(bits.bitCount, kPayloadCapacityBits);
+    int p = 6;
+    std::size_t at = 1;
+    for (int i = 1; i < table.count; ++i) {
+        const AisFieldDesc& field = table.fields[i];
+        if (p + field.width > bitCount) {
+            break;
+        }
+        const std::size_t area = AisStoredSize(field, p);
+        if (area == 0 || at + area > sizeof message.bytes) {
+            return false;
+        }
+        const auto offset = static_cast<std::uint16_t>(p);
+        const bool numeric = field.kind != kAisText && field.kind != kAisTextRest &&
+                             field.kind != kAisBinary;
+        if (numeric && (field.width < 1 || field.width > 32)) {
+            return false;
+        }
+        const std::uint32_t value = numeric ? ReadBits(bits, offset, field.width) : 0;
+        switch (field.kind) {
+            case kAisU8:
+            case kAisTimeStamp:
+                Put(message, at, static_cast<std::uint8_t>(value));
+                break;
+            case kAisU16:
+            case kAisU16Dac:
+                Put(message, at, static_cast<std::uint16_t>(value));
+                break;
+            case kAisHeading:
+                Put(message, at, static_cast<std::uint16_t>(value > 359 ? 511 : value));
+                break;
+            case kAisU32Id:
+            case kAisCommState:
+            case kAisDimensions:
+            case kAisEta:
+                Put(message, at, value);
+                break;
+            case kAisScaled:
+            case kAisCourse:
+                PutFloat(message, at, static_cast<double>(value) * static_cast<double>(field.factor));
+                break;
+            case kAisLongitude:
+            case kAisLatitude:
+                PutFloat(message, at,
+                         static_cast<double>(SignExtend(value, field.width)) *
+                             static_cast<double>(field.factor) * kOneSixtieth);
+                break;
+            case kAisRateOfTurn:
+                PutFloat(message, at, RateOfTurn(value));
+                break;
+            case kAisText:
+                PutText(bits, p, field.width / 6, message, at);
+                break;
+            case kAisTextRest: {
+                const int count = std::min((bitCount - p) / 6, static_cast<int>(area) - 1);
+                PutText(bits, p, count, message, at);
+                p += 6 * count;
+                at += area;
+                continue;
+            }
+            case kAisBinary: {
+                const int end = field.width == 0 ? bitCount : p + field.width;
+                std::size_t written = 0;
+                while (p < end && written < area) {
+                    message.bytes[at + written] =
+                        static_cast<std::uint8_t>(ReadBits(bits, static_cast<std::uint16_t>(p), 8));
+                    ++written;
+                    p += 8;
+                }
+                if (field.width == 0) {
+                    binaryBytes = static_cast<std::uint16_t>(
+                        std::min<std::size_t>(static_cast<std::size_t>(end - offset) / 8, area));
+                }
+                at += area;
+                continue;
+            }
+            default:
+                return false;
+        }
+        p += field.width;
+        at += area;
+    }
+    return true;
+}
+
+bool DecodeAisMessage(const PayloadBits& bits, AisMessage& message) {
+    const auto type = static_cast<std::uint8_t>(ReadBits(bits, 0, 6));
+    message.bytes[0] = type;
+    AisFieldTable table{};
+    if (!ChooseAisFieldTable(bits, type, table)) {
+        return false;
+    }
+    std::uint16_t binaryBytes = 0;
+    if (!DecodeAisFields(table, bits, message, binaryBytes)) {
+        return false;
+    }
+    if (type == 6) {
+        Put(message, offsetof(AisBinaryAddressed, binaryLength), binaryBytes);
+    } else if (type == 8) {
+        Put(message, offsetof(AisBinaryBroadcast, binaryLength), binaryBytes);
+    } else if (type == 22) {
+        // The flag must lie inside the message; bits past its end are not data.
+        const bool addressed = bits.bitCount > kChannelAddressedOffset &&
+                               ReadBits(bits, kChannelAddressedOffset, 1) == 1;
+        if (addressed) {
+            Put(message, offsetof(AisChannelManagement, destination1),
+                ReadBits(bits, kChannelDestination1Offset, 30));
+            Put(message, offsetof(AisChannelManagement, destination2),
+                ReadBits(bits, kChannelDestination2Offset, 30));
+        }
+    }
+    return true;
+}
+
+}  // namespace tideload
