@@ -1,0 +1,11 @@
+#pragma once
+
+namespace tideload {
+
+// Sets a rate that has no B-constant (14400, 56000, 128000, 256000) through
+// the kernel's termios2 interface, on a port whose other settings are already
+// applied. Returns 0, or the errno of the failure; EINVAL when the driver
+// keeps a rate more than 3 % away from the one asked for.
+int SetCustomRate(int fd, unsigned rate);
+
+}  // namespace tideload

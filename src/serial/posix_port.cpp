@@ -1,0 +1,298 @@
+#include "serial/posix_port.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+#include "serial/posix_custom_rate.h"
+
+namespace tideload {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct RateCode {
+    unsigned rate;
+    speed_t code;
+};
+
+constexpr std::array kStandardRates{
+    RateCode{110, B110},       RateCode{300, B300},       RateCode{600, B600},
+    RateCode{1200, B1200},     RateCode{2400, B2400},     RateCode{4800, B4800},
+    RateCode{9600, B9600},     RateCode{19200, B19200},   RateCode{38400, B38400},
+    RateCode{57600, B57600},   RateCode{115200, B115200}, RateCode{230400, B230400},
+    RateCode{460800, B460800}, RateCode{921600, B921600},
+};
+
+const RateCode* StandardRate(unsigned rate)
+{
+    for (const RateCode& entry : kStandardRates) {
+        if (entry.rate == rate) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+constexpr tcflag_t kFrameBits = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB;
+
+int Milliseconds(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// Waits for `events` on fd until the deadline. True when the port is ready;
+// false at the deadline or when the line is gone.
+bool WaitReady(int fd, short events, Clock::time_point deadline)
+{
+    for (;;) {
+        pollfd entry{fd, events, 0};
+        const int result = ::poll(&entry, 1, Milliseconds(deadline));
+        if (result < 0 && errno == EINTR) {
+            continue;
+        }
+        if (result <= 0) {
+            return false;
+        }
+        return (entry.revents & events) != 0;
+    }
+}
+
+}  // namespace
+
+struct PosixPort::Saved {
+    termios settings;
+};
+
+std::string DevicePath(std::string_view name)
+{
+    if (name.empty() || name.find('/') != std::string_view::npos) {
+        return std::string(name);
+    }
+    return "/dev/" + std::string(name);
+}
+
+PosixPort::PosixPort() = default;
+
+PosixPort::~PosixPort()
+{
+    Close();
+}
+
+int PosixPort::Open(const std::string& path)
+{
+    Close();
+    UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) {
+        return errno;
+    }
+    auto saved = std::make_unique<Saved>();
+    if (::tcgetattr(fd.get(), &saved->settings) != 0) {
+        return errno;
+    }
+    // flock keeps out other programs, root included, and our own second
+    // component (it opened its own file description). TIOCEXCL adds the
+    // kernel's refusal of further opens for programs that do not flock.
+    while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) {
+            return EBUSY;
+        }
+        if (errno != EINTR) {
+            return errno;
+        }
+    }
+    if (::ioctl(fd.get(), TIOCEXCL) != 0) {
+        return errno;
+    }
+    // Raw at once: a terminal nobody configured echoes and turns LF into
+    // CR LF before the line settings are applied.
+    termios raw = saved->settings;
+    ::cfmakeraw(&raw);
+    raw.c_cflag |= CLOCAL | CREAD;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (::tcsetattr(fd.get(), TCSANOW, &raw) != 0) {
+        const int error = errno;
+        ::ioctl(fd.get(), TIOCNXCL);
+        return error;
+    }
+    fd_ = std::move(fd);
+    saved_ = std::move(saved);
+    return 0;
+}
+
+void PosixPort::Close()
+{
+    if (!fd_.valid()) {
+        return;
+    }
+    // The exclusive flag belongs to the terminal, not to our descriptor: a
+    // pseudo-terminal whose master stays open would keep refusing opens.
+    ::ioctl(fd_.get(), TIOCNXCL);
+    if (saved_) {
+        ::tcsetattr(fd_.get(), TCSANOW, &saved_->settings);
+    }
+    fd_.reset();
+    saved_.reset();
+}
+
+int PosixPort::Apply(const LineSettings& settings)
+{
+    if (!fd_.valid()) {
+        return EBADF;
+    }
+    termios wanted{};
+    if (::tcgetattr(fd_.get(), &wanted) != 0) {
+        return errno;
+    }
+    ::cfmakeraw(&wanted);
+    wanted.c_cflag |= CLOCAL | CREAD;
+    wanted.c_cflag &= ~kFrameBits;
+    switch (settings.data_bits) {
+    case 5: wanted.c_cflag |= CS5; break;
+    case 6: wanted.c_cflag |= CS6; break;
+    case 7: wanted.c_cflag |= CS7; break;
+    case 8: wanted.c_cflag |= CS8; break;
+    default: return EINVAL;
+    }
+    switch (settings.parity) {
+    case LineParity::None: break;
+    case LineParity::Odd: wanted.c_cflag |= PARENB | PARODD; break;
+    case LineParity::Even: wanted.c_cflag |= PARENB; break;
+    case LineParity::Mark: wanted.c_cflag |= PARENB | CMSPAR | PARODD; break;
+    case LineParity::Space: wanted.c_cflag |= PARENB | CMSPAR; break;
+    }
+    if (settings.stop_bits == 2) {
+        wanted.c_cflag |= CSTOPB;
+    } else if (settings.stop_bits != 1) {
+        return EINVAL;
+    }
+    if (settings.parity_check) {
+        wanted.c_iflag |= INPCK;
+    }
+    wanted.c_cc[VSTART] = static_cast<cc_t>(settings.xon_char);
+    wanted.c_cc[VSTOP] = static_cast<cc_t>(settings.xoff_char);
+    wanted.c_cc[VMIN] = 1;
+    wanted.c_cc[VTIME] = 0;
+
+    const RateCode* standard = StandardRate(settings.rate);
+    // A rate without a B-constant is set through termios2 afterwards; B38400
+    // only stands in until then.
+    const speed_t code = standard != nullptr ? standard->code : B38400;
+    if (::cfsetispeed(&wanted, code) != 0 || ::cfsetospeed(&wanted, code) != 0) {
+        return errno;
+    }
+    if (::tcsetattr(fd_.get(), TCSANOW, &wanted) != 0) {
+        return errno;
+    }
+    // tcsetattr succeeds when any part was taken; check what the driver kept.
+    termios applied{};
+    if (::tcgetattr(fd_.get(), &applied) != 0) {
+        return errno;
+    }
+    if ((applied.c_cflag & kFrameBits) != (wanted.c_cflag & kFrameBits)) {
+        return EINVAL;
+    }
+    if (standard == nullptr) {
+        return SetCustomRate(fd_.get(), settings.rate);
+    }
+    if (::cfgetospeed(&applied) != code) {
+        return EINVAL;
+    }
+    return 0;
+}
+
+int PosixPort::Read(std::uint8_t* buffer, int count, std::chrono::milliseconds limit)
+{
+    if (!fd_.valid() || count <= 0) {
+        return 0;
+    }
+    const auto deadline = Clock::now() + limit;
+    int total = 0;
+    while (total < count) {
+        const ssize_t got = ::read(fd_.get(), buffer + total, static_cast<size_t>(count - total));
+        if (got > 0) {
+            total += static_cast<int>(got);
+            continue;
+        }
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        // 0 is the end of the line (far end gone); other errors end the read.
+        if (got == 0 || errno != EAGAIN) {
+            break;
+        }
+        if (!WaitReady(fd_.get(), POLLIN, deadline)) {
+            break;
+        }
+    }
+    return total;
+}
+
+int PosixPort::Write(const std::uint8_t* buffer, int count, std::chrono::milliseconds limit)
+{
+    if (!fd_.valid() || count <= 0) {
+        return 0;
+    }
+    const auto deadline = Clock::now() + limit;
+    int total = 0;
+    while (total < count) {
+        const ssize_t put = ::write(fd_.get(), buffer + total, static_cast<size_t>(count - total));
+        if (put > 0) {
+            total += static_cast<int>(put);
+            continue;
+        }
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put == 0 || errno != EAGAIN) {
+            break;
+        }
+        if (!WaitReady(fd_.get(), POLLOUT, deadline)) {
+            break;
+        }
+    }
+    return total;
+}
+
+std::uint32_t InputQueued(int fd)
+{
+    int queued = 0;
+    if (::ioctl(fd, FIONREAD, &queued) != 0 || queued < 0) {
+        return 0;
+    }
+    return static_cast<std::uint32_t>(queued);
+}
+
+PortStatus PosixPort::Status() const
+{
+    PortStatus status;
+    if (!fd_.valid()) {
+        return status;
+    }
+    status.in_queue = InputQueued(fd_.get());
+    int queued = 0;
+    // Pseudo-terminals may not report their output queue; 0 then.
+    if (::ioctl(fd_.get(), TIOCOUTQ, &queued) == 0 && queued > 0) {
+        status.out_queue = static_cast<std::uint32_t>(queued);
+    }
+    pollfd entry{fd_.get(), 0, 0};
+    if (::poll(&entry, 1, 0) > 0) {
+        status.hung_up = (entry.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+    }
+    return status;
+}
+
+void PurgePort(int fd)
+{
+    ::tcflush(fd, TCIOFLUSH);
+}
+
+}  // namespace tideload

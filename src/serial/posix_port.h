@@ -1,0 +1,79 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "serial/unique_fd.h"
+
+namespace tideload {
+
+// The device path of a port name: a plain device name ("ttyUSB0") lives in
+// /dev; a text that holds a slash is a path already (pseudo-terminals,
+// /dev/serial/by-id/...). An empty name stays empty and opens nothing.
+std::string DevicePath(std::string_view name);
+
+enum class LineParity { None, Odd, Even, Mark, Space };
+
+struct LineSettings {
+    unsigned rate = 9600;
+    LineParity parity = LineParity::None;
+    int data_bits = 8;
+    int stop_bits = 1;
+    bool parity_check = false;
+    std::uint8_t xon_char = 17;
+    std::uint8_t xoff_char = 19;
+};
+
+// What the port reports about its queues and its line.
+struct PortStatus {
+    std::uint32_t in_queue = 0;
+    std::uint32_t out_queue = 0;
+    bool hung_up = false;  // the device vanished or the far end closed
+};
+
+// One terminal device opened for exclusive raw use, over termios. The
+// settings found at opening are restored on Close.
+class PosixPort {
+public:
+    PosixPort();
+    PosixPort(const PosixPort&) = delete;
+    PosixPort& operator=(const PosixPort&) = delete;
+    ~PosixPort();
+
+    // Opens `path` for reading and writing. Returns 0, or the errno of the
+    // failure: ENOTTY for anything that is not a terminal, EBUSY when another
+    // program or another of our components holds the port.
+    int Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return fd_.valid(); }
+    int Handle() const { return fd_.get(); }
+
+    // Returns 0, or the errno of the refused setting (EINVAL for a value
+    // that the platform does not offer or that the driver did not take).
+    int Apply(const LineSettings& settings);
+
+    // Reads up to `count` bytes, waiting at most `limit` for them all.
+    // Returns the bytes read; fewer after a read error or at the limit.
+    int Read(std::uint8_t* buffer, int count, std::chrono::milliseconds limit);
+    // Writes `count` bytes, waiting for room at most `limit` in all.
+    // Returns the bytes that left; fewer after a write error or at the limit.
+    int Write(const std::uint8_t* buffer, int count, std::chrono::milliseconds limit);
+
+    PortStatus Status() const;
+
+private:
+    struct Saved;
+
+    UniqueFd fd_;
+    std::unique_ptr<Saved> saved_;
+};
+
+// Bytes waiting in a port's input queue; 0 when it cannot say.
+std::uint32_t InputQueued(int fd);
+// Drops what waits in both directions of a port.
+void PurgePort(int fd);
+
+}  // namespace tideload
