@@ -31,8 +31,9 @@ enum class DecodeResult : std::uint8_t {
     // The sentence was read into the received record, classified and stored.
     Read,
     // A "!" sentence was read and stored, but it completed no VDM/VDO message
-    // (another formatter, a message still waiting, or a fragment refused).
-    FragmentPending,
+    // (ABM or BBM, a message still waiting for sentences, or a sentence that
+    // did not continue its message).
+    ReadNoMessage,
     // A complete message whose payload could not be unpacked (fill bits,
     // characters outside the 6-bit alphabet).
     PayloadRefused,
@@ -48,9 +49,10 @@ public:
     // text is not changed.
     DecodeResult DecodeSentence(const char* line);
 
-    // Checks and prepares receivedLine and runs the parser of its formatter
-    // into record.
-    bool ParseByType(char* line, SentenceRecord& record);
+    // Checks and prepares the line (in a buffer of capacity bytes, rewritten
+    // in place) and runs the parser of its formatter into record. Fails, with
+    // the record unchanged, before the parser when the line does not pass.
+    static bool ParseByType(char* line, std::size_t capacity, SentenceRecord& record);
 
     // Sets the record's group and copies it into the store.
     void StoreReceived(SentenceRecord& record);

@@ -1,0 +1,91 @@
+#include "sentence/sentence_layer.h"
+
+#include <cstring>
+
+namespace tideload {
+
+namespace {
+
+bool HasStoreBlock(std::uint8_t group) {
+    return group == GroupPosition || group == GroupHeading || group == GroupAis || group == GroupProprietary;
+}
+
+// Copies a header text of at most room characters; false when it is longer.
+template <std::size_t Size>
+bool CopyHeaderText(char (&dest)[Size], const char* text) {
+    const std::size_t length = strnlen(text, Size);
+    if (length >= Size) {
+        return false;
+    }
+    std::memset(dest, 0, Size);
+    std::memcpy(dest, text, length);
+    return true;
+}
+
+}  // namespace
+
+DecodeResult SentenceLayer::DecodeSentence(const char* line) {
+    // Lines beyond the 82-character limit are refused here as well, so the
+    // receive buffer can never be overrun whatever the caller hands in.
+    const std::size_t length = strnlen(line, kMaxReceivedLine + 1);
+    if (length > kMaxReceivedLine) {
+        return DecodeResult::Refused;
+    }
+    std::memcpy(receivedLine, line, length);
+    receivedLine[length] = '\0';
+
+    if (!ParseByType(receivedLine, sizeof receivedLine, received)) {
+        return DecodeResult::Refused;
+    }
+    StoreReceived(received);
+    if (received.start != '!') {
+        return DecodeResult::Read;
+    }
+    if (!AssembleFragment(vdmSlots, vdoSlots, received, assembled)) {
+        return DecodeResult::ReadNoMessage;
+    }
+    if (!UnpackPayload(assembled, payloadBits)) {
+        return DecodeResult::PayloadRefused;
+    }
+    return DecodeResult::PayloadUnpacked;
+}
+
+bool SentenceLayer::ParseByType(char* line, std::size_t capacity, SentenceRecord& record) {
+    if (!HasLineEnd(line) || !VerifyChecksum(line) || !FillEmptyFields(line, capacity)) {
+        return false;
+    }
+    char* start = ReadHeader(line, record);
+    const FormatterRow* row = FindFormatter(record.formatter);
+    return row != nullptr && row->parse != nullptr && row->parse(start, record);
+}
+
+void SentenceLayer::StoreReceived(SentenceRecord& record) {
+    record.group = ClassifyFormatter(record);
+    if (HasStoreBlock(record.group)) {
+        UpdateBlock(store, record);
+    }
+}
+
+bool SentenceLayer::EncodeSentence(char* text, std::size_t capacity, const char* formatter, const char* talker) {
+    if (!CopyHeaderText(transmit.talker, talker) || !CopyHeaderText(transmit.formatter, formatter)) {
+        return false;
+    }
+    FetchForCompose(transmit);
+    return ComposeByType(text, capacity, transmit);
+}
+
+void SentenceLayer::FetchForCompose(SentenceRecord& record) const {
+    if (HasStoreBlock(ClassifyFormatter(record))) {
+        FetchBlock(store, record);
+    }
+}
+
+bool SentenceLayer::ComposeByType(char* text, std::size_t capacity, const SentenceRecord& record) {
+    const FormatterRow* row = FindFormatter(record.formatter);
+    if (row == nullptr || row->compose == nullptr || capacity == 0) {
+        return false;
+    }
+    return row->compose(text, capacity, record) && AppendChecksum(text, capacity);
+}
+
+}  // namespace tideload
