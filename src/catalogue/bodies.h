@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "catalogue/ais_safety_bodies.h"
+#include "catalogue/navigation_bodies.h"
 #include "sentence/field_codecs.h"
 
 namespace tideload {
@@ -102,6 +104,34 @@ union SentenceBody {
     DbgBody dbg;
     TpsBody tps;
     MobBody mob;
+    DtmBody dtm;
+    GbsBody gbs;
+    GgaBody gga;
+    GllBody gll;
+    GnsBody gns;
+    GrsBody grs;
+    GsaBody gsa;
+    GstBody gst;
+    GsvBody gsv;
+    RmcBody rmc;
+    VtgBody vtg;
+    ZdaBody zda;
+    HdtBody hdt;
+    RotBody rot;
+    VbwBody vbw;
+    OsdBody osd;
+    RmaBody rma;
+    WplBody wpl;
+    TxtBody txt;
+    AbkBody abk;
+    AckBody ack;
+    AlrBody alr;
+    AcaBody aca;
+    AcsBody acs;
+    SsdBody ssd;
+    VsdBody vsd;
+    AiqBody aiq;
+    SmgBody smg;
 };
 
 #pragma pack(pop)

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "catalogue/ais_safety.h"
+#include "catalogue/navigation.h"
 #include "catalogue/proprietary.h"
 #include "sentence/query.h"
 
@@ -11,20 +13,20 @@ namespace {
 
 constexpr FormatterRow kFormatters[] = {
     // key    group              parse       compose       update       fetch
-    {"GGA", GroupPosition, nullptr, nullptr, nullptr, nullptr},
-    {"GLL", GroupPosition, nullptr, nullptr, nullptr, nullptr},
-    {"GBS", GroupPosition, nullptr, nullptr, nullptr, nullptr},
-    {"GSA", GroupPosition, nullptr, nullptr, nullptr, nullptr},
-    {"GSV", GroupPosition, nullptr, nullptr, nullptr, nullptr},
-    {"RMC", GroupPosition, nullptr, nullptr, nullptr, nullptr},
-    {"VTG", GroupPosition, nullptr, nullptr, nullptr, nullptr},
-    {"ZDA", GroupPosition, nullptr, nullptr, nullptr, nullptr},
-    {"DTM", GroupPosition, nullptr, nullptr, nullptr, nullptr},
+    {"GGA", GroupPosition, ParseGga, nullptr, UpdateGga, nullptr},
+    {"GLL", GroupPosition, ParseGll, nullptr, UpdateGll, nullptr},
+    {"GBS", GroupPosition, ParseGbs, ComposeGbs, UpdateGbs, FetchGbs},
+    {"GSA", GroupPosition, ParseGsa, ComposeGsa, UpdateGsa, FetchGsa},
+    {"GSV", GroupPosition, ParseGsv, nullptr, nullptr, nullptr},
+    {"RMC", GroupPosition, ParseRmc, ComposeRmc, UpdateRmc, FetchRmc},
+    {"VTG", GroupPosition, ParseVtg, nullptr, UpdateVtg, nullptr},
+    {"ZDA", GroupPosition, ParseZda, nullptr, UpdateZda, nullptr},
+    {"DTM", GroupPosition, ParseDtm, nullptr, nullptr, nullptr},
 
-    {"ROT", GroupHeading, nullptr, nullptr, nullptr, nullptr},
-    {"HDT", GroupHeading, nullptr, nullptr, nullptr, nullptr},
-    {"VBW", GroupHeading, nullptr, nullptr, nullptr, nullptr},
-    {"GNS", GroupHeading, nullptr, nullptr, nullptr, nullptr},
+    {"ROT", GroupHeading, ParseRot, nullptr, nullptr, nullptr},
+    {"HDT", GroupHeading, ParseHdt, ComposeHdt, UpdateHdt, FetchHdt},
+    {"VBW", GroupHeading, ParseVbw, nullptr, nullptr, nullptr},
+    {"GNS", GroupHeading, ParseGns, nullptr, nullptr, nullptr},
 
     {"LRI", GroupLongRange, nullptr, nullptr, nullptr, nullptr},
     {"LRF", GroupLongRange, nullptr, nullptr, nullptr, nullptr},
@@ -32,18 +34,18 @@ constexpr FormatterRow kFormatters[] = {
     {"LR2", GroupLongRange, nullptr, nullptr, nullptr, nullptr},
     {"LR3", GroupLongRange, nullptr, nullptr, nullptr, nullptr},
 
-    {"ABK", GroupAis, nullptr, nullptr, nullptr, nullptr},
-    {"ACA", GroupAis, nullptr, nullptr, nullptr, nullptr},
-    {"ACK", GroupAis, nullptr, nullptr, nullptr, nullptr},
-    {"ACS", GroupAis, nullptr, nullptr, nullptr, nullptr},
-    {"ALR", GroupAis, nullptr, nullptr, nullptr, nullptr},
-    {"SSD", GroupAis, nullptr, nullptr, nullptr, nullptr},
-    {"VSD", GroupAis, nullptr, nullptr, nullptr, nullptr},
-    {"ABM", GroupAis, nullptr, nullptr, nullptr, nullptr},
-    {"BBM", GroupAis, nullptr, nullptr, nullptr, nullptr},
-    {"VDM", GroupAis, nullptr, nullptr, nullptr, nullptr},
-    {"VDO", GroupAis, nullptr, nullptr, nullptr, nullptr},
-    {"TXT", GroupAis, nullptr, nullptr, nullptr, nullptr},
+    {"ABK", GroupAis, ParseAbk, ComposeAbk, UpdateAbk, nullptr},
+    {"ACA", GroupAis, ParseAca, ComposeAca, UpdateAca, FetchAca},
+    {"ACK", GroupAis, ParseAck, ComposeAck, UpdateAck, FetchAck},
+    {"ACS", GroupAis, ParseAcs, ComposeAcs, UpdateAcs, FetchAcs},
+    {"ALR", GroupAis, ParseAlr, ComposeAlr, UpdateAlr, FetchAlr},
+    {"SSD", GroupAis, ParseSsd, ComposeSsd, UpdateSsd, FetchSsd},
+    {"VSD", GroupAis, ParseVsd, ComposeVsd, UpdateVsd, FetchVsd},
+    {"ABM", GroupAis, ParseAbm, ComposeAbm, UpdateAbm, nullptr},
+    {"BBM", GroupAis, ParseBbm, ComposeBbm, nullptr, nullptr},
+    {"VDM", GroupAis, ParseVdm, ComposeVdm, nullptr, nullptr},
+    {"VDO", GroupAis, ParseVdm, ComposeVdm, nullptr, nullptr},
+    {"TXT", GroupAis, ParseTxt, nullptr, nullptr, nullptr},
 
     {"DSC", GroupDsc, nullptr, nullptr, nullptr, nullptr},
     {"DSE", GroupDsc, nullptr, nullptr, nullptr, nullptr},
@@ -73,13 +75,13 @@ constexpr FormatterRow kFormatters[] = {
     {"VER", GroupOther, nullptr, nullptr, nullptr, nullptr},
 
     // Read, but belonging to no group: nothing of them is stored.
-    {"AIQ", GroupUnknown, nullptr, nullptr, nullptr, nullptr},
-    {"GRS", GroupUnknown, nullptr, nullptr, nullptr, nullptr},
-    {"GST", GroupUnknown, nullptr, nullptr, nullptr, nullptr},
-    {"OSD", GroupUnknown, nullptr, nullptr, nullptr, nullptr},
-    {"RMA", GroupUnknown, nullptr, nullptr, nullptr, nullptr},
-    {"WPL", GroupUnknown, nullptr, nullptr, nullptr, nullptr},
-    {"Smg", GroupUnknown, nullptr, nullptr, nullptr, nullptr},
+    {"AIQ", GroupUnknown, ParseAiq, nullptr, nullptr, nullptr},
+    {"GRS", GroupUnknown, ParseGrs, nullptr, nullptr, nullptr},
+    {"GST", GroupUnknown, ParseGst, nullptr, nullptr, nullptr},
+    {"OSD", GroupUnknown, ParseOsd, nullptr, nullptr, nullptr},
+    {"RMA", GroupUnknown, ParseRma, nullptr, nullptr, nullptr},
+    {"WPL", GroupUnknown, ParseWpl, nullptr, nullptr, nullptr},
+    {"Smg", GroupUnknown, ParseSmg, nullptr, nullptr, nullptr},
 
     {"Q", GroupQuery, ParseQuery, nullptr, nullptr, nullptr},
 };

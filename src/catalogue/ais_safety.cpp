@@ -1,0 +1,302 @@
+#include "catalogue/ais_safety.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "catalogue/parse_helpers.h"
+
+namespace tideload {
+
+namespace {
+
+constexpr std::int64_t kMaxMmsi = 999999999;
+
+// A payload may fill 62 characters; a sentence that carries a sequential
+// message identifier above 0 may fill 63.
+std::size_t PayloadLimit(std::int8_t sequenceId) {
+    return sequenceId > 0 ? 63 : 62;
+}
+
+// Copies the payload (an empty field gives the empty text) and checks its
+// length against the sequential identifier read before it.
+bool ReadPayload(const char* field, EncapsulationBody& body) {
+    CopyTextField(body.payload, sizeof body.payload, field, false);
+    return IsEmptyField(field) || std::strlen(field) <= PayloadLimit(body.sequenceId);
+}
+
+// The fill bits close every encapsulation sentence; an empty field is -128
+// and refused with any other value outside 0..5.
+bool ReadFillBits(const char* field, EncapsulationBody& body) {
+    return ReadRangedInteger<std::int8_t>(field, body.fillBits, kSignedByteNotAvailable, 0, 5) &&
+           !IsEmptyField(field);
+}
+
+// A text field cut to its room; empty fields give the empty text or, where
+// the sentence copies them as they are, a single space.
+template <std::size_t Room>
+void ReadText(char (&dest)[Room], const char* field, bool emptyAsBlank) {
+    CopyTextField(dest, Room, field, emptyAsBlank);
+}
+
+}  // namespace
+
+// !--VDM,x,x,x,a,s--s,x   (VDO the same)
+// Count and number 0..9; sequential identifier 0..9, -128 when empty;
+// channel the letter, -128 when empty; fill bits 0..5.
+bool ParseVdm(char* line, SentenceRecord& record) {
+    EncapsulationBody& body = record.body.encapsulation;
+    std::memset(&body, 0, offsetof(EncapsulationBody, channel) + 1);
+    if (!BeginFields(line, 6)) {
+        return false;
+    }
+    if (!ReadRangedInteger<std::int8_t>(TakeField(), body.sentenceCount, 0, 0, 9) ||
+        !ReadRangedInteger<std::int8_t>(TakeField(), body.sentenceNumber, 0, 0, 9) ||
+        !ReadRangedInteger<std::int8_t>(TakeField(), body.sequenceId, kSignedByteNotAvailable, 0,
+                                        9)) {
+        return false;
+    }
+    const char* channel = TakeField();
+    body.channel = IsEmptyField(channel) ? kSignedByteNotAvailable
+                                         : static_cast<std::int8_t>(channel[0]);
+    if (!ReadPayload(TakeField(), body)) {
+        return false;
+    }
+    const char* last = TakeLastField();
+    return ReadFillBits(last, body) && last != nullptr;
+}
+
+// !--ABM,x,x,x,xxxxxxxxx,x,xx,s--s,x
+// Count and number 1..9; sequential identifier 0..3; destination MMSI up to
+// 999999999; channel 0..3; message 6 or 12; fill bits 0..5. An empty
+// identifier or channel is refused.
+bool ParseAbm(char* line, SentenceRecord& record) {
+    EncapsulationBody& body = record.body.encapsulation;
+    std::memset(&body, 0, sizeof body);
+    if (!BeginFields(line, 8)) {
+        return false;
+    }
+    if (!ReadRangedInteger<std::int8_t>(TakeField(), body.sentenceCount, 0, 1, 9) ||
+        !ReadRangedInteger<std::int8_t>(TakeField(), body.sentenceNumber, 0, 1, 9)) {
+        return false;
+    }
+    const char* field = TakeField();
+    if (!ReadRangedInteger<std::int8_t>(field, body.sequenceId, kSignedByteNotAvailable, 0, 3) ||
+        IsEmptyField(field)) {
+        return false;
+    }
+    if (!ReadRangedInteger<std::int32_t>(TakeField(), body.destination, 0, 0, kMaxMmsi)) {
+        return false;
+    }
+    field = TakeField();
+    if (!ReadRangedInteger<std::int8_t>(field, body.channel, kSignedByteNotAvailable, 0, 3) ||
+        IsEmptyField(field)) {
+        return false;
+    }
+    field = TakeField();
+    const std::int64_t messageId = IsEmptyField(field) ? 0 : ReadInteger(field);
+    body.messageId = static_cast<std::int8_t>(messageId);
+    if ((messageId != 6 && messageId != 12) || !ReadPayload(TakeField(), body)) {
+        return false;
+    }
+    const char* last = TakeLastField();
+    return ReadFillBits(last, body) && last != nullptr;
+}
+
+// !--BBM,x,x,x,x,xx,s--s,x
+// Count and number 0..9; sequential identifier 0..9, -128 when empty;
+// channel and message any number; fill bits 0..5.
+bool ParseBbm(char* line, SentenceRecord& record) {
+    EncapsulationBody& body = record.body.encapsulation;
+    std::memset(&body, 0, offsetof(EncapsulationBody, messageId) + 1);
+    if (!BeginFields(line, 7)) {
+        return false;
+    }
+    if (!ReadRangedInteger<std::int8_t>(TakeField(), body.sentenceCount, 0, 0, 9) ||
+        !ReadRangedInteger<std::int8_t>(TakeField(), body.sentenceNumber, 0, 0, 9) ||
+        !ReadRangedInteger<std::int8_t>(TakeField(), body.sequenceId, kSignedByteNotAvailable, 0,
+                                        9)) {
+        return false;
+    }
+    ReadPlainInteger(TakeField(), body.channel);
+    ReadPlainInteger(TakeField(), body.messageId);
+    if (!ReadPayload(TakeField(), body)) {
+        return false;
+    }
+    const char* last = TakeLastField();
+    return ReadFillBits(last, body) && last != nullptr;
+}
+
+// $--TXT,xx,xx,xx,c--c
+// Count, number and identifier 1..99, -128 when empty; the text keeps 61
+// characters.
+bool ParseTxt(char* line, SentenceRecord& record) {
+    TxtBody& body = record.body.txt;
+    if (!BeginFields(line, 4)) {
+        return false;
+    }
+    if (!ReadRangedInteger<std::int8_t>(TakeField(), body.sentenceCount, kSignedByteNotAvailable,
+                                        1, 99) ||
+        !ReadRangedInteger<std::int8_t>(TakeField(), body.sentenceNumber, kSignedByteNotAvailable,
+                                        1, 99) ||
+        !ReadRangedInteger<std::int8_t>(TakeField(), body.textId, kSignedByteNotAvailable, 1, 99)) {
+        return false;
+    }
+    const char* last = TakeLastField();
+    ReadText(body.text, last, true);
+    return last != nullptr;
+}
+
+// $--ABK,xxxxxxxxx,a,x.x,x,x   (channel: the letter minus 'A', -128 when empty)
+bool ParseAbk(char* line, SentenceRecord& record) {
+    AbkBody& body = record.body.abk;
+    if (!BeginFields(line, 5)) {
+        return false;
+    }
+    ReadPlainInteger(TakeField(), body.mmsi);
+    const char* channel = TakeField();
+    body.channel = IsEmptyField(channel) ? kSignedByteNotAvailable
+                                         : static_cast<std::int8_t>(channel[0] - 'A');
+    ReadPlainInteger(TakeField(), body.messageId);
+    ReadPlainInteger(TakeField(), body.messageSequence);
+    const char* last = TakeLastField();
+    ReadPlainInteger(last, body.ackType);
+    return last != nullptr;
+}
+
+// $--ACK,xxx   (1000 when empty)
+bool ParseAck(char* line, SentenceRecord& record) {
+    AckBody& body = record.body.ack;
+    if (!BeginFields(line, 1)) {
+        return false;
+    }
+    const char* last = TakeLastField();
+    ReadIntegerOr(last, body.alarmId, kAlarmIdNotAvailable);
+    return last != nullptr;
+}
+
+// $--ALR,hhmmss.ss,xxx,A,A,c--c   (the description is kept even when empty)
+bool ParseAlr(char* line, SentenceRecord& record) {
+    AlrBody& body = record.body.alr;
+    if (!BeginFields(line, 5)) {
+        return false;
+    }
+    char* field = ReadTime(TakeField(), body.utcTime);
+    ReadPlainInteger(field, body.alarmNumber);
+    body.condition = FirstCharacter(TakeField());
+    body.ackState = FirstCharacter(TakeField());
+    const char* last = TakeLastField();
+    ReadText(body.description, last, true);
+    return last != nullptr;
+}
+
+// $--ACA,x,llll.ll,a,yyyyy.yy,a,llll.ll,a,yyyyy.yy,a,x,xxxx,x,xxxx,x,x,x,a,x,hhmmss.ss
+// Integers read 0 when empty.
+bool ParseAca(char* line, SentenceRecord& record) {
+    AcaBody& body = record.body.aca;
+    if (!BeginFields(line, 19)) {
+        return false;
+    }
+    ReadPlainInteger(TakeField(), body.sequenceNumber);
+    char* field = ReadPosition(TakeField(), body.northEast);
+    field = ReadPosition(field, body.southWest);
+    ReadPlainInteger(field, body.zoneSize);
+    ReadPlainInteger(TakeField(), body.channelA);
+    ReadPlainInteger(TakeField(), body.bandwidthA);
+    ReadPlainInteger(TakeField(), body.channelB);
+    ReadPlainInteger(TakeField(), body.bandwidthB);
+    ReadPlainInteger(TakeField(), body.txRxMode);
+    ReadPlainInteger(TakeField(), body.powerLevel);
+    body.source = FirstCharacter(TakeField());
+    ReadPlainInteger(TakeField(), body.inUse);
+    char* last = TakeLastField();
+    ReadTime(last, body.inUseTime);
+    return last != nullptr;
+}
+
+// $--ACS,x,xxxxxxxxx,hhmmss.ss,xx,xx,xxxx   (integers read 0 when empty)
+bool ParseAcs(char* line, SentenceRecord& record) {
+    AcsBody& body = record.body.acs;
+    if (!BeginFields(line, 6)) {
+        return false;
+    }
+    ReadPlainInteger(TakeField(), body.sequenceNumber);
+    ReadPlainInteger(TakeField(), body.mmsi);
+    char* field = ReadTime(TakeField(), body.utcTime);
+    ReadPlainInteger(field, body.day);
+    ReadPlainInteger(TakeField(), body.month);
+    const char* last = TakeLastField();
+    ReadPlainInteger(last, body.year);
+    return last != nullptr;
+}
+
+// $--SSD,c--c,c--c,xxx,xxx,xx,xx,c,aa
+// Call sign and name the empty text when empty; references 512 (A, B) and
+// 64 (C, D), DTE 2 when empty; the source identifier kept even when empty.
+bool ParseSsd(char* line, SentenceRecord& record) {
+    SsdBody& body = record.body.ssd;
+    if (!BeginFields(line, 8)) {
+        return false;
+    }
+    ReadText(body.callSign, TakeField(), false);
+    ReadText(body.name, TakeField(), false);
+    ReadIntegerOr(TakeField(), body.refA, kSsdReferenceNotAvailable);
+    ReadIntegerOr(TakeField(), body.refB, kSsdReferenceNotAvailable);
+    ReadIntegerOr(TakeField(), body.refC, kSsdShortReferenceNotAvailable);
+    ReadIntegerOr(TakeField(), body.refD, kSsdShortReferenceNotAvailable);
+    ReadIntegerOr(TakeField(), body.dte, kDteNotAvailable);
+    const char* last = TakeLastField();
+    ReadText(body.sourceId, last, true);
+    return last != nullptr;
+}
+
+// $--VSD,x.x,x.x,x.x,c--c,hhmmss.ss,xx,xx,x.x,x.x
+// Ship type 256 (else the low 8 bits), draught -100000, persons 8192, ETA
+// day 32, month 13, status 128 when empty; destination the empty text.
+bool ParseVsd(char* line, SentenceRecord& record) {
+    VsdBody& body = record.body.vsd;
+    if (!BeginFields(line, 9)) {
+        return false;
+    }
+    const char* field = TakeField();
+    body.shipType = IsEmptyField(field) ? kShipTypeNotAvailable
+                                        : static_cast<std::uint16_t>(ReadInteger(field) & 0xFF);
+    body.draught = ReadFloatOr(TakeField(), kRealNotAvailable);
+    ReadIntegerOr(TakeField(), body.personsOnBoard, kPersonsNotAvailable);
+    ReadText(body.destination, TakeField(), false);
+    field = ReadTime(TakeField(), body.eta);
+    ReadIntegerOr(field, body.etaDay, kEtaDayNotAvailable);
+    ReadIntegerOr(TakeField(), body.etaMonth, kEtaMonthNotAvailable);
+    ReadIntegerOr(TakeField(), body.navStatus, kNavStatusNotAvailable);
+    const char* last = TakeLastField();
+    ReadPlainInteger(last, body.regionalFlags);
+    return last != nullptr;
+}
+
+// $--AIQ,Smg,x   (any first field but Smg is refused)
+bool ParseAiq(char* line, SentenceRecord& record) {
+    AiqBody& body = record.body.aiq;
+    if (!BeginFields(line, 2)) {
+        return false;
+    }
+    const char* asked = TakeField();
+    if (asked == nullptr || std::strcmp(asked, "Smg") != 0) {
+        return false;
+    }
+    const char* last = TakeLastField();
+    ReadPlainInteger(last, body.number);
+    return last != nullptr;
+}
+
+// $--Smg,c--c,x   (the text kept even when empty, cut to 79 characters)
+bool ParseSmg(char* line, SentenceRecord& record) {
+    SmgBody& body = record.body.smg;
+    if (!BeginFields(line, 2)) {
+        return false;
+    }
+    ReadText(body.text, TakeField(), true);
+    const char* last = TakeLastField();
+    ReadPlainInteger(last, body.number);
+    return last != nullptr;
+}
+
+}  // namespace tideload

@@ -1,0 +1,433 @@
+#include "catalogue/navigation.h"
+
+#include <cstring>
+
+#include "catalogue/parse_helpers.h"
+#include "sentence/framing.h"
+
+namespace tideload {
+
+namespace {
+
+constexpr std::int16_t kShortNotAvailable = -1;
+constexpr std::int8_t kByteNotAvailable = -128;
+
+// A hemisphere field that turns an offset negative.
+bool IsExactly(const char* field, const char* text) {
+    return field != nullptr && std::strcmp(field, text) == 0;
+}
+
+// A VTG mark field: one character, -128 when empty; a longer field refuses
+// the sentence.
+bool ReadMark(const char* field, char& mark) {
+    if (field == nullptr || std::strlen(field) != 1) {
+        mark = kMarkNotAvailable;
+        return field == nullptr;
+    }
+    mark = field[0] == ' ' ? kMarkNotAvailable : field[0];
+    return true;
+}
+
+// A datum text of up to three characters; longer ones are cut.
+void ReadDatum(char (&datum)[kDatumRoom], const char* field, bool emptyAsBlank) {
+    CopyTextField(datum, sizeof datum, field, emptyAsBlank);
+}
+
+// An offset in minutes, 0 when empty; the hemisphere field that follows
+// negates it when it reads negative.
+float ReadOffset(const char* field) {
+    return ReadPlainFloat(field);
+}
+
+constexpr float kDilutionLimit = 99.9F;
+
+bool ReadDilution(const char* field, float& hdop) {
+    hdop = ReadFloatOr(field, kRealNotAvailable);
+    return IsEmptyField(field) || (hdop >= 0.0F && hdop <= kDilutionLimit);
+}
+
+}  // namespace
+
+// $--DTM,ccc,a,x.x,a,x.x,a,x.x,ccc
+// Offsets are minutes; an empty offset reads 0 and an empty reference datum
+// the empty text, so nothing of an earlier sentence stays in the body.
+bool ParseDtm(char* line, SentenceRecord& record) {
+    DtmBody& body = record.body.dtm;
+    if (!BeginFields(line, 8)) {
+        return false;
+    }
+    ReadDatum(body.localDatum, TakeField(), true);
+    const char* subdivision = TakeField();
+    body.localSubdivision = IsEmptyField(subdivision) ? '\0' : subdivision[0];
+    body.latOffset = ReadOffset(TakeField());
+    if (IsExactly(TakeField(), "S")) {
+        body.latOffset = -body.latOffset;
+    }
+    body.lonOffset = ReadOffset(TakeField());
+    if (IsExactly(TakeField(), "W")) {
+        body.lonOffset = -body.lonOffset;
+    }
+    body.altOffset = ReadOffset(TakeField());
+    const char* reference = TakeLastField();
+    ReadDatum(body.referenceDatum, reference, false);
+    return reference != nullptr;
+}
+
+// $--GBS,hhmmss.ss,x.x,x.x,x.x,xx,x.x,x.x,x.x
+// Reals -100000 and the failed satellite 255 when empty.
+bool ParseGbs(char* line, SentenceRecord& record) {
+    GbsBody& body = record.body.gbs;
+    if (!BeginFields(line, 8)) {
+        return false;
+    }
+    char* field = ReadTime(TakeField(), body.utcTime);
+    body.latError = ReadFloatOr(field, kRealNotAvailable);
+    body.lonError = ReadFloatOr(TakeField(), kRealNotAvailable);
+    body.altError = ReadFloatOr(TakeField(), kRealNotAvailable);
+    ReadIntegerOr<std::uint8_t>(TakeField(), body.failedSatellite, 255);
+    body.missProbability = ReadFloatOr(TakeField(), kRealNotAvailable);
+    body.biasEstimate = ReadFloatOr(TakeField(), kRealNotAvailable);
+    const char* last = TakeLastField();
+    body.biasDeviation = ReadFloatOr(last, kRealNotAvailable);
+    return last != nullptr;
+}
+
+// $--GGA,hhmmss.ss,llll.ll,a,yyyyy.yy,a,x,xx,x.x,x.x,M,x.x,M,x.x,xxxx
+// Quality 128, satellites -128 (0..12), hdop -100000 (0..99.9), reals
+// -100000, units a space, station -1 (0..1023) when empty.
+bool ParseGga(char* line, SentenceRecord& record) {
+    GgaBody& body = record.body.gga;
+    if (!BeginFields(line, 14)) {
+        return false;
+    }
+    char* field = ReadTime(TakeField(), body.utcTime);
+    field = ReadPosition(field, body.position);
+    ReadIntegerOr<std::uint8_t>(field, body.quality, 128);
+    if (!ReadRangedInteger<std::int8_t>(TakeField(), body.satellitesUsed, kByteNotAvailable, 0,
+                                        12) ||
+        !ReadDilution(TakeField(), body.hdop)) {
+        return false;
+    }
+    body.altitude = ReadFloatOr(TakeField(), kRealNotAvailable);
+    body.altitudeUnit = FirstCharacter(TakeField());
+    body.geoidSeparation = ReadFloatOr(TakeField(), kRealNotAvailable);
+    body.separationUnit = FirstCharacter(TakeField());
+    body.dgpsAge = ReadFloatOr(TakeField(), kRealNotAvailable);
+    const char* last = TakeLastField();
+    return ReadRangedInteger<std::int16_t>(last, body.dgpsStation, kShortNotAvailable, 0, 1023) &&
+           last != nullptr;
+}
+
+// $--GLL,llll.ll,a,yyyyy.yy,a,hhmmss.ss,A,a
+bool ParseGll(char* line, SentenceRecord& record) {
+    GllBody& body = record.body.gll;
+    if (!BeginFields(line, 7)) {
+        return false;
+    }
+    char* field = ReadPosition(TakeField(), body.position);
+    field = ReadTime(field, body.utcTime);
+    body.status = FirstCharacter(field);
+    const char* last = TakeLastField();
+    body.mode = FirstCharacter(last);
+    return last != nullptr;
+}
+
+// $--GNS,hhmmss.ss,llll.ll,a,yyyyy.yy,a,c--c,xx,x.x,x.x,x.x,x.x,x.x
+// Mode and satellites are kept as their first two characters; hdop 0..99.9;
+// reals -100000 when empty, the station number among them.
+bool ParseGns(char* line, SentenceRecord& record) {
+    GnsBody& body = record.body.gns;
+    if (!BeginFields(line, 12)) {
+        return false;
+    }
+    char* field = ReadTime(TakeField(), body.utcTime);
+    field = ReadPosition(field, body.position);
+    std::memset(body.mode, 0, sizeof body.mode);
+    if (field != nullptr) {
+        std::memcpy(body.mode, field, strnlen(field, sizeof body.mode));
+    }
+    field = TakeField();
+    std::memset(body.satellitesUsed, 0, sizeof body.satellitesUsed);
+    if (field != nullptr) {
+        std::memcpy(body.satellitesUsed, field, strnlen(field, sizeof body.satellitesUsed));
+    }
+    if (!ReadDilution(TakeField(), body.hdop)) {
+        return false;
+    }
+    body.altitude = ReadFloatOr(TakeField(), kRealNotAvailable);
+    body.geoidSeparation = ReadFloatOr(TakeField(), kRealNotAvailable);
+    body.dgpsAge = ReadFloatOr(TakeField(), kRealNotAvailable);
+    const char* last = TakeLastField();
+    body.dgpsStation = ReadFloatOr(last, kRealNotAvailable);
+    return last != nullptr;
+}
+
+// $--GRS,hhmmss.ss,m,x.x,x.x,x.x,x.x,x.x,x.x,x.x,x.x,x.x,x.x,x.x,x.x
+bool ParseGrs(char* line, SentenceRecord& record) {
+    GrsBody& body = record.body.grs;
+    if (!BeginFields(line, 14)) {
+        return false;
+    }
+    char* field = ReadTime(TakeField(), body.utcTime);
+    body.mode = FirstCharacter(field);
+    const char* residual = nullptr;
+    for (int i = 0; i < kGrsResidualCount; ++i) {
+        residual = i + 1 < kGrsResidualCount ? TakeField() : TakeLastField();
+        body.residuals[i] = ReadFloatOr(residual, kRealNotAvailable);
+    }
+    return residual != nullptr;
+}
+
+// $--GSA,a,x,xx,xx,xx,xx,xx,xx,xx,xx,xx,xx,xx,xx,x.x,x.x,x.x
+// Satellite identifiers -128 when empty; the fix mode reads 0 when empty.
+bool ParseGsa(char* line, SentenceRecord& record) {
+    GsaBody& body = record.body.gsa;
+    if (!BeginFields(line, 17)) {
+        return false;
+    }
+    body.selectionMode = FirstCharacter(TakeField());
+    ReadPlainInteger(TakeField(), body.fixMode);
+    for (std::int8_t& id : body.satelliteIds) {
+        ReadIntegerOr(TakeField(), id, kByteNotAvailable);
+    }
+    body.pdop = ReadFloatOr(TakeField(), kRealNotAvailable);
+    body.hdop = ReadFloatOr(TakeField(), kRealNotAvailable);
+    const char* last = TakeLastField();
+    body.vdop = ReadFloatOr(last, kRealNotAvailable);
+    return last != nullptr;
+}
+
+// $--GST,hhmmss.ss,x.x,x.x,x.x,x.x,x.x,x.x,x.x
+bool ParseGst(char* line, SentenceRecord& record) {
+    GstBody& body = record.body.gst;
+    if (!BeginFields(line, 8)) {
+        return false;
+    }
+    char* field = ReadTime(TakeField(), body.utcTime);
+    body.rmsDeviation = ReadFloatOr(field, kRealNotAvailable);
+    body.majorDeviation = ReadFloatOr(TakeField(), kRealNotAvailable);
+    body.minorDeviation = ReadFloatOr(TakeField(), kRealNotAvailable);
+    body.majorOrientation = ReadFloatOr(TakeField(), kRealNotAvailable);
+    body.latDeviation = ReadFloatOr(TakeField(), kRealNotAvailable);
+    body.lonDeviation = ReadFloatOr(TakeField(), kRealNotAvailable);
+    const char* last = TakeLastField();
+    body.altDeviation = ReadFloatOr(last, kRealNotAvailable);
+    return last != nullptr;
+}
+
+// $--GSV,x,x,xx,xx,xx,xxx,xx,...  (one to four satellites of id, elevation
+// 0..90, azimuth 0..359, SNR 0..99). Message count and number 0..9. Unused
+// satellite places keep -128 and azimuth -1.
+bool ParseGsv(char* line, SentenceRecord& record) {
+    GsvBody& body = record.body.gsv;
+    int satellites = 0;
+    for (int count = 1; count <= kGsvSatelliteMax && satellites == 0; ++count) {
+        if (HasFieldCount(line, 3 + 4 * count)) {
+            satellites = count;
+        }
+    }
+    if (satellites == 0 || NextField(line, ",") == nullptr) {
+        return false;
+    }
+    std::memset(body.satelliteIds, kByteNotAvailable, sizeof body.satelliteIds);
+    std::memset(body.elevations, kByteNotAvailable, sizeof body.elevations);
+    std::memset(body.snrs, kByteNotAvailable, sizeof body.snrs);
+    for (std::int16_t& azimuth : body.azimuths) {
+        azimuth = kShortNotAvailable;
+    }
+    body.satelliteCount = static_cast<std::uint8_t>(satellites);
+    if (!ReadRangedInteger<std::int8_t>(TakeField(), body.messageCount, 0, 0, 9) ||
+        !ReadRangedInteger<std::int8_t>(TakeField(), body.messageNumber, 0, 0, 9)) {
+        return false;
+    }
+    ReadPlainInteger(TakeField(), body.satellitesInView);
+    const char* last = nullptr;
+    for (int i = 0; i < satellites; ++i) {
+        ReadIntegerOr(TakeField(), body.satelliteIds[i], kByteNotAvailable);
+        if (!ReadRangedInteger<std::int8_t>(TakeField(), body.elevations[i], kByteNotAvailable, 0,
+                                            90) ||
+            !ReadRangedInteger<std::int16_t>(TakeField(), body.azimuths[i], kShortNotAvailable, 0,
+                                             359)) {
+            return false;
+        }
+        last = i + 1 < satellites ? TakeField() : TakeLastField();
+        if (!ReadRangedInteger<std::int8_t>(last, body.snrs[i], kByteNotAvailable, 0, 99)) {
+            return false;
+        }
+    }
+    return last != nullptr;
+}
+
+// $--RMC,hhmmss.ss,A,llll.ll,a,yyyyy.yy,a,x.x,x.x,ddmmyy,x.x,a,a
+// Reals -100000 when empty; the variation keeps its sign whatever the
+// direction says; an empty direction is -128.
+bool ParseRmc(char* line, SentenceRecord& record) {
+    RmcBody& body = record.body.rmc;
+    if (!BeginFields(line, 12)) {
+        return false;
+    }
+    char* field = ReadTime(TakeField(), body.utcTime);
+    body.status = FirstCharacter(field);
+    field = ReadPosition(TakeField(), body.position);
+    body.speedKnots = ReadFloatOr(field, kRealNotAvailable);
+    body.courseTrue = ReadFloatOr(TakeField(), kRealNotAvailable);
+    field = ReadDate(TakeField(), body.date);
+    body.magneticVariation = ReadFloatOr(field, kRealNotAvailable);
+    field = TakeField();
+    body.variationDirection = IsEmptyField(field) ? kMarkNotAvailable : field[0];
+    const char* last = TakeLastField();
+    body.mode = FirstCharacter(last);
+    return last != nullptr;
+}
+
+// $--VTG,x.x,T,x.x,M,x.x,N,x.x,K,a
+// Each mark is exactly one character, -128 when empty.
+bool ParseVtg(char* line, SentenceRecord& record) {
+    VtgBody& body = record.body.vtg;
+    if (!BeginFields(line, 9)) {
+        return false;
+    }
+    body.courseTrue = ReadFloatOr(TakeField(), kRealNotAvailable);
+    if (!ReadMark(TakeField(), body.trueMark)) {
+        return false;
+    }
+    body.courseMagnetic = ReadFloatOr(TakeField(), kRealNotAvailable);
+    if (!ReadMark(TakeField(), body.magneticMark)) {
+        return false;
+    }
+    body.speedKnots = ReadFloatOr(TakeField(), kRealNotAvailable);
+    if (!ReadMark(TakeField(), body.knotsMark)) {
+        return false;
+    }
+    body.speedKmh = ReadFloatOr(TakeField(), kRealNotAvailable);
+    if (!ReadMark(TakeField(), body.kmhMark)) {
+        return false;
+    }
+    const char* last = TakeLastField();
+    body.mode = FirstCharacter(last);
+    return last != nullptr;
+}
+
+// $--ZDA,hhmmss.ss,xx,xx,xxxx,xx,xx
+// Day 1..31, month 1..12, zone hours -13..13, zone minutes 0..59, each -128
+// when empty; an empty year is -1.
+bool ParseZda(char* line, SentenceRecord& record) {
+    ZdaBody& body = record.body.zda;
+    if (!BeginFields(line, 6)) {
+        return false;
+    }
+    char* field = ReadTime(TakeField(), body.utcTime);
+    if (!ReadRangedInteger<std::int8_t>(field, body.day, kByteNotAvailable, 1, 31) ||
+        !ReadRangedInteger<std::int8_t>(TakeField(), body.month, kByteNotAvailable, 1, 12)) {
+        return false;
+    }
+    ReadIntegerOr<std::int16_t>(TakeField(), body.year, kShortNotAvailable);
+    if (!ReadRangedInteger<std::int8_t>(TakeField(), body.zoneHours, kByteNotAvailable, -13, 13)) {
+        return false;
+    }
+    const char* last = TakeLastField();
+    return ReadRangedInteger<std::int8_t>(last, body.zoneMinutes, kByteNotAvailable, 0, 59) &&
+           last != nullptr;
+}
+
+// $--HDT,x.x,T   (heading 511 when empty)
+bool ParseHdt(char* line, SentenceRecord& record) {
+    HdtBody& body = record.body.hdt;
+    if (!BeginFields(line, 2)) {
+        return false;
+    }
+    body.heading = ReadFloatOr(TakeField(), kHeadingNotAvailable);
+    const char* last = TakeLastField();
+    body.trueMark = FirstCharacter(last);
+    return last != nullptr;
+}
+
+// $--ROT,x.x,A
+bool ParseRot(char* line, SentenceRecord& record) {
+    RotBody& body = record.body.rot;
+    if (!BeginFields(line, 2)) {
+        return false;
+    }
+    body.rateOfTurn = ReadFloatOr(TakeField(), kRealNotAvailable);
+    const char* last = TakeLastField();
+    body.status = FirstCharacter(last);
+    return last != nullptr;
+}
+
+// $--VBW,x.x,x.x,A,x.x,x.x,A   (speeds read 0 when empty)
+bool ParseVbw(char* line, SentenceRecord& record) {
+    VbwBody& body = record.body.vbw;
+    if (!BeginFields(line, 6)) {
+        return false;
+    }
+    body.waterSpeedLong = ReadPlainFloat(TakeField());
+    body.waterSpeedTrans = ReadPlainFloat(TakeField());
+    body.waterStatus = FirstCharacter(TakeField());
+    body.groundSpeedLong = ReadPlainFloat(TakeField());
+    body.groundSpeedTrans = ReadPlainFloat(TakeField());
+    const char* last = TakeLastField();
+    body.groundStatus = FirstCharacter(last);
+    return last != nullptr;
+}
+
+// $--OSD,x.x,A,x.x,a,x.x,a,x.x,x.x,a   (reals read 0 when empty)
+bool ParseOsd(char* line, SentenceRecord& record) {
+    OsdBody& body = record.body.osd;
+    if (!BeginFields(line, 9)) {
+        return false;
+    }
+    body.heading = ReadPlainFloat(TakeField());
+    body.headingStatus = FirstCharacter(TakeField());
+    body.course = ReadPlainFloat(TakeField());
+    body.courseReference = FirstCharacter(TakeField());
+    body.speed = ReadPlainFloat(TakeField());
+    body.speedReference = FirstCharacter(TakeField());
+    body.set = ReadPlainFloat(TakeField());
+    body.drift = ReadPlainFloat(TakeField());
+    const char* last = TakeLastField();
+    body.speedUnits = FirstCharacter(last);
+    return last != nullptr;
+}
+
+// $--RMA,A,llll.ll,a,yyyyy.yy,a,...  Only the status and the position are
+// read; the sentence is accepted whatever follows, and a missing position
+// reads as not available.
+bool ParseRma(char* line, SentenceRecord& record) {
+    RmaBody& body = record.body.rma;
+    NextField(line, ",");
+    body.status = FirstCharacter(TakeField());
+    ReadPosition(TakeField(), body.position);
+    return true;
+}
+
+// $--WPL,llll.ll,a,yyyyy.yy,a,c--c
+// The identifier is the last field, ended by "*"; the position reader takes
+// the field after the position with ",", so the identifier is cut out of the
+// line first. Longer identifiers than the body holds are cut.
+bool ParseWpl(char* line, SentenceRecord& record) {
+    WplBody& body = record.body.wpl;
+    if (!HasFieldCount(line, 5)) {
+        return false;
+    }
+    char* star = std::strchr(line, '*');
+    if (star == nullptr) {
+        return false;
+    }
+    *star = '\0';
+    char* lastComma = std::strrchr(line, ',');
+    if (lastComma == nullptr) {
+        return false;
+    }
+    char* identifier = lastComma + 1;
+    // Leading blanks go as NextField drops them: unless the field is blanks only.
+    const std::size_t blanks = std::strspn(identifier, " ");
+    if (identifier[blanks] != '\0') {
+        identifier += blanks;
+    }
+    CopyTextField(body.waypointId, sizeof body.waypointId, identifier, true);
+    NextField(line, ",");
+    ReadPosition(TakeField(), body.position);
+    return true;
+}
+
+}  // namespace tideload

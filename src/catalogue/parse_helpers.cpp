@@ -1,0 +1,41 @@
+#include "catalogue/parse_helpers.h"
+
+#include <cstring>
+
+#include "sentence/framing.h"
+
+namespace tideload {
+
+bool BeginFields(char* line, int dataFieldCount) {
+    return HasFieldCount(line, dataFieldCount) && NextField(line, ",") != nullptr;
+}
+
+char* TakeField() {
+    return NextField(nullptr, ",");
+}
+
+char* TakeLastField() {
+    return NextField(nullptr, "*");
+}
+
+char FirstCharacter(const char* field) {
+    return field == nullptr ? ' ' : field[0];
+}
+
+float ReadFloatOr(const char* field, float sentinel) {
+    return IsEmptyField(field) ? sentinel : ReadFloat(field);
+}
+
+float ReadPlainFloat(const char* field) {
+    return IsEmptyField(field) ? 0.0F : ReadFloat(field);
+}
+
+void CopyTextField(char* dest, std::size_t room, const char* field, bool emptyAsBlank) {
+    std::memset(dest, 0, room);
+    if (field == nullptr || (!emptyAsBlank && IsEmptyField(field))) {
+        return;
+    }
+    CopyField(dest, room, field);
+}
+
+}  // namespace tideload
