@@ -1,0 +1,217 @@
+#include "sentence/framing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "sentence_lines.h"
+
+namespace tideload {
+namespace {
+
+using testing::Sentence;
+
+struct ChecksumCase {
+    const char* legend;
+    const char* line;
+    bool accepted;
+};
+
+const ChecksumCase kChecksumCases[] = {
+    {"all-empty ZDA", "$GPZDA,,,,,,*48\r\n", true},
+    {"digits swapped", "$GPZDA,,,,,,*84\r\n", false},
+    {"letter in second position, upper case", "$GPGGA,1*4B\r\n", true},
+    {"letter in second position, lower case", "$GPGGA,1*4b\r\n", false},
+    {"letter in first position, upper case", "$GPTXT,\xA0*C3\r\n", true},
+    {"letter in first position, lower case still matches", "$GPTXT,\xA0*c3\r\n", true},
+    {"no check sum", "$GPZDA,,,,,,\r\n", false},
+    {"star without digits", "$GPZDA,,,,,,*\r\n", false},
+    {"one digit only", "$GPZDA,,,,,,*4\r\n", false},
+    {"wrong sum", "$GPZDA,,,,,,*49\r\n", false},
+    {"without line end, digits last", "$GPZDA,,,,,,*48", true},
+    {"start character only", "$", false},
+    {"empty", "", false},
+    {"encapsulation start", "!AIVDM,1*4A\r\n", true},
+};
+
+class VerifyChecksumTest : public ::testing::TestWithParam<ChecksumCase> {};
+
+TEST_P(VerifyChecksumTest, AcceptsOnlyMatchingUpperCaseSums) {
+    EXPECT_EQ(VerifyChecksum(GetParam().line), GetParam().accepted) << GetParam().legend;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VerifyChecksumTest, ::testing::ValuesIn(kChecksumCases));
+
+TEST(HasLineEndTest, DemandsCarriageReturnThenLineFeed) {
+    EXPECT_TRUE(HasLineEnd("$GPZDA,,,,,,*48\r\n"));
+    EXPECT_FALSE(HasLineEnd("$GPZDA,,,,,,*48\n"));
+    EXPECT_FALSE(HasLineEnd("$GPZDA,,,,,,*48\r"));
+    EXPECT_FALSE(HasLineEnd("$GPZDA,,,,,,*48\n\r"));
+    EXPECT_FALSE(HasLineEnd("\n"));
+    EXPECT_FALSE(HasLineEnd(""));
+}
+
+TEST(FillEmptyFieldsTest, PutsOneSpaceIntoEveryEmptyField) {
+    char line[kReceiveBufferSize] = "$GPZDA,,,,,,*48\r\n";
+    ASSERT_TRUE(FillEmptyFields(line, sizeof line));
+    EXPECT_STREQ(line, "$GPZDA, , , , , , *48\r\n");
+}
+
+TEST(FillEmptyFieldsTest, LeavesFieldsWithContentAlone) {
+    char line[kReceiveBufferSize] = "$GPGLL,1,,2,*00\r\n";
+    ASSERT_TRUE(FillEmptyFields(line, sizeof line));
+    EXPECT_STREQ(line, "$GPGLL,1, ,2, *00\r\n");
+}
+
+// An 82-character line whose last emptyFields fields are empty.
+std::string LineOf82WithEmptyFields(int emptyFields) {
+    const std::string head = "$GPAAA,";
+    const std::size_t filler = 82 - head.size() - static_cast<std::size_t>(emptyFields) - 5;
+    std::string line = head + std::string(filler, 'X') + std::string(static_cast<std::size_t>(emptyFields), ',');
+    line = Sentence(line);
+    EXPECT_EQ(line.size(), 82U);
+    return line;
+}
+
+TEST(FillEmptyFieldsTest, SixteenEmptyFieldsInAFullLineStillFit) {
+    char line[kReceiveBufferSize]{};
+    std::strcpy(line, LineOf82WithEmptyFields(16).c_str());
+    ASSERT_TRUE(FillEmptyFields(line, sizeof line));
+    EXPECT_EQ(std::strlen(line), 98U);
+}
+
+TEST(FillEmptyFieldsTest, SeventeenEmptyFieldsInAFullLineAreRefusedUnchanged) {
+    char line[kReceiveBufferSize]{};
+    const std::string original = LineOf82WithEmptyFields(17);
+    std::strcpy(line, original.c_str());
+    EXPECT_FALSE(FillEmptyFields(line, sizeof line));
+    EXPECT_EQ(std::string(line), original);
+}
+
+TEST(FillEmptyFieldsTest, HostileLinesNeverOverrunTheBuffer) {
+    // Far longer than the work buffer, with and without empty fields.
+    const std::string commas(400, ',');
+    const std::string letters(400, 'A');
+    for (const std::string& text : {commas, letters, "$GP" + commas + "*00\r\n"}) {
+        std::string copy = text;
+        EXPECT_FALSE(FillEmptyFields(copy.data(), copy.size() + 1)) << text.size();
+    }
+}
+
+TEST(FillEmptyFieldsTest, RefusesAResultThatDoesNotFitTheCallersBuffer) {
+    char line[12] = "$GPAAA,,*00";
+    EXPECT_FALSE(FillEmptyFields(line, sizeof line));
+    EXPECT_STREQ(line, "$GPAAA,,*00");
+}
+
+struct HeaderCase {
+    const char* legend;
+    const char* line;
+    char start;
+    const char* talker;
+    const char* formatter;
+    char subtype;
+    const char* parserSees;
+};
+
+const HeaderCase kHeaderCases[] = {
+    {"plain sentence", "$GPGGA,1*4B\r\n", '$', "GP", "GGA", 0, "$GPGGA,1*4B\r\n"},
+    {"encapsulation", "!AIVDM,1*4A\r\n", '!', "AI", "VDM", 0, "!AIVDM,1*4A\r\n"},
+    {"maker's long form", "$PQXN,A,DBG,104,5, , , , , , *17\r\n", '$', "P", "DBG", 'A',
+     "$PDBG,104,5, , , , , , *17\r\n"},
+    {"maker's short form", "$PDBG,103,5, ,0, ,0, ,0*26\r\n", '$', "P", "DBG", 0, "$PDBG,103,5, ,0, ,0, ,0*26\r\n"},
+    {"another maker", "$PXYZ,1,2*08\r\n", '$', "P", "XYZ", 0, "$PXYZ,1,2*08\r\n"},
+    {"query", "$AIGPQ,RMC*3E\r\n", '$', "AI", "Q", 0, "$AIGPQ,RMC*3E\r\n"},
+};
+
+class ReadHeaderTest : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(ReadHeaderTest, SplitsTheAddressField) {
+    const HeaderCase& c = GetParam();
+    char line[kReceiveBufferSize]{};
+    std::strcpy(line, c.line);
+    SentenceRecord record{};
+    std::memset(&record, 0x5A, sizeof record);
+    const char* parserLine = ReadHeader(line, record);
+    EXPECT_EQ(record.start, c.start) << c.legend;
+    EXPECT_STREQ(record.talker, c.talker) << c.legend;
+    EXPECT_STREQ(record.formatter, c.formatter) << c.legend;
+    EXPECT_EQ(record.formatter[3], '\0') << c.legend;
+    EXPECT_EQ(record.subtype, c.subtype) << c.legend;
+    EXPECT_STREQ(parserLine, c.parserSees) << c.legend;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadHeaderTest, ::testing::ValuesIn(kHeaderCases));
+
+TEST(HasFieldCountTest, CountsCommasExactly) {
+    EXPECT_TRUE(HasFieldCount("$PTPS,1,a*00\r\n", 2));
+    EXPECT_FALSE(HasFieldCount("$PTPS,1,a*00\r\n", 1));
+    EXPECT_FALSE(HasFieldCount("$PTPS,1,a*00\r\n", 3));
+    EXPECT_TRUE(HasFieldCount("$PABC*00\r\n", 0));
+}
+
+TEST(NextFieldTest, ReadsFilledFieldsAndTheLastOneOnlyWithStar) {
+    char line[kReceiveBufferSize] = "$GPAAA,a,,b*00\r\n";
+    ASSERT_TRUE(FillEmptyFields(line, sizeof line));
+    EXPECT_STREQ(NextField(line, ","), "$GPAAA");
+    EXPECT_STREQ(NextField(nullptr, ","), "a");
+    EXPECT_STREQ(NextField(nullptr, ","), " ");
+    EXPECT_STREQ(NextField(nullptr, "*"), "b");
+
+    char again[kReceiveBufferSize] = "$GPAAA,a, ,b*00\r\n";
+    NextField(again, ",");
+    NextField(nullptr, ",");
+    NextField(nullptr, ",");
+    EXPECT_EQ(NextField(nullptr, ","), nullptr) << "the last field has no comma after it";
+    EXPECT_EQ(NextField(nullptr, ","), nullptr) << "the saved position is gone";
+}
+
+TEST(NextFieldTest, SkipsLeadingSpacesOnlyBeforeOtherCharacters) {
+    char line[] = "  x,   ,y z,";
+    EXPECT_STREQ(NextField(line, ","), "x");
+    EXPECT_STREQ(NextField(nullptr, ","), "   ");
+    EXPECT_STREQ(NextField(nullptr, ","), "y z");
+}
+
+TEST(NextFieldTest, OnlyTheFirstDelimiterCharacterCounts) {
+    char line[] = "a*b,c";
+    EXPECT_STREQ(NextField(line, ",*"), "a*b");
+}
+
+TEST(NextFieldTest, WithoutLineOrDelimiterGivesNothing) {
+    char line[] = "a,b";
+    EXPECT_EQ(NextField(line, ""), nullptr);
+    char done[] = "x";
+    EXPECT_EQ(NextField(done, ","), nullptr);
+    EXPECT_EQ(NextField(nullptr, ","), nullptr);
+}
+
+TEST(AppendChecksumTest, ClosesWithUpperCaseDigitsAndLineEnd) {
+    char text[100] = "$PQXN,C,DBG,700,1,,,,,,";
+    ASSERT_TRUE(AppendChecksum(text, sizeof text));
+    EXPECT_STREQ(text, "$PQXN,C,DBG,700,1,,,,,,*13\r\n");
+
+    char letters[100] = "$GPGGA,1";
+    ASSERT_TRUE(AppendChecksum(letters, sizeof letters));
+    EXPECT_STREQ(letters, "$GPGGA,1*4B\r\n");
+}
+
+TEST(AppendChecksumTest, FailsWhenTheClosingDoesNotFit) {
+    // "$GPGGA,1" + "*4B\r\n" + NUL needs 14 bytes.
+    char exact[14] = "$GPGGA,1";
+    EXPECT_TRUE(AppendChecksum(exact, sizeof exact));
+
+    char tight[13] = "$GPGGA,1";
+    EXPECT_FALSE(AppendChecksum(tight, sizeof tight));
+    EXPECT_STREQ(tight, "$GPGGA,1");
+}
+
+TEST(AppendChecksumTest, FailsWithoutNulInsideTheBuffer) {
+    char text[8];
+    std::memset(text, 'A', sizeof text);
+    EXPECT_FALSE(AppendChecksum(text, sizeof text));
+}
+
+}  // namespace
+}  // namespace tideload
