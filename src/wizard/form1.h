@@ -1,0 +1,264 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/engine_host.h"
+#include "engine/upgrade_engine.h"
+#include "engine/wizard_state.h"
+#include "serial/comm.h"
+#include "vcl/forms.h"
+#include "vcl/image.h"
+#include "vcl/page_control.h"
+#include "vcl/timer.h"
+#include "wizard/port_discovery.h"
+
+namespace tideload {
+
+// The editions built from one source.
+inline constexpr std::uint8_t EditionFirmware = 0;
+inline constexpr std::uint8_t EditionBootloader = 1;
+
+// The wizard's main window: every control of the four pages, the wizard
+// state shared with the upgrade engine, the stage machine and its timers,
+// the line reception and the port handling. Everything runs in the window's
+// thread; the port's events are handed over to it.
+class TForm1 : public TForm, public WizardState, public EngineHost {
+public:
+    TForm1(TApplication& application, std::uint8_t edition, PortDiscovery& discovery);
+    ~TForm1() override;
+
+    // ----- controls: title panel
+    TPanel PanelTitle{"PanelTitle", this};
+    TImage ImageLogo{"ImageLogo", &PanelTitle};
+    TStaticText StaticTextTitle{"StaticTextTitle", &PanelTitle};
+    TLabel LabelVersion{"LabelVersion", &PanelTitle};
+    TLabel LabelZelkorWeb{"LabelZelkorWeb", &PanelTitle};
+
+    // ----- controls: the page panel
+    TPanel Panel1{"Panel1", this};
+    TImage Image2{"Image2", &Panel1};
+    TShape Shape1{"Shape1", &Panel1};
+    TPageControl PageControlFirmwareUpgradeStage{"PageControlFirmwareUpgradeStage", &Panel1};
+
+    TTabSheet TabSheetStart{"TabSheetStart", PageControlFirmwareUpgradeStage};
+    TImage ImageStartTitle{"ImageStartTitle", &TabSheetStart};
+    TStaticText StaticTextStartTitle{"StaticTextStartTitle", &TabSheetStart};
+    TShape ShapeStartDescription1{"ShapeStartDescription1", &TabSheetStart};
+    TShape ShapeStartDescription2{"ShapeStartDescription2", &TabSheetStart};
+    TShape ShapeStartDescription3{"ShapeStartDescription3", &TabSheetStart};
+    TStaticText StaticTextStartDescription1{"StaticTextStartDescription1", &TabSheetStart};
+    TStaticText StaticTextStartDescription2{"StaticTextStartDescription2", &TabSheetStart};
+    TStaticText StaticTextStartDescription3{"StaticTextStartDescription3", &TabSheetStart};
+    TBevel BevelStart{"BevelStart", &TabSheetStart};
+    TSpeedButton SpeedButtonStart{"SpeedButtonStart", &BevelStart};
+    TBevel BevelExit1{"BevelExit1", &TabSheetStart};
+    TSpeedButton SpeedButtonExit1{"SpeedButtonExit1", &BevelExit1};
+
+    TTabSheet TabSheetConnectDevice{"TabSheetConnectDevice", PageControlFirmwareUpgradeStage};
+    TImage ImageConnectDevice{"ImageConnectDevice", &TabSheetConnectDevice};
+    TLabel LabelConnectDeviceTitle{"LabelConnectDeviceTitle", &TabSheetConnectDevice};
+    TShape Shape2{"Shape2", &TabSheetConnectDevice};
+    TRadioButton RadioButtonConnectionModeManual{"RadioButtonConnectionModeManual", &TabSheetConnectDevice};
+    TRadioButton RadioButtonConnectionModeAuto{"RadioButtonConnectionModeAuto", &TabSheetConnectDevice};
+    TPanel Panel3{"Panel3", &TabSheetConnectDevice};
+    TPageControl PageControlDetectComPortMode{"PageControlDetectComPortMode", &Panel3};
+    TTabSheet TabSheetAutoConnectComPort{"TabSheetAutoConnectComPort", PageControlDetectComPortMode};
+    TLabel LabelAutoComPort{"LabelAutoComPort", &TabSheetAutoConnectComPort};
+    TLabel LabelAutoBaudRate{"LabelAutoBaudRate", &TabSheetAutoConnectComPort};
+    TEdit EditAutoDetectComPort{"EditAutoDetectComPort", &TabSheetAutoConnectComPort};
+    TEdit EditAutoDetectBaudRate{"EditAutoDetectBaudRate", &TabSheetAutoConnectComPort};
+    TTabSheet TabSheetManualDetectComPort{"TabSheetManualDetectComPort", PageControlDetectComPortMode};
+    TLabel lblSerialPort{"lblSerialPort", &TabSheetManualDetectComPort};
+    TLabel lblBaudRate{"lblBaudRate", &TabSheetManualDetectComPort};
+    TComboBox cbxComPort{"cbxComPort", &TabSheetManualDetectComPort};
+    TComboBox cbxBaudRate{"cbxBaudRate", &TabSheetManualDetectComPort};
+    TImage ImageConnectToDevice{"ImageConnectToDevice", &TabSheetConnectDevice};
+    TImage ImageConnectTwoWay{"ImageConnectTwoWay", &TabSheetConnectDevice};
+    TLabel LabelConnectionStatus{"LabelConnectionStatus", &TabSheetConnectDevice};
+    TStaticText StaticTextSerialPortNote1{"StaticTextSerialPortNote1", &TabSheetConnectDevice};
+    TStaticText StaticTextSerialPortNote2{"StaticTextSerialPortNote2", &TabSheetConnectDevice};
+    TBevel BevelOpenPort{"BevelOpenPort", &TabSheetConnectDevice};
+    TSpeedButton OpenPort{"OpenPort", &BevelOpenPort};
+    TBevel BevelCancel{"BevelCancel", &TabSheetConnectDevice};
+    TSpeedButton SpeedButtonCancel{"SpeedButtonCancel", &BevelCancel};
+
+    TTabSheet TabSheetFirmwareVersion{"TabSheetFirmwareVersion", PageControlFirmwareUpgradeStage};
+    TImage ImageFrmVer{"ImageFrmVer", &TabSheetFirmwareVersion};
+    TLabel LabelFrmVerTitle{"LabelFrmVerTitle", &TabSheetFirmwareVersion};
+    TShape ShapeFrmVerOriginal{"ShapeFrmVerOriginal", &TabSheetFirmwareVersion};
+    TLabel LabelFrmVerOriginal{"LabelFrmVerOriginal", &TabSheetFirmwareVersion};
+    TLabel LabelFrmVerOriginal1{"LabelFrmVerOriginal1", &TabSheetFirmwareVersion};
+    TShape ShapeFrmVerNew{"ShapeFrmVerNew", &TabSheetFirmwareVersion};
+    TLabel LabelFrmVerNew{"LabelFrmVerNew", &TabSheetFirmwareVersion};
+    TLabel LabelFrmVerNew1{"LabelFrmVerNew1", &TabSheetFirmwareVersion};
+    TImage ImageFrmVerOriginal{"ImageFrmVerOriginal", &TabSheetFirmwareVersion};
+    TImage ImageFrmVerTo{"ImageFrmVerTo", &TabSheetFirmwareVersion};
+    TImage ImageFrmVerNew{"ImageFrmVerNew", &TabSheetFirmwareVersion};
+    TLabel LabelFrmVerOriginal2{"LabelFrmVerOriginal2", &TabSheetFirmwareVersion};
+    TLabel LabelFrmVerNew2{"LabelFrmVerNew2", &TabSheetFirmwareVersion};
+    TLabel LabelFrmVerOriginal3{"LabelFrmVerOriginal3", &TabSheetFirmwareVersion};
+    TLabel LabelFrmVerNew3{"LabelFrmVerNew3", &TabSheetFirmwareVersion};
+    TLabel LabelFrmVerWantToContinue{"LabelFrmVerWantToContinue", &TabSheetFirmwareVersion};
+    TSpeedButton SpeedButtonFrmVerWantToContinueYes{"SpeedButtonFrmVerWantToContinueYes", &TabSheetFirmwareVersion};
+    TSpeedButton SpeedButtonFrmVerWantToContinueNo{"SpeedButtonFrmVerWantToContinueNo", &TabSheetFirmwareVersion};
+
+    TTabSheet TabSheetFirmwareUpgrade{"TabSheetFirmwareUpgrade", PageControlFirmwareUpgradeStage};
+    TImage ImageFrmUpg{"ImageFrmUpg", &TabSheetFirmwareUpgrade};
+    TLabel LabelFrmUpgTitle{"LabelFrmUpgTitle", &TabSheetFirmwareUpgrade};
+    TShape ShapeFrmUpgSerialNumber{"ShapeFrmUpgSerialNumber", &TabSheetFirmwareUpgrade};
+    TLabel LabelFrmUpgSerialNumber{"LabelFrmUpgSerialNumber", &TabSheetFirmwareUpgrade};
+    TLabel LabelFrmUpgSerialNumber1{"LabelFrmUpgSerialNumber1", &TabSheetFirmwareUpgrade};
+    TStaticText StaticTextFrmUpgMessage1{"StaticTextFrmUpgMessage1", &TabSheetFirmwareUpgrade};
+    TStaticText StaticTextFrmUpgMessage2{"StaticTextFrmUpgMessage2", &TabSheetFirmwareUpgrade};
+    TBevel BevelFrmUpgFinish{"BevelFrmUpgFinish", &TabSheetFirmwareUpgrade};
+    TSpeedButton SpeedButtonFrmUpgFinish{"SpeedButtonFrmUpgFinish", &BevelFrmUpgFinish};
+    TBevel BevelExit{"BevelExit", &TabSheetFirmwareUpgrade};
+    TSpeedButton SpeedButtonExit{"SpeedButtonExit", &BevelExit};
+
+    TLabel lblUpgradeStatus{"lblUpgradeStatus", &Panel1};
+    TLabel lbl2ndAISUpgradeStatus{"lbl2ndAISUpgradeStatus", &Panel1};
+    TBevel Bevel1{"Bevel1", &Panel1};
+    TLabel LabelDebugFrmUpg{"LabelDebugFrmUpg", &Panel1};
+    TProgressBar ProgressBar2{"ProgressBar2", &Panel1};
+    TLabel LabelProgressPersent{"LabelProgressPersent", &Panel1};
+
+    // ----- controls: the log panel below the visible part of the window
+    TPanel PanelView{"PanelView", this};
+    TPanel Panel2{"Panel2", &PanelView};
+    TMemo MemoTX{"MemoTX", &PanelView};
+    TMemo MemoRX{"MemoRX", &PanelView};
+
+    TStatusBar StatusBar1{"StatusBar1", this};
+
+    // ----- non-visual members
+    TTimer Timer1;
+    TTimer TimerUpgrade;
+    TTimer TimerConnection;
+    TImageList ImageListConnectToDevice{120, 32, 6, clWhite};
+    TImageList ImageListConnectTwoWay{32, 32, 8, clWhite};
+    TImageList ImageList_Company{150, 41, 1, 16743805};
+
+    // ----- the sixteen event handlers
+    void FormClose(TObject* sender, TCloseAction& action);
+    void SpeedButtonStartClick(TObject* sender);
+    void SpeedButtonExitClick(TObject* sender);
+    void StaticTextStartTitleDblClick(TObject* sender);
+    void RadioButtonConnectionModeAutoClick(TObject* sender);
+    void cbxComPortChange(TObject* sender);
+    void cbxBaudRateChange(TObject* sender);
+    void OpenPortClick(TObject* sender);
+    void SpeedButtonCancelClick(TObject* sender);
+    void SpeedButtonFrmVerWantToContinueYesClick(TObject* sender);
+    void SpeedButtonFrmVerWantToContinueNoClick(TObject* sender);
+    void SpeedButtonFrmUpgFinishClick(TObject* sender);
+    void ImageLogoClick(TObject* sender);
+    void Timer1Timer(TObject* sender);
+    void TimerUpgradeTimer(TObject* sender);
+    void TimerConnectionTimer(TObject* sender);
+
+    // ----- window operations used across the wizard and by the engine
+    void ShowEditionTitles();
+    void CreateSerialPort();
+    void ResetWizardPages();
+    void ResetUpgradeState() override;
+    void SetProgress(int percent) override;
+    void AdvancePage() override;
+    void AbortUpgrade() override;
+    void EndConnection();
+    void ConnectionStep();
+    void ManualConnectStep();
+    void DeviceInfoRetryStep();
+
+    void ShowConnectionState(int frame, const std::string& text);
+    void DrawImageFrame(int frame, TImage& image, const TImageList& list);
+    void AnimateConnecting();
+
+    // ----- line reception
+    void CommRxChar(TObject* sender, std::uint32_t count);
+    void WatchIdentification(const char* line);
+    bool SendText(const std::uint8_t* bytes, int length) override;
+
+    // ----- port discovery and automatic detection
+    void EnumeratePresentPorts();
+    void EnumerateAvailablePorts();
+    void FillPortCombo();
+    void AutoDetectStep();
+    void OpenPortAt(TBaudRate rate, const PortName& port);
+    void OpenPortNumber(const PortName& port);
+    void SelectBaudIndex(int index);
+    // The system reports that serial devices came or went.
+    void PortsChanged() { PortRefreshPending = 1; }
+
+    // ----- the rest of what the engine asks of the window
+    void LogTx(std::string_view line) override;
+    void ShowError(std::string_view text, std::string_view caption) override;
+    void ShowMessage(std::string_view text) override;
+    void Pause(int milliseconds) override;
+    bool AutoModeSelected() const override;
+    void SetUpgradeStatus(std::string_view text) override;
+    void SetUpgradeStatusColour(Colour colour) override;
+    void SetPartStatus(std::string_view text) override;
+    void SetBlockCount(std::string_view text) override;
+    void SetSerialNumber(std::string_view text) override;
+    void SetUpgradeMessage(int index, std::string_view text) override;
+    void SetUpgradeMessageColour(int index, Colour colour) override;
+    void EnableFinish() override;
+
+    TComm& Port() const { return *Comm; }
+    UpgradeEngine& Engine() { return engine_; }
+
+    // ----- window state beyond the shared wizard state
+    std::unique_ptr<TComm> Comm;
+    std::uint8_t PortRefreshPending = 0;
+    std::int32_t PresentPortCount = 0;
+    std::array<PortName, MaxPorts> PresentPorts{};
+    std::int32_t AvailablePortCount = 0;
+    std::array<PortName, MaxPorts> AvailablePorts{};
+    std::string RxLine;
+    std::string TextConnecting;
+    std::string TextConnected;
+    std::string TextDisconnect;
+    std::int32_t ConnectTickLimit = 0;
+    std::int32_t AutoPortIndex = 0;
+    std::int32_t AutoBaudIndex = 0;
+
+    // The rates offered in cbxBaudRate: item i is entry i.
+    static constexpr std::array<TBaudRate, 1> BaudIndexTable{TBaudRate::br115200};
+    // Longest line handed to the consumers, without its CR LF.
+    static constexpr std::size_t LineLimit = 82;
+    // A line that grows past this without a line feed keeps only its start;
+    // it is over-long and will be dropped either way.
+    static constexpr std::size_t RxLineCapacity = 4096;
+    static constexpr int StallLimitTicks = 500;
+
+private:
+    void BuildDesign();
+    void BindEvents();
+    void FillVersionPage();
+    void ConnectingStep();
+    void AutoConnectingStep();
+    void ManualConnectingStep();
+    void VersionPageStep();
+    void SetModeControlsEnabled(bool enabled);
+    // Opens the port with the settings made; a refusal of the settings is
+    // shown as the exception it is (when `report`) and leaves the port closed.
+    bool OpenComm(bool report);
+    void OfferLine(const char* line);
+    TLabel* UpgradeMessage(int index);
+
+    PortDiscovery& discovery_;
+    UpgradeEngine engine_;
+    int refreshDelay_ = 0;
+    int stallCounter_ = 0;
+    int lastBlockNumber_ = 0;
+    bool connectingDownwards_ = false;
+};
+
+// The one main window of the program.
+extern TForm1* Form1;
+
+}  // namespace tideload

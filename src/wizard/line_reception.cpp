@@ -1,0 +1,87 @@
+#include <algorithm>
+#include <cstring>
+
+#include "wizard/form1.h"
+
+namespace tideload {
+
+namespace {
+
+constexpr std::size_t ReceiveBufferSize = 5000;
+constexpr std::size_t LineBufferSize = 104;
+
+}  // namespace
+
+void TForm1::CommRxChar(TObject*, std::uint32_t count)
+{
+    std::uint8_t buffer[ReceiveBufferSize];
+    // The reported count may exceed the buffer; the rest is read in further
+    // rounds of the same call, so nothing waits for the next event.
+    std::uint32_t remaining = count;
+    while (remaining > 0) {
+        const auto wanted = static_cast<std::int32_t>(std::min<std::uint32_t>(remaining, ReceiveBufferSize));
+        const std::int32_t got = Comm->Read(buffer, wanted);
+        if (got < 1) {
+            return;
+        }
+        remaining -= std::min(remaining, static_cast<std::uint32_t>(got));
+        for (std::int32_t i = 0; i < got; ++i) {
+            const std::uint8_t byte = buffer[i];
+            if (byte == 0x00 || byte == '\r') {
+                continue;
+            }
+            if (byte != '\n') {
+                if (RxLine.size() < RxLineCapacity) {
+                    RxLine.push_back(static_cast<char>(byte));
+                }
+                continue;
+            }
+            MemoRX.AddLine(RxLine);
+            if (RxLine.size() > LineLimit) {
+                RxLine.clear();
+                continue;
+            }
+            char line[LineBufferSize];
+            std::memcpy(line, RxLine.data(), RxLine.size());
+            std::memcpy(line + RxLine.size(), "\r\n", 3);
+            OfferLine(line);
+            RxLine.clear();
+        }
+    }
+}
+
+void TForm1::OfferLine(const char* line)
+{
+    engine_.ConsumeBootloaderVersion(line);
+    if (!engine_.ConsumeDeviceLine(line)) {
+        engine_.ConsumeSentence(line);
+    }
+    WatchIdentification(line);
+}
+
+void TForm1::WatchIdentification(const char* line)
+{
+    if (Stage != StageConnecting || line == nullptr || DeviceIdentified != 0) {
+        return;
+    }
+    if (std::strstr(line, "!AI") != nullptr || std::strstr(line, "$GP") != nullptr) {
+        return;
+    }
+    if (std::strstr(line, "[END OF STATIC DATA]") != nullptr) {
+        DeviceIdentified = 1;
+        engine_.ResetCollector();
+        SetProgress(100);
+        IdentifiedTick = StageTicks;
+    }
+}
+
+bool TForm1::SendText(const std::uint8_t* bytes, int length)
+{
+    if (!Comm->Connected()) {
+        ShowMessage("Please connect serial port first!");
+        return false;
+    }
+    return Comm->Write(bytes, length) > 0;
+}
+
+}  // namespace tideload

@@ -1,0 +1,170 @@
+#include <algorithm>
+#include <span>
+
+#include "wizard/form1.h"
+
+namespace tideload {
+
+namespace {
+
+constexpr std::uint16_t IdentityRequestParameter = 16;
+constexpr int TicksPerAutoPort = 4;
+
+}  // namespace
+
+void TForm1::EnumeratePresentPorts()
+{
+    const int count = discovery_.ListPresentPorts(PresentPorts);
+    if (count < 0) {
+        return;
+    }
+    PresentPortCount = std::min(count, MaxPorts);
+}
+
+void TForm1::EnumerateAvailablePorts()
+{
+    if (PresentPortCount <= 0) {
+        AvailablePortCount = 0;
+        return;
+    }
+    AvailablePorts.fill(PortName{});
+    AvailablePortCount = 0;
+    const std::span<const PortName> present(PresentPorts.data(), static_cast<std::size_t>(PresentPortCount));
+    const int count = discovery_.ListAvailablePorts(present, AvailablePorts);
+    if (count < 0) {
+        ShowMessage("Error!");
+        return;
+    }
+    AvailablePortCount = std::min(count, MaxPorts);
+}
+
+void TForm1::FillPortCombo()
+{
+    cbxBaudRate.SetItemIndex(0);
+    cbxComPort.Clear();
+    for (int i = 0; i < PresentPortCount; ++i) {
+        cbxComPort.AddItem(PresentPorts[static_cast<std::size_t>(i)].View());
+    }
+    if (PresentPortCount > 0) {
+        cbxComPort.SetItemIndex(0);
+    } else {
+        cbxComPort.AddItem("N/A");
+        cbxComPort.SetText("N/A");
+    }
+}
+
+void TForm1::RadioButtonConnectionModeAutoClick(TObject*)
+{
+    EnumeratePresentPorts();
+    EnumerateAvailablePorts();
+    FillPortCombo();
+    if (RadioButtonConnectionModeAuto.Checked()) {
+        PageControlDetectComPortMode.SetActivePage(&TabSheetAutoConnectComPort);
+        StaticTextSerialPortNote1.SetCaption("Auto detect serial port and baud rate!");
+        StaticTextSerialPortNote2.SetCaption(
+            "Notice: It can happen that certain virtual com ports are not detected in the auto mode. When it were "
+            "the case, switch to manual mode and select the serial port number in the drop down menu manually.");
+    } else {
+        PageControlDetectComPortMode.SetActivePage(&TabSheetManualDetectComPort);
+        StaticTextSerialPortNote1.SetCaption("Select appropriate serial port and baud rate!");
+        StaticTextSerialPortNote2.SetCaption(
+            "Notice: When the desired serial port is not listed in the drop down menu, input the port number "
+            "directly in the blank field to establish connnection.");
+    }
+}
+
+// The box takes any text, also a port that the list does not hold; a text
+// too long for a port name is refused and leaves the port's name alone.
+void TForm1::cbxComPortChange(TObject*)
+{
+    const std::string& text = cbxComPort.Text();
+    if (text.size() > MaxPortTextLength) {
+        return;
+    }
+    if (!Comm->Connected()) {
+        Comm->SetDeviceName(text);
+    }
+}
+
+void TForm1::cbxBaudRateChange(TObject*)
+{
+    const int item = cbxBaudRate.ItemIndex();
+    if (item < 0 || item >= static_cast<int>(BaudIndexTable.size())) {
+        return;
+    }
+    try {
+        Comm->SetBaudRate(BaudIndexTable[static_cast<std::size_t>(item)]);
+    } catch (const Exception& error) {
+        Application().HandleException(error);
+    }
+}
+
+void TForm1::AutoDetectStep()
+{
+    if (DeviceIdentified == 1) {
+        return;
+    }
+    if (StageTicks == 0) {
+        AutoPortIndex = 0;
+        AutoBaudIndex = 0;
+        OpenPortAt(BaudIndexTable[0], AvailablePorts[0]);
+        return;
+    }
+    switch (StageTicks % TicksPerAutoPort) {
+    case 1:
+        engine_.RequestDeviceInformation(IdentityRequestParameter);
+        AutoBaudIndex = std::max(0, AutoBaudIndex - 1);
+        break;
+    case 0:
+        SelectBaudIndex(AutoBaudIndex);
+        EditAutoDetectBaudRate.SetText(cbxBaudRate.Text());
+        if (AutoBaudIndex == 0) {
+            ++AutoPortIndex;
+            if (AutoPortIndex >= AvailablePortCount) {
+                AutoPortIndex = 0;
+            }
+            OpenPortNumber(AvailablePorts[static_cast<std::size_t>(AutoPortIndex)]);
+            EditAutoDetectComPort.SetText(cbxComPort.Text());
+        }
+        engine_.RequestDeviceInformation(IdentityRequestParameter);
+        break;
+    default:
+        break;
+    }
+}
+
+void TForm1::OpenPortAt(TBaudRate rate, const PortName& port)
+{
+    if (Comm->Connected()) {
+        return;
+    }
+    Comm->SetBaudRate(rate);
+    Comm->SetDeviceName(std::string(port.View()));
+    OpenComm(false);
+}
+
+void TForm1::OpenPortNumber(const PortName& port)
+{
+    Comm->Close();
+    if (Comm->Connected()) {
+        return;
+    }
+    cbxComPort.SetText(port.View());
+    Comm->SetDeviceName(std::string(port.View()));
+    OpenComm(false);
+}
+
+void TForm1::SelectBaudIndex(int index)
+{
+    cbxBaudRate.SetItemIndex(index);
+    if (index < 0 || index >= static_cast<int>(BaudIndexTable.size())) {
+        return;
+    }
+    try {
+        Comm->SetBaudRate(BaudIndexTable[static_cast<std::size_t>(index)]);
+    } catch (const Exception& error) {
+        Application().HandleException(error);
+    }
+}
+
+}  // namespace tideload
