@@ -1,0 +1,448 @@
+#include "tidesim/device_model.h"
+
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "tidesim/sentence_text.h"
+
+namespace tideload::sim {
+namespace {
+
+constexpr std::int32_t kResendBlock = -1;
+constexpr std::int32_t kSendByteSum = -8889;
+constexpr std::int32_t kPartProgrammed = -8888;
+constexpr std::int32_t kByteSumMismatch = -4445;
+constexpr std::int32_t kUpgradeFailed = -4444;
+
+constexpr std::int32_t kItemRequestFirst = 700;
+constexpr std::int32_t kItemRequestSecond = 90;
+constexpr std::int32_t kItemAnnounce = 103;
+constexpr std::int32_t kItemStatus = 104;
+constexpr std::int32_t kItemPart = 107;
+constexpr int kAnnouncementsExpected = 5;
+constexpr std::int32_t kByteSumCode = 40;
+
+// Items of a DBG sentence: four (code, value) pairs after the address field.
+constexpr std::size_t kDbgDataFields = 8;
+
+bool IsHexText(std::string_view text, std::uint32_t& value) {
+    if (text.size() != 8) {
+        return false;
+    }
+    value = 0;
+    for (const char c : text) {
+        int digit = -1;
+        if (c >= '0' && c <= '9') {
+            digit = c - '0';
+        } else if (c >= 'A' && c <= 'F') {
+            digit = c - 'A' + 10;
+        }
+        if (digit < 0) {
+            return false;
+        }
+        value = value << 4 | static_cast<std::uint32_t>(digit);
+    }
+    return true;
+}
+
+}  // namespace
+
+DeviceModel::DeviceModel(DeviceConfig config, DeviceObserver& observer, TimePoint start,
+                         std::time_t utc_at_start)
+    : config_(std::move(config)),
+      observer_(observer),
+      start_(start),
+      utc_at_start_(utc_at_start),
+      now_(start),
+      next_traffic_(start),
+      block_size_(BlockSizeForClass(config_.identity.class_digit)) {}
+
+void DeviceModel::Receive(std::span<const std::uint8_t> bytes, TimePoint now) {
+    now_ = now;
+    for (const std::uint8_t byte : bytes) {
+        if (hang_up_requested_) {
+            return;
+        }
+        TakeByte(byte);
+    }
+}
+
+void DeviceModel::TakeByte(std::uint8_t byte) {
+    // Between blocks a "$" starts a text line: a host that gave up in the
+    // middle of a transfer starts over with sentences, and the device must
+    // still hear them.
+    const bool block_byte = phase_ == Phase::Blocks && !line_in_block_mode_ &&
+                            !(block_fill_ == 0 && byte == '$');
+    if (block_byte) {
+        TakeBlockByte(byte);
+        return;
+    }
+    if (phase_ == Phase::Blocks) {
+        line_in_block_mode_ = true;
+    }
+    if (byte == '\n') {
+        const bool overflow = line_overflow_;
+        const std::string_view line(line_, line_length_);
+        line_length_ = 0;
+        line_overflow_ = false;
+        line_in_block_mode_ = false;
+        if (overflow) {
+            Log("rx: line longer than %zu characters dropped", sizeof line_);
+            return;
+        }
+        HandleLine(line);
+        return;
+    }
+    if (byte == '\r') {
+        return;
+    }
+    if (line_length_ == sizeof line_) {
+        line_overflow_ = true;
+        return;
+    }
+    line_[line_length_++] = static_cast<char>(byte);
+}
+
+void DeviceModel::TakeBlockByte(std::uint8_t byte) {
+    block_[block_fill_++] = byte;
+    last_block_byte_ = now_;
+    if (block_fill_ == block_size_) {
+        HandleBlock();
+        block_fill_ = 0;
+    }
+}
+
+void DeviceModel::HandleLine(std::string_view line) {
+    if (line.empty()) {
+        return;
+    }
+    if (!ChecksumValid(line)) {
+        Log("rx: ignored (no valid check sum): %.*s", static_cast<int>(line.size()),
+            line.data());
+        return;
+    }
+    const SentenceFields fields = SplitSentence(line);
+    if (fields.count == 0) {
+        return;
+    }
+    const std::string_view address = fields.field[0];
+    std::size_t first_data = 1;
+    std::string_view name = address.substr(1);
+    if (address == "PQXN" && fields.count >= 3 && fields.field[1].size() == 1) {
+        name = fields.field[2];
+        first_data = 3;
+    } else if (address.size() != 4 || address[0] != 'P') {
+        return;
+    }
+    const std::size_t data_fields = fields.count - first_data;
+    if (name == "DBG" && data_fields == kDbgDataFields) {
+        for (std::size_t i = 0; i < kDbgDataFields; i += 2) {
+            std::int32_t code = 0;
+            std::int32_t value = 0;
+            const std::string_view code_text = fields.field[first_data + i];
+            if (code_text.empty()) {
+                continue;
+            }
+            if (!ParseDecimal(code_text, code) ||
+                !ParseDecimal(fields.field[first_data + i + 1], value)) {
+                Log("rx: DBG item %zu unreadable: %.*s", i / 2 + 1, static_cast<int>(line.size()),
+                    line.data());
+                continue;
+            }
+            HandleDbgItem(code, value);
+        }
+    } else if (name == "TST" && data_fields == 5) {
+        HandleTst();
+    } else if (name == "TPS" && data_fields == 2) {
+        HandleTps(fields.field[first_data], fields.field[first_data + 1]);
+    } else {
+        Log("rx: ignored: %.*s", static_cast<int>(line.size()), line.data());
+    }
+}
+
+void DeviceModel::HandleDbgItem(std::int32_t code, std::int32_t value) {
+    if (code == kItemRequestFirst && value == 1) {
+        request_step_ = 1;
+    } else if (code == kItemRequestSecond && value == 0 && request_step_ == 1) {
+        request_step_ = 2;
+    } else if (code == kItemPart) {
+        if (value == 1 || value == 2) {
+            StartPart(value);
+        } else {
+            Log("rx: part %" PRId32 " unknown, ignored", value);
+        }
+    } else if (code == kItemAnnounce) {
+        Announce(value);
+    } else {
+        Log("rx: DBG item %" PRId32 "=%" PRId32 " ignored", code, value);
+    }
+}
+
+void DeviceModel::HandleTst() {
+    if (request_step_ != 2) {
+        Log("rx: TST without the two DBG texts before it, ignored");
+        return;
+    }
+    request_step_ = 0;
+    if (config_.faults.silent) {
+        return;
+    }
+    ++identity_answers_;
+    const IdentityVariant variant{
+        config_.faults.second_serial && identity_answers_ % 2 == 0,
+        config_.faults.no_class,
+        config_.faults.sentence_in_block,
+    };
+    scratch_.Clear();
+    AppendIdentityBlock(config_.identity, variant, scratch_);
+    Reply(scratch_.Front());
+    Log("tx: identity block %d (S/N %s)", identity_answers_,
+        variant.alt_serial ? config_.identity.alt_serial.c_str()
+                           : config_.identity.serial.c_str());
+}
+
+void DeviceModel::StartPart(int part) {
+    if (phase_ != Phase::Idle) {
+        Log("rx: part %d requested during a transfer, the transfer is dropped", part);
+    }
+    ResetTransfer();
+    part_ = part;
+    Log("rx: part %d (%s) requested", part, part == 1 ? "kernel" : "application");
+    ReplyStatus(kItemPart, part);
+}
+
+void DeviceModel::Announce(std::int32_t total) {
+    if (total < 1 || total > kMaxBlocks) {
+        Log("rx: announcement of %" PRId32 " blocks ignored (1 to %" PRId32 ")", total,
+            kMaxBlocks);
+        return;
+    }
+    if (phase_ == Phase::Blocks && blocks_received_ == 0 && block_fill_ == 0 &&
+        total == announced_total_) {
+        return;  // a late copy of the announcement already answered
+    }
+    if (phase_ != Phase::Announced || total != announced_total_) {
+        if (phase_ == Phase::Blocks || phase_ == Phase::AwaitingSum) {
+            Log("rx: new announcement during a transfer, the transfer is dropped");
+        }
+        ResetTransfer();
+        phase_ = Phase::Announced;
+        announced_total_ = total;
+    }
+    last_announcement_ = now_;
+    if (++announcements_ == kAnnouncementsExpected) {
+        StartBlocks();
+    }
+}
+
+void DeviceModel::StartBlocks() {
+    Log("rx: %d announcement(s) of %" PRId32 " blocks for part %d", announcements_,
+        announced_total_, part_);
+    phase_ = Phase::Blocks;
+    image_.clear();
+    image_.reserve(static_cast<std::size_t>(announced_total_) * kFileBlockSize);
+    ReplyStatus(kItemStatus, 0);
+}
+
+void DeviceModel::HandleBlock() {
+    const int number = blocks_received_ + 1;
+    const FaultPlan& faults = config_.faults;
+    if (faults.hang_up.Matches(part_, number)) {
+        Log("fault: hanging up at block %d", number);
+        hang_up_requested_ = true;
+        return;
+    }
+    if (stalled_ || faults.stall.Matches(part_, number)) {
+        if (!stalled_) {
+            Log("fault: no acknowledgement from block %d on", number);
+        }
+        stalled_ = true;
+        return;
+    }
+    const std::span<const std::uint8_t> block(block_, block_size_);
+    const BlockCheck check = CheckBlock(block, number);
+    if (!check.ok) {
+        Log("rx: %s; asking for it again", check.problem.c_str());
+        ReplyStatus(kItemStatus, kResendBlock);
+        return;
+    }
+    if (!resend_done_ && faults.resend.Matches(part_, number)) {
+        Log("fault: asking for block %d again", number);
+        resend_done_ = true;
+        ReplyStatus(kItemStatus, kResendBlock);
+        return;
+    }
+    if (number > announced_total_) {
+        Log("rx: block %d beyond the %" PRId32 " announced; upgrade failed", number,
+            announced_total_);
+        ReplyStatus(kItemStatus, kUpgradeFailed);
+        ResetTransfer();
+        return;
+    }
+    std::uint8_t file_block[kFileBlockSize];
+    ToFileForm(block, check.length, file_block);
+    image_.insert(image_.end(), file_block, file_block + kFileBlockSize);
+    data_sum_ += BlockDataSum(block, check.length);
+    blocks_received_ = number;
+    if (faults.wrong_count.Matches(part_, number)) {
+        Log("fault: acknowledging block %d as %d", number, number + 1);
+        ReplyStatus(kItemStatus, number + 1);
+    } else {
+        ReplyStatus(kItemStatus, number);
+    }
+    if (check.length == 0) {
+        FinishImage();
+    }
+}
+
+void DeviceModel::FinishImage() {
+    if (blocks_received_ != announced_total_) {
+        Log("rx: end block at %" PRId32 " of %" PRId32 " announced; upgrade failed",
+            blocks_received_, announced_total_);
+        ReplyStatus(kItemStatus, kUpgradeFailed);
+        ResetTransfer();
+        return;
+    }
+    Log("rx: image of part %d complete, %" PRId32 " blocks, byte sum %08" PRIX32, part_,
+        blocks_received_, data_sum_);
+    observer_.ImageReceived(part_, image_);
+    phase_ = Phase::AwaitingSum;
+    ReplyStatus(kItemStatus, kSendByteSum);
+}
+
+void DeviceModel::HandleTps(std::string_view code_text, std::string_view text) {
+    if (phase_ != Phase::AwaitingSum) {
+        Log("rx: TPS while no byte sum is awaited, ignored");
+        return;
+    }
+    std::int32_t code = 0;
+    if (!ParseDecimal(code_text, code) || code != kByteSumCode) {
+        Log("rx: TPS code \"%.*s\" is not the byte sum (040), ignored",
+            static_cast<int>(code_text.size()), code_text.data());
+        return;
+    }
+    std::uint32_t stated = 0;
+    const bool readable = IsHexText(text, stated);
+    const int part = part_;
+    std::int32_t status = kPartProgrammed;
+    if (!readable) {
+        Log("rx: byte sum \"%.*s\" unreadable, expected %08" PRIX32,
+            static_cast<int>(text.size()), text.data(), data_sum_);
+        status = kByteSumMismatch;
+    } else if (stated != data_sum_) {
+        Log("rx: byte sum %08" PRIX32 ", expected %08" PRIX32, stated, data_sum_);
+        status = kByteSumMismatch;
+    } else if (config_.faults.sum_mismatch_part == part) {
+        Log("fault: reporting a byte sum mismatch for part %d", part);
+        status = kByteSumMismatch;
+    } else if (config_.faults.upgrade_fail_part == part) {
+        Log("fault: reporting an upgrade failure for part %d", part);
+        status = kUpgradeFailed;
+    }
+    ResetTransfer();
+    ReplyStatus(kItemStatus, status);
+    if (status == kPartProgrammed) {
+        Log("part %d programmed", part);
+        if (part == 2) {
+            upgrade_complete_ = true;
+        }
+    }
+}
+
+void DeviceModel::ResetTransfer() {
+    phase_ = Phase::Idle;
+    announced_total_ = 0;
+    announcements_ = 0;
+    block_fill_ = 0;
+    blocks_received_ = 0;
+    data_sum_ = 0;
+    stalled_ = false;
+    line_in_block_mode_ = false;
+}
+
+void DeviceModel::Tick(TimePoint now, bool host_backlogged) {
+    now_ = now;
+    if (hang_up_requested_) {
+        return;
+    }
+    delayed_.MoveDue(now, transmit_);
+    if (phase_ == Phase::Announced && now - last_announcement_ >= kAnnounceGap) {
+        StartBlocks();
+    }
+    if (phase_ == Phase::Blocks && block_fill_ > 0 && !stalled_ &&
+        now - last_block_byte_ >= kPartialBlockTimeout) {
+        Log("rx: block %" PRId32 " incomplete (%zu of %zu bytes); asking for it again",
+            blocks_received_ + 1, block_fill_, block_size_);
+        block_fill_ = 0;
+        ReplyStatus(kItemStatus, kResendBlock);
+    }
+    const auto interval = std::chrono::milliseconds(config_.traffic.interval_ms);
+    if (config_.faults.silent || interval.count() == 0 || now < next_traffic_) {
+        return;
+    }
+    next_traffic_ += interval;
+    if (next_traffic_ <= now) {
+        next_traffic_ = now + interval;
+    }
+    if (host_backlogged) {
+        return;
+    }
+    const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(now - start_);
+    AppendTraffic(config_.traffic, utc_at_start_ + elapsed.count(), transmit_);
+    if (config_.faults.noise) {
+        AppendNoise(noise_random_, transmit_);
+    }
+}
+
+TimePoint DeviceModel::NextDeadline() const {
+    TimePoint deadline = TimePoint::max();
+    if (!config_.faults.silent && config_.traffic.interval_ms > 0) {
+        deadline = next_traffic_;
+    }
+    if (!delayed_.Empty()) {
+        deadline = std::min(deadline, delayed_.NextDue());
+    }
+    if (phase_ == Phase::Announced) {
+        deadline = std::min(deadline, last_announcement_ + kAnnounceGap);
+    }
+    if (phase_ == Phase::Blocks && block_fill_ > 0 && !stalled_) {
+        deadline = std::min(deadline, last_block_byte_ + kPartialBlockTimeout);
+    }
+    return deadline;
+}
+
+void DeviceModel::Reply(std::string_view bytes) {
+    if (config_.faults.silent) {
+        return;
+    }
+    if (config_.latency.count() == 0) {
+        transmit_.Append(bytes);
+    } else {
+        delayed_.Append(now_ + config_.latency, bytes);
+    }
+}
+
+void DeviceModel::ReplyStatus(std::int32_t code, std::int32_t value) {
+    char body[64];
+    if (config_.dbg_letter != '\0') {
+        std::snprintf(body, sizeof body, "$PQXN,%c,DBG,%03" PRId32 ",%" PRId32 ",,,,,,",
+                      config_.dbg_letter, code, value);
+    } else {
+        std::snprintf(body, sizeof body, "$PDBG,%03" PRId32 ",%" PRId32 ",,,,,,", code, value);
+    }
+    char sentence[72];
+    Reply(std::string_view(sentence, CloseSentence(body, sentence, sizeof sentence)));
+}
+
+void DeviceModel::Log(const char* format, ...) {
+    char text[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    observer_.Log(text);
+}
+
+}  // namespace tideload::sim

@@ -1,0 +1,130 @@
+#include "tidesim/fault_plan.h"
+
+#include "tidesim/sentence_text.h"
+
+namespace tideload::sim {
+namespace {
+
+bool ParsePositive(std::string_view text, int& value) {
+    std::int32_t parsed = 0;
+    if (!ParseDecimal(text, parsed) || parsed < 1) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+bool ParsePart(std::string_view text, int& part) {
+    return ParsePositive(text, part) && part <= 2;
+}
+
+bool ParseBlockFault(std::string_view name, std::string_view argument, BlockFault& fault,
+                     std::string& error) {
+    std::string_view block_text = argument;
+    std::string_view part_text;
+    if (const std::size_t at = argument.find('@'); at != std::string_view::npos) {
+        block_text = argument.substr(0, at);
+        part_text = argument.substr(at + 1);
+    }
+    if (!ParsePositive(block_text, fault.block)) {
+        error = std::string(name) + ": needs a block number from 1 on, as " + std::string(name) +
+                ":K or " + std::string(name) + ":K@PART";
+        return false;
+    }
+    fault.part = 0;
+    if (!part_text.empty() && !ParsePart(part_text, fault.part)) {
+        error = std::string(name) + ": part must be 1 (kernel) or 2 (application), got \"" +
+                std::string(part_text) + "\"";
+        return false;
+    }
+    return true;
+}
+
+bool ParsePartFault(std::string_view name, std::string_view argument, int& part,
+                    std::string& error) {
+    if (argument.empty()) {
+        part = 1;
+        return true;
+    }
+    if (!ParsePart(argument, part)) {
+        error = std::string(name) + ": part must be 1 (kernel) or 2 (application), got \"" +
+                std::string(argument) + "\"";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool AddFault(std::string_view spec, FaultPlan& plan, std::string& error) {
+    std::string_view name = spec;
+    std::string_view argument;
+    const std::size_t colon = spec.find(':');
+    if (colon != std::string_view::npos) {
+        name = spec.substr(0, colon);
+        argument = spec.substr(colon + 1);
+    }
+    struct Flag {
+        std::string_view name;
+        bool FaultPlan::*member;
+    };
+    static constexpr Flag kFlags[] = {
+        {"silent", &FaultPlan::silent},
+        {"second-serial", &FaultPlan::second_serial},
+        {"no-class", &FaultPlan::no_class},
+        {"noise", &FaultPlan::noise},
+        {"sentence-in-block", &FaultPlan::sentence_in_block},
+    };
+    for (const Flag& flag : kFlags) {
+        if (name == flag.name) {
+            if (colon != std::string_view::npos) {
+                error = std::string(name) + ": takes no argument";
+                return false;
+            }
+            plan.*flag.member = true;
+            return true;
+        }
+    }
+    struct Block {
+        std::string_view name;
+        BlockFault FaultPlan::*member;
+    };
+    static constexpr Block kBlocks[] = {
+        {"wrong-count", &FaultPlan::wrong_count},
+        {"resend", &FaultPlan::resend},
+        {"stall", &FaultPlan::stall},
+        {"hangup", &FaultPlan::hang_up},
+    };
+    for (const Block& block : kBlocks) {
+        if (name == block.name) {
+            return ParseBlockFault(name, argument, plan.*block.member, error);
+        }
+    }
+    if (name == "sum-mismatch") {
+        return ParsePartFault(name, argument, plan.sum_mismatch_part, error);
+    }
+    if (name == "upgrade-fail") {
+        return ParsePartFault(name, argument, plan.upgrade_fail_part, error);
+    }
+    error = "unknown fault \"" + std::string(spec) + "\"";
+    return false;
+}
+
+std::string_view FaultHelp() {
+    return "Faults (--fault, repeatable):\n"
+           "  silent              answer nothing and send no traffic\n"
+           "  second-serial       every second identity block names --alt-serial\n"
+           "  no-class            leave the \"[ClassA]=\" line out of the identity block\n"
+           "  sentence-in-block   put a sentence line inside the identity block\n"
+           "  noise               send noise bytes and over-long lines with the traffic\n"
+           "  wrong-count:K[@P]   acknowledge block K with K + 1\n"
+           "  resend:K[@P]        ask once for block K again (status -1)\n"
+           "  stall:K[@P]         acknowledge no block from K on\n"
+           "  hangup:K[@P]        close the pseudo-terminal when block K arrives\n"
+           "  sum-mismatch[:P]    answer the byte sum of part P (default 1) with -4445\n"
+           "  upgrade-fail[:P]    report -4444 for part P (default 1)\n"
+           "  (P: 1 kernel, 2 application; without @P a block fault fires in the first\n"
+           "   part that reaches block K)\n";
+}
+
+}  // namespace tideload::sim

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tideload::sim {
+
+// A fault tied to a block number: fires at the k-th block of a part (counted
+// from 1), in the given part only or, with part 0, in the first part that
+// reaches block k.
+struct BlockFault {
+    int block = 0;  // 0: off
+    int part = 0;
+    bool Matches(int part_number, int block_number) const {
+        return block > 0 && block == block_number && (part == 0 || part == part_number);
+    }
+};
+
+// Faults a test can ask of the device. Each is off by default.
+struct FaultPlan {
+    bool silent = false;             // answers nothing, sends nothing
+    bool second_serial = false;      // every second identity block names the other serial number
+    bool no_class = false;           // the identity block has no "[ClassA]=" line
+    bool noise = false;              // noise bytes and over-long lines among the traffic
+    bool sentence_in_block = false;  // a sentence line inside the identity block
+    BlockFault wrong_count;          // acknowledges block k with k + 1
+    BlockFault resend;               // asks once for block k again (-1)
+    BlockFault stall;                // no acknowledgement from block k on
+    BlockFault hang_up;              // closes the pseudo-terminal when block k arrives
+    int sum_mismatch_part = 0;       // answers the byte sum of this part with -4445 (0: off)
+    int upgrade_fail_part = 0;       // reports -4444 for this part (0: off)
+};
+
+// Adds one fault given as NAME, NAME:K or NAME:K@PART (block faults) or
+// NAME[:PART] (sum-mismatch, upgrade-fail). On a bad text returns false and
+// says why in error.
+bool AddFault(std::string_view spec, FaultPlan& plan, std::string& error);
+
+// The fault names with a short description, for the program's help text.
+std::string_view FaultHelp();
+
+}  // namespace tideload::sim
