@@ -1,0 +1,287 @@
+#include "wizard_fixture.h"
+
+namespace tideload::test {
+namespace {
+
+using Kind = RecordingPlatform::Kind;
+
+class StageMachineTest : public WizardTest {};
+
+TEST_F(StageMachineTest, StartShowsTheConnectPage)
+{
+    form->SpeedButtonStart.Click();
+    EXPECT_EQ(form->PageControlFirmwareUpgradeStage.ActivePage(), &form->TabSheetConnectDevice);
+    EXPECT_EQ(form->Stage, StageIdle);
+    EXPECT_EQ(form->StageTicks, 0);
+}
+
+TEST_F(StageMachineTest, PortThatDoesNotOpenIsReportedAtOnceAndRestoresTheButton)
+{
+    StartManual("/dev/tideload-no-such-port");
+
+    const auto* box = LastBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text, "Serial port open error! Please check!     ");
+    EXPECT_EQ(box->caption, "Warning");
+    EXPECT_EQ(box->icon, TMsgIcon::Error);
+    EXPECT_EQ(form->OpenPort.Caption(), "Continue");
+    EXPECT_FALSE(form->OpenPort.Down());
+    EXPECT_EQ(form->OpenPort.Tag(), 0);
+    EXPECT_EQ(form->Stage, StageIdle);
+    EXPECT_EQ(form->ConnectionActive, 0);
+    EXPECT_FALSE(form->Port().Connected());
+    EXPECT_TRUE(form->cbxComPort.Enabled());
+    EXPECT_TRUE(form->RadioButtonConnectionModeAuto.Enabled());
+    EXPECT_EQ(form->PageControlFirmwareUpgradeStage.ActivePage(), &form->TabSheetConnectDevice);
+}
+
+TEST_F(StageMachineTest, ContinueOpensThePortAndShowsTheConnectingState)
+{
+    StartManual(device.Path());
+
+    EXPECT_TRUE(form->Port().Connected());
+    EXPECT_EQ(form->Stage, StageConnecting);
+    EXPECT_EQ(form->StageTicks, 1);
+    EXPECT_EQ(form->ConnectionActive, 1);
+    EXPECT_TRUE(form->TimerConnection.Enabled());
+    EXPECT_TRUE(form->OpenPort.Down());
+    EXPECT_EQ(form->OpenPort.Caption(), "Discontinue");
+    EXPECT_EQ(form->lblUpgradeStatus.Caption(), "Serial Port Connection...");
+    EXPECT_EQ(form->LabelConnectionStatus.Caption(), "Connecting...");
+    EXPECT_FALSE(form->cbxComPort.Enabled());
+    EXPECT_FALSE(form->cbxBaudRate.Enabled());
+    EXPECT_FALSE(form->RadioButtonConnectionModeManual.Enabled());
+    EXPECT_TRUE(platform.BoxTexts().empty());
+}
+
+TEST_F(StageMachineTest, SilentDeviceIsAskedOnTheRequestTicksAndTimesOutAtTick21)
+{
+    StartManual(device.Path());
+    EXPECT_EQ(RequestCount(device.Received()), 0) << "nothing is asked at tick 0";
+
+    std::vector<int> requestTicks;
+    for (int tick = 1; tick <= 20; ++tick) {
+        ASSERT_EQ(form->StageTicks, tick);
+        Tick();
+        const int requests = RequestCount(device.Received(std::chrono::milliseconds(20)));
+        ASSERT_LE(requests, 1) << "tick " << tick;
+        if (requests == 1) {
+            requestTicks.push_back(tick);
+        }
+        EXPECT_EQ(form->ProgressBar2.Position(), tick * 100 / 20);
+    }
+    EXPECT_EQ(requestTicks, (std::vector<int>{1, 2, 5, 6, 9, 10, 13, 14, 17, 18}));
+    EXPECT_TRUE(platform.BoxTexts().empty());
+    EXPECT_TRUE(form->Port().Connected());
+
+    Tick();
+    const auto* box = LastBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text, "Serial port connection time out!");
+    EXPECT_EQ(box->caption, "Error");
+    EXPECT_EQ(form->Stage, StageIdle);
+    EXPECT_EQ(form->ConnectionActive, 0);
+    EXPECT_FALSE(form->Port().Connected());
+    EXPECT_EQ(form->OpenPort.Caption(), "Continue");
+    EXPECT_FALSE(form->OpenPort.Down());
+
+    Tick(5);
+    EXPECT_EQ(platform.BoxTexts().size(), 1u) << "a stopped connection asks nothing more";
+}
+
+TEST_F(StageMachineTest, IdentificationMovesToTheVersionPageTwoTicksLater)
+{
+    StartManual(device.Path());
+    Tick(3);
+    DeviceSays("[END OF STATIC DATA]\r\n");
+    ASSERT_EQ(form->DeviceIdentified, 1);
+    EXPECT_EQ(form->IdentifiedTick, 4);
+    EXPECT_EQ(form->ProgressBar2.Position(), 100);
+
+    Tick();
+    EXPECT_EQ(form->Stage, StageConnecting) << "the identifying tick itself does not count";
+    Tick();
+    EXPECT_EQ(form->Stage, StageReadInfo);
+    EXPECT_EQ(form->PageControlFirmwareUpgradeStage.ActivePage(), &form->TabSheetFirmwareVersion);
+    EXPECT_EQ(form->lblUpgradeStatus.Caption(), "Collecting device information. Please wait...");
+    EXPECT_EQ(form->StageTicks, 1);
+    EXPECT_EQ(form->ProgressBar2.Position(), 0);
+}
+
+TEST_F(StageMachineTest, IdentificationStopsTheRequests)
+{
+    StartManual(device.Path());
+    DeviceSays("[END OF STATIC DATA]\r\n");
+    device.Received();
+    Tick();
+    EXPECT_EQ(RequestCount(device.Received(std::chrono::milliseconds(20))), 0);
+}
+
+TEST_F(StageMachineTest, VersionPageAsksAgainEveryFiveTicksAndGivesUpAfterTwenty)
+{
+    StartManual(device.Path());
+    DeviceSays("[END OF STATIC DATA]\r\n");
+    Tick(2);
+    ASSERT_EQ(form->Stage, StageReadInfo);
+    device.Received();
+
+    std::vector<int> requestTicks;
+    for (int tick = 1; tick <= 20; ++tick) {
+        ASSERT_EQ(form->StageTicks, tick);
+        Tick();
+        if (RequestCount(device.Received(std::chrono::milliseconds(20))) > 0) {
+            requestTicks.push_back(tick);
+        }
+    }
+    EXPECT_EQ(requestTicks, (std::vector<int>{5, 10, 15, 20}));
+    EXPECT_TRUE(platform.BoxTexts().empty());
+
+    Tick();
+    const auto* box = LastBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text, "Device information getting time out!     ");
+    EXPECT_EQ(box->caption, "Error");
+    EXPECT_EQ(form->Stage, StageIdle);
+    EXPECT_EQ(form->PageControlFirmwareUpgradeStage.ActivePage(), &form->TabSheetStart);
+    EXPECT_TRUE(form->RadioButtonConnectionModeManual.Checked());
+    EXPECT_FALSE(form->Port().Connected());
+}
+
+TEST_F(StageMachineTest, VersionPageFillsFiveTicksAfterAcceptanceAndThenWaits)
+{
+    StartManual(device.Path());
+    DeviceSays("[END OF STATIC DATA]\r\n");
+    Tick(2);
+    ASSERT_EQ(form->Stage, StageReadInfo);
+    form->Stage = StageVerifyInfo;
+    form->DeviceInfoReady = 1;
+    form->UpgradePlan = 4;
+    std::snprintf(form->CurrentVersion, sizeof form->CurrentVersion, "V1.0");
+    std::snprintf(form->NewVersion, sizeof form->NewVersion, "V2.0");
+
+    Tick(4);
+    EXPECT_FALSE(form->SpeedButtonFrmVerWantToContinueYes.Visible());
+    Tick();
+    EXPECT_TRUE(form->SpeedButtonFrmVerWantToContinueYes.Visible());
+    EXPECT_TRUE(form->SpeedButtonFrmVerWantToContinueNo.Visible());
+    EXPECT_TRUE(form->LabelFrmVerWantToContinue.Visible());
+    EXPECT_EQ(form->LabelFrmVerOriginal1.Caption(), "V1.0");
+    EXPECT_EQ(form->LabelFrmVerOriginal3.Caption(), "V1.0");
+    EXPECT_EQ(form->LabelFrmVerNew1.Caption(), "V2.0");
+    EXPECT_EQ(form->LabelFrmVerNew3.Caption(), "V2.0");
+    EXPECT_TRUE(form->lbl2ndAISUpgradeStatus.Visible());
+    EXPECT_EQ(form->UpgradePart, 1);
+    EXPECT_EQ(form->lblUpgradeStatus.Caption(), "Check Bin File ... OK");
+    EXPECT_EQ(form->ProgressBar2.Position(), 100);
+
+    Tick(60);
+    EXPECT_TRUE(platform.BoxTexts().empty()) << "the answer is awaited without a limit";
+    EXPECT_EQ(form->Stage, StageVerifyInfo);
+}
+
+TEST_F(StageMachineTest, DiscontinueClosesThePortAndKeepsTheConnectPage)
+{
+    StartManual(device.Path());
+    Tick(2);
+    form->OpenPort.Click();
+
+    EXPECT_FALSE(form->Port().Connected());
+    EXPECT_EQ(form->Stage, StageIdle);
+    EXPECT_EQ(form->ConnectionActive, 0);
+    EXPECT_EQ(form->OpenPort.Caption(), "Continue");
+    EXPECT_FALSE(form->OpenPort.Down());
+    EXPECT_EQ(form->LabelConnectionStatus.Caption(), "Disconnect...");
+    EXPECT_TRUE(form->cbxComPort.Enabled());
+    EXPECT_EQ(form->PageControlFirmwareUpgradeStage.ActivePage(), &form->TabSheetConnectDevice);
+
+    form->OpenPort.Click();
+    EXPECT_TRUE(form->Port().Connected()) << "Continue works again after Discontinue";
+}
+
+TEST_F(StageMachineTest, CancelReturnsToTheStartPageInManualMode)
+{
+    form->RadioButtonConnectionModeAuto.Click();
+    form->RadioButtonConnectionModeManual.Click();
+    StartManual(device.Path());
+    Tick(2);
+    form->SpeedButtonCancel.Click();
+
+    EXPECT_EQ(form->PageControlFirmwareUpgradeStage.ActivePage(), &form->TabSheetStart);
+    EXPECT_TRUE(form->RadioButtonConnectionModeManual.Checked());
+    EXPECT_FALSE(form->Port().Connected());
+    EXPECT_EQ(form->Stage, StageIdle);
+    EXPECT_EQ(form->ConnectionActive, 0);
+    EXPECT_FALSE(form->TimerConnection.Enabled());
+    EXPECT_EQ(form->ProgressBar2.Position(), 0);
+}
+
+TEST_F(StageMachineTest, EngineEndedRunIsClosedAtTheNextTick)
+{
+    StartManual(device.Path());
+    DeviceSays("[END OF STATIC DATA]\r\n");
+    form->Stage = StageIdle;
+    form->StageTicks = 0;
+    form->lblUpgradeStatus.SetCaption("Incorrect block count! (3 -> 5)");
+
+    Tick();
+    EXPECT_EQ(form->lblUpgradeStatus.Caption(), "");
+    EXPECT_FALSE(form->Port().Connected());
+    EXPECT_EQ(form->DeviceIdentified, 0);
+    EXPECT_EQ(form->OpenPort.Caption(), "Continue");
+}
+
+class StallWatchTest : public WizardTest {
+protected:
+    void EnterTransfer()
+    {
+        form->Stage = StageTransfer;
+        form->BlockNumber = 7;
+    }
+    void TickUpgrade(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            form->TimerUpgrade.Tick();
+        }
+    }
+};
+
+TEST_F(StallWatchTest, FiveHundredAndOneTicksWithoutANewBlockEndTheUpgrade)
+{
+    EnterTransfer();
+    TickUpgrade(1);
+    TickUpgrade(500);
+    EXPECT_TRUE(platform.BoxTexts().empty());
+    EXPECT_EQ(form->Stage, StageTransfer);
+
+    TickUpgrade(1);
+    const auto* box = LastBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text, "Please check the RS-232 cableline is serviceable.");
+    EXPECT_EQ(box->caption, "Error");
+    EXPECT_EQ(form->Stage, StageIdle);
+    EXPECT_EQ(form->PageControlFirmwareUpgradeStage.ActivePage(), &form->TabSheetStart);
+}
+
+TEST_F(StallWatchTest, NewBlockRestartsTheCount)
+{
+    EnterTransfer();
+    TickUpgrade(400);
+    form->BlockNumber = 8;
+    TickUpgrade(400);
+    EXPECT_TRUE(platform.BoxTexts().empty());
+    EXPECT_EQ(form->Stage, StageTransfer);
+}
+
+TEST_F(StallWatchTest, WatchesOnlyDuringTheTransfer)
+{
+    form->Stage = StageVerifyInfo;
+    form->BlockNumber = 3;
+    TickUpgrade(600);
+    form->Stage = StageProgramming;
+    form->UpgradeFinished = 1;
+    TickUpgrade(600);
+    EXPECT_TRUE(platform.BoxTexts().empty());
+}
+
+}  // namespace
+}  // namespace tideload::test
