@@ -27,7 +27,7 @@ bool ReadPayload(const char* field, EncapsulationBody& body) {
 // The fill bits close every encapsulation sentence; an empty field is -128
 // and refused with any other value outside 0..5.
 bool ReadFillBits(const char* field, EncapsulationBody& body) {
-    return ReadRangedInteger<std::int8_t>(field, body.fillBits, kSignedByteNotAvailable, 0, 5) &&
+    return ReadSignedByte(field, body.fillBits, kSignedByteNotAvailable, 0, 5) &&
            !IsEmptyField(field);
 }
 
@@ -49,9 +49,9 @@ bool ParseVdm(char* line, SentenceRecord& record) {
     if (!BeginFields(line, 6)) {
         return false;
     }
-    if (!ReadRangedInteger<std::int8_t>(TakeField(), body.sentenceCount, 0, 0, 9) ||
-        !ReadRangedInteger<std::int8_t>(TakeField(), body.sentenceNumber, 0, 0, 9) ||
-        !ReadRangedInteger<std::int8_t>(TakeField(), body.sequenceId, kSignedByteNotAvailable, 0,
+    if (!ReadSignedByte(TakeField(), body.sentenceCount, 0, 0, 9) ||
+        !ReadSignedByte(TakeField(), body.sentenceNumber, 0, 0, 9) ||
+        !ReadSignedByte(TakeField(), body.sequenceId, kSignedByteNotAvailable, 0,
                                         9)) {
         return false;
     }
@@ -75,20 +75,22 @@ bool ParseAbm(char* line, SentenceRecord& record) {
     if (!BeginFields(line, 8)) {
         return false;
     }
-    if (!ReadRangedInteger<std::int8_t>(TakeField(), body.sentenceCount, 0, 1, 9) ||
-        !ReadRangedInteger<std::int8_t>(TakeField(), body.sentenceNumber, 0, 1, 9)) {
+    if (!ReadSignedByte(TakeField(), body.sentenceCount, 0, 1, 9) ||
+        !ReadSignedByte(TakeField(), body.sentenceNumber, 0, 1, 9)) {
         return false;
     }
     const char* field = TakeField();
-    if (!ReadRangedInteger<std::int8_t>(field, body.sequenceId, kSignedByteNotAvailable, 0, 3) ||
+    if (!ReadSignedByte(field, body.sequenceId, kSignedByteNotAvailable, 0, 3) ||
         IsEmptyField(field)) {
         return false;
     }
-    if (!ReadRangedInteger<std::int32_t>(TakeField(), body.destination, 0, 0, kMaxMmsi)) {
+    field = TakeField();
+    body.destination = PlainInteger<std::int32_t>(field);
+    if (!InRange(field, 0, kMaxMmsi)) {
         return false;
     }
     field = TakeField();
-    if (!ReadRangedInteger<std::int8_t>(field, body.channel, kSignedByteNotAvailable, 0, 3) ||
+    if (!ReadSignedByte(field, body.channel, kSignedByteNotAvailable, 0, 3) ||
         IsEmptyField(field)) {
         return false;
     }
@@ -111,14 +113,14 @@ bool ParseBbm(char* line, SentenceRecord& record) {
     if (!BeginFields(line, 7)) {
         return false;
     }
-    if (!ReadRangedInteger<std::int8_t>(TakeField(), body.sentenceCount, 0, 0, 9) ||
-        !ReadRangedInteger<std::int8_t>(TakeField(), body.sentenceNumber, 0, 0, 9) ||
-        !ReadRangedInteger<std::int8_t>(TakeField(), body.sequenceId, kSignedByteNotAvailable, 0,
+    if (!ReadSignedByte(TakeField(), body.sentenceCount, 0, 0, 9) ||
+        !ReadSignedByte(TakeField(), body.sentenceNumber, 0, 0, 9) ||
+        !ReadSignedByte(TakeField(), body.sequenceId, kSignedByteNotAvailable, 0,
                                         9)) {
         return false;
     }
-    ReadPlainInteger(TakeField(), body.channel);
-    ReadPlainInteger(TakeField(), body.messageId);
+    body.channel = PlainInteger<std::int8_t>(TakeField());
+    body.messageId = PlainInteger<std::int8_t>(TakeField());
     if (!ReadPayload(TakeField(), body)) {
         return false;
     }
@@ -134,11 +136,11 @@ bool ParseTxt(char* line, SentenceRecord& record) {
     if (!BeginFields(line, 4)) {
         return false;
     }
-    if (!ReadRangedInteger<std::int8_t>(TakeField(), body.sentenceCount, kSignedByteNotAvailable,
+    if (!ReadSignedByte(TakeField(), body.sentenceCount, kSignedByteNotAvailable,
                                         1, 99) ||
-        !ReadRangedInteger<std::int8_t>(TakeField(), body.sentenceNumber, kSignedByteNotAvailable,
+        !ReadSignedByte(TakeField(), body.sentenceNumber, kSignedByteNotAvailable,
                                         1, 99) ||
-        !ReadRangedInteger<std::int8_t>(TakeField(), body.textId, kSignedByteNotAvailable, 1, 99)) {
+        !ReadSignedByte(TakeField(), body.textId, kSignedByteNotAvailable, 1, 99)) {
         return false;
     }
     const char* last = TakeLastField();
@@ -152,14 +154,14 @@ bool ParseAbk(char* line, SentenceRecord& record) {
     if (!BeginFields(line, 5)) {
         return false;
     }
-    ReadPlainInteger(TakeField(), body.mmsi);
+    body.mmsi = PlainInteger<std::int32_t>(TakeField());
     const char* channel = TakeField();
     body.channel = IsEmptyField(channel) ? kSignedByteNotAvailable
                                          : static_cast<std::int8_t>(channel[0] - 'A');
-    ReadPlainInteger(TakeField(), body.messageId);
-    ReadPlainInteger(TakeField(), body.messageSequence);
+    body.messageId = PlainInteger<std::uint8_t>(TakeField());
+    body.messageSequence = PlainInteger<std::uint8_t>(TakeField());
     const char* last = TakeLastField();
-    ReadPlainInteger(last, body.ackType);
+    body.ackType = PlainInteger<std::uint8_t>(last);
     return last != nullptr;
 }
 
@@ -170,7 +172,7 @@ bool ParseAck(char* line, SentenceRecord& record) {
         return false;
     }
     const char* last = TakeLastField();
-    ReadIntegerOr(last, body.alarmId, kAlarmIdNotAvailable);
+    body.alarmId = IntegerOr<std::uint16_t>(last, kAlarmIdNotAvailable);
     return last != nullptr;
 }
 
@@ -181,7 +183,7 @@ bool ParseAlr(char* line, SentenceRecord& record) {
         return false;
     }
     char* field = ReadTime(TakeField(), body.utcTime);
-    ReadPlainInteger(field, body.alarmNumber);
+    body.alarmNumber = PlainInteger<std::uint16_t>(field);
     body.condition = FirstCharacter(TakeField());
     body.ackState = FirstCharacter(TakeField());
     const char* last = TakeLastField();
@@ -196,18 +198,18 @@ bool ParseAca(char* line, SentenceRecord& record) {
     if (!BeginFields(line, 19)) {
         return false;
     }
-    ReadPlainInteger(TakeField(), body.sequenceNumber);
+    body.sequenceNumber = PlainInteger<std::uint8_t>(TakeField());
     char* field = ReadPosition(TakeField(), body.northEast);
     field = ReadPosition(field, body.southWest);
-    ReadPlainInteger(field, body.zoneSize);
-    ReadPlainInteger(TakeField(), body.channelA);
-    ReadPlainInteger(TakeField(), body.bandwidthA);
-    ReadPlainInteger(TakeField(), body.channelB);
-    ReadPlainInteger(TakeField(), body.bandwidthB);
-    ReadPlainInteger(TakeField(), body.txRxMode);
-    ReadPlainInteger(TakeField(), body.powerLevel);
+    body.zoneSize = PlainInteger<std::uint8_t>(field);
+    body.channelA = PlainInteger<std::uint16_t>(TakeField());
+    body.bandwidthA = PlainInteger<std::uint8_t>(TakeField());
+    body.channelB = PlainInteger<std::uint16_t>(TakeField());
+    body.bandwidthB = PlainInteger<std::uint8_t>(TakeField());
+    body.txRxMode = PlainInteger<std::uint8_t>(TakeField());
+    body.powerLevel = PlainInteger<std::uint8_t>(TakeField());
     body.source = FirstCharacter(TakeField());
-    ReadPlainInteger(TakeField(), body.inUse);
+    body.inUse = PlainInteger<std::uint8_t>(TakeField());
     char* last = TakeLastField();
     ReadTime(last, body.inUseTime);
     return last != nullptr;
@@ -219,13 +221,13 @@ bool ParseAcs(char* line, SentenceRecord& record) {
     if (!BeginFields(line, 6)) {
         return false;
     }
-    ReadPlainInteger(TakeField(), body.sequenceNumber);
-    ReadPlainInteger(TakeField(), body.mmsi);
+    body.sequenceNumber = PlainInteger<std::uint8_t>(TakeField());
+    body.mmsi = PlainInteger<std::int32_t>(TakeField());
     char* field = ReadTime(TakeField(), body.utcTime);
-    ReadPlainInteger(field, body.day);
-    ReadPlainInteger(TakeField(), body.month);
+    body.day = PlainInteger<std::uint8_t>(field);
+    body.month = PlainInteger<std::uint8_t>(TakeField());
     const char* last = TakeLastField();
-    ReadPlainInteger(last, body.year);
+    body.year = PlainInteger<std::uint16_t>(last);
     return last != nullptr;
 }
 
@@ -239,11 +241,11 @@ bool ParseSsd(char* line, SentenceRecord& record) {
     }
     ReadText(body.callSign, TakeField(), false);
     ReadText(body.name, TakeField(), false);
-    ReadIntegerOr(TakeField(), body.refA, kSsdReferenceNotAvailable);
-    ReadIntegerOr(TakeField(), body.refB, kSsdReferenceNotAvailable);
-    ReadIntegerOr(TakeField(), body.refC, kSsdShortReferenceNotAvailable);
-    ReadIntegerOr(TakeField(), body.refD, kSsdShortReferenceNotAvailable);
-    ReadIntegerOr(TakeField(), body.dte, kDteNotAvailable);
+    body.refA = IntegerOr<std::uint16_t>(TakeField(), kSsdReferenceNotAvailable);
+    body.refB = IntegerOr<std::uint16_t>(TakeField(), kSsdReferenceNotAvailable);
+    body.refC = IntegerOr<std::uint8_t>(TakeField(), kSsdShortReferenceNotAvailable);
+    body.refD = IntegerOr<std::uint8_t>(TakeField(), kSsdShortReferenceNotAvailable);
+    body.dte = IntegerOr<std::uint8_t>(TakeField(), kDteNotAvailable);
     const char* last = TakeLastField();
     ReadText(body.sourceId, last, true);
     return last != nullptr;
@@ -261,14 +263,14 @@ bool ParseVsd(char* line, SentenceRecord& record) {
     body.shipType = IsEmptyField(field) ? kShipTypeNotAvailable
                                         : static_cast<std::uint16_t>(ReadInteger(field) & 0xFF);
     body.draught = ReadFloatOr(TakeField(), kRealNotAvailable);
-    ReadIntegerOr(TakeField(), body.personsOnBoard, kPersonsNotAvailable);
+    body.personsOnBoard = IntegerOr<std::uint16_t>(TakeField(), kPersonsNotAvailable);
     ReadText(body.destination, TakeField(), false);
     field = ReadTime(TakeField(), body.eta);
-    ReadIntegerOr(field, body.etaDay, kEtaDayNotAvailable);
-    ReadIntegerOr(TakeField(), body.etaMonth, kEtaMonthNotAvailable);
-    ReadIntegerOr(TakeField(), body.navStatus, kNavStatusNotAvailable);
+    body.etaDay = IntegerOr<std::uint8_t>(field, kEtaDayNotAvailable);
+    body.etaMonth = IntegerOr<std::uint8_t>(TakeField(), kEtaMonthNotAvailable);
+    body.navStatus = IntegerOr<std::uint8_t>(TakeField(), kNavStatusNotAvailable);
     const char* last = TakeLastField();
-    ReadPlainInteger(last, body.regionalFlags);
+    body.regionalFlags = PlainInteger<std::uint8_t>(last);
     return last != nullptr;
 }
 
@@ -283,7 +285,7 @@ bool ParseAiq(char* line, SentenceRecord& record) {
         return false;
     }
     const char* last = TakeLastField();
-    ReadPlainInteger(last, body.number);
+    body.number = PlainInteger<std::uint8_t>(last);
     return last != nullptr;
 }
 
@@ -295,7 +297,7 @@ bool ParseSmg(char* line, SentenceRecord& record) {
     }
     ReadText(body.text, TakeField(), true);
     const char* last = TakeLastField();
-    ReadPlainInteger(last, body.number);
+    body.number = PlainInteger<std::uint8_t>(last);
     return last != nullptr;
 }
 

@@ -41,8 +41,7 @@ float ReadOffset(const char* field) {
 
 constexpr float kDilutionLimit = 99.9F;
 
-bool ReadDilution(const char* field, float& hdop) {
-    hdop = ReadFloatOr(field, kRealNotAvailable);
+bool DilutionInRange(const char* field, float hdop) {
     return IsEmptyField(field) || (hdop >= 0.0F && hdop <= kDilutionLimit);
 }
 
@@ -84,7 +83,7 @@ bool ParseGbs(char* line, SentenceRecord& record) {
     body.latError = ReadFloatOr(field, kRealNotAvailable);
     body.lonError = ReadFloatOr(TakeField(), kRealNotAvailable);
     body.altError = ReadFloatOr(TakeField(), kRealNotAvailable);
-    ReadIntegerOr<std::uint8_t>(TakeField(), body.failedSatellite, 255);
+    body.failedSatellite = IntegerOr<std::uint8_t>(TakeField(), 255);
     body.missProbability = ReadFloatOr(TakeField(), kRealNotAvailable);
     body.biasEstimate = ReadFloatOr(TakeField(), kRealNotAvailable);
     const char* last = TakeLastField();
@@ -102,10 +101,15 @@ bool ParseGga(char* line, SentenceRecord& record) {
     }
     char* field = ReadTime(TakeField(), body.utcTime);
     field = ReadPosition(field, body.position);
-    ReadIntegerOr<std::uint8_t>(field, body.quality, 128);
-    if (!ReadRangedInteger<std::int8_t>(TakeField(), body.satellitesUsed, kByteNotAvailable, 0,
-                                        12) ||
-        !ReadDilution(TakeField(), body.hdop)) {
+    body.quality = IntegerOr<std::uint8_t>(field, 128);
+    field = TakeField();
+    body.satellitesUsed = IntegerOr<std::int8_t>(field, kByteNotAvailable);
+    if (!InRange(field, 0, 12)) {
+        return false;
+    }
+    field = TakeField();
+    body.hdop = ReadFloatOr(field, kRealNotAvailable);
+    if (!DilutionInRange(field, body.hdop)) {
         return false;
     }
     body.altitude = ReadFloatOr(TakeField(), kRealNotAvailable);
@@ -114,8 +118,8 @@ bool ParseGga(char* line, SentenceRecord& record) {
     body.separationUnit = FirstCharacter(TakeField());
     body.dgpsAge = ReadFloatOr(TakeField(), kRealNotAvailable);
     const char* last = TakeLastField();
-    return ReadRangedInteger<std::int16_t>(last, body.dgpsStation, kShortNotAvailable, 0, 1023) &&
-           last != nullptr;
+    body.dgpsStation = IntegerOr<std::int16_t>(last, kShortNotAvailable);
+    return InRange(last, 0, 1023) && last != nullptr;
 }
 
 // $--GLL,llll.ll,a,yyyyy.yy,a,hhmmss.ss,A,a
@@ -151,7 +155,9 @@ bool ParseGns(char* line, SentenceRecord& record) {
     if (field != nullptr) {
         std::memcpy(body.satellitesUsed, field, strnlen(field, sizeof body.satellitesUsed));
     }
-    if (!ReadDilution(TakeField(), body.hdop)) {
+    field = TakeField();
+    body.hdop = ReadFloatOr(field, kRealNotAvailable);
+    if (!DilutionInRange(field, body.hdop)) {
         return false;
     }
     body.altitude = ReadFloatOr(TakeField(), kRealNotAvailable);
@@ -186,9 +192,9 @@ bool ParseGsa(char* line, SentenceRecord& record) {
         return false;
     }
     body.selectionMode = FirstCharacter(TakeField());
-    ReadPlainInteger(TakeField(), body.fixMode);
+    body.fixMode = PlainInteger<std::uint8_t>(TakeField());
     for (std::int8_t& id : body.satelliteIds) {
-        ReadIntegerOr(TakeField(), id, kByteNotAvailable);
+        id = IntegerOr<std::int8_t>(TakeField(), kByteNotAvailable);
     }
     body.pdop = ReadFloatOr(TakeField(), kRealNotAvailable);
     body.hdop = ReadFloatOr(TakeField(), kRealNotAvailable);
@@ -236,22 +242,33 @@ bool ParseGsv(char* line, SentenceRecord& record) {
         azimuth = kShortNotAvailable;
     }
     body.satelliteCount = static_cast<std::uint8_t>(satellites);
-    if (!ReadRangedInteger<std::int8_t>(TakeField(), body.messageCount, 0, 0, 9) ||
-        !ReadRangedInteger<std::int8_t>(TakeField(), body.messageNumber, 0, 0, 9)) {
+    const char* field = TakeField();
+    body.messageCount = PlainInteger<std::int8_t>(field);
+    if (!InRange(field, 0, 9)) {
         return false;
     }
-    ReadPlainInteger(TakeField(), body.satellitesInView);
+    field = TakeField();
+    body.messageNumber = PlainInteger<std::int8_t>(field);
+    if (!InRange(field, 0, 9)) {
+        return false;
+    }
+    body.satellitesInView = PlainInteger<std::uint8_t>(TakeField());
     const char* last = nullptr;
     for (int i = 0; i < satellites; ++i) {
-        ReadIntegerOr(TakeField(), body.satelliteIds[i], kByteNotAvailable);
-        if (!ReadRangedInteger<std::int8_t>(TakeField(), body.elevations[i], kByteNotAvailable, 0,
-                                            90) ||
-            !ReadRangedInteger<std::int16_t>(TakeField(), body.azimuths[i], kShortNotAvailable, 0,
-                                             359)) {
+        body.satelliteIds[i] = IntegerOr<std::int8_t>(TakeField(), kByteNotAvailable);
+        field = TakeField();
+        body.elevations[i] = IntegerOr<std::int8_t>(field, kByteNotAvailable);
+        if (!InRange(field, 0, 90)) {
+            return false;
+        }
+        field = TakeField();
+        body.azimuths[i] = IntegerOr<std::int16_t>(field, kShortNotAvailable);
+        if (!InRange(field, 0, 359)) {
             return false;
         }
         last = i + 1 < satellites ? TakeField() : TakeLastField();
-        if (!ReadRangedInteger<std::int8_t>(last, body.snrs[i], kByteNotAvailable, 0, 99)) {
+        body.snrs[i] = IntegerOr<std::int8_t>(last, kByteNotAvailable);
+        if (!InRange(last, 0, 99)) {
             return false;
         }
     }
@@ -317,17 +334,24 @@ bool ParseZda(char* line, SentenceRecord& record) {
         return false;
     }
     char* field = ReadTime(TakeField(), body.utcTime);
-    if (!ReadRangedInteger<std::int8_t>(field, body.day, kByteNotAvailable, 1, 31) ||
-        !ReadRangedInteger<std::int8_t>(TakeField(), body.month, kByteNotAvailable, 1, 12)) {
+    body.day = IntegerOr<std::int8_t>(field, kByteNotAvailable);
+    if (!InRange(field, 1, 31)) {
         return false;
     }
-    ReadIntegerOr<std::int16_t>(TakeField(), body.year, kShortNotAvailable);
-    if (!ReadRangedInteger<std::int8_t>(TakeField(), body.zoneHours, kByteNotAvailable, -13, 13)) {
+    field = TakeField();
+    body.month = IntegerOr<std::int8_t>(field, kByteNotAvailable);
+    if (!InRange(field, 1, 12)) {
+        return false;
+    }
+    body.year = IntegerOr<std::int16_t>(TakeField(), kShortNotAvailable);
+    field = TakeField();
+    body.zoneHours = IntegerOr<std::int8_t>(field, kByteNotAvailable);
+    if (!InRange(field, -13, 13)) {
         return false;
     }
     const char* last = TakeLastField();
-    return ReadRangedInteger<std::int8_t>(last, body.zoneMinutes, kByteNotAvailable, 0, 59) &&
-           last != nullptr;
+    body.zoneMinutes = IntegerOr<std::int8_t>(last, kByteNotAvailable);
+    return InRange(last, 0, 59) && last != nullptr;
 }
 
 // $--HDT,x.x,T   (heading 511 when empty)

@@ -22,6 +22,20 @@ char FirstCharacter(const char* field) {
     return field == nullptr ? ' ' : field[0];
 }
 
+bool InRange(const char* field, std::int64_t low, std::int64_t high) {
+    if (IsEmptyField(field)) {
+        return true;
+    }
+    const std::int64_t value = ReadInteger(field);
+    return value >= low && value <= high;
+}
+
+bool ReadSignedByte(const char* field, std::int8_t& out, std::int8_t sentinel, std::int64_t low,
+                    std::int64_t high) {
+    out = IntegerOr<std::int8_t>(field, sentinel);
+    return InRange(field, low, high);
+}
+
 float ReadFloatOr(const char* field, float sentinel) {
     return IsEmptyField(field) ? sentinel : ReadFloat(field);
 }

@@ -24,32 +24,30 @@ char* TakeLastField();
 // The first character of a field; a space for an empty one.
 char FirstCharacter(const char* field);
 
-// An integer field cut to the width of T: the sentinel when empty, else the
-// number. True when the field was empty or its number lies in [low, high];
-// the range is checked on the number as written, so a value that only fits
-// after cutting (268 satellites as 12) is still refused.
+// Integer fields, returned by value: body fields are packed, and a
+// reference to a packed field of more than one byte may be misaligned.
+
+// The field's number cut to the width of T, or the sentinel when empty.
 template <typename T>
-bool ReadRangedInteger(const char* field, T& out, T sentinel, std::int64_t low, std::int64_t high) {
-    if (IsEmptyField(field)) {
-        out = sentinel;
-        return true;
-    }
-    const std::int64_t value = ReadInteger(field);
-    out = static_cast<T>(value);
-    return value >= low && value <= high;
+T IntegerOr(const char* field, T sentinel) {
+    return IsEmptyField(field) ? sentinel : static_cast<T>(ReadInteger(field));
 }
 
-// An integer field with a sentinel and no range.
+// Without a sentinel: an empty field reads as 0.
 template <typename T>
-void ReadIntegerOr(const char* field, T& out, T sentinel) {
-    out = IsEmptyField(field) ? sentinel : static_cast<T>(ReadInteger(field));
+T PlainInteger(const char* field) {
+    return IsEmptyField(field) ? T{0} : static_cast<T>(ReadInteger(field));
 }
 
-// An integer field without a sentinel: an empty field reads as 0.
-template <typename T>
-void ReadPlainInteger(const char* field, T& out) {
-    out = IsEmptyField(field) ? T{0} : static_cast<T>(ReadInteger(field));
-}
+// True when the field is empty or its number lies in [low, high]. The
+// number is checked as written, before it is cut to the field's width, so
+// that 268 satellites are refused rather than read as 12.
+bool InRange(const char* field, std::int64_t low, std::int64_t high);
+
+// A signed byte field (a byte is never misaligned, so it is passed by
+// reference): the sentinel when empty, else the number; InRange's answer.
+bool ReadSignedByte(const char* field, std::int8_t& out, std::int8_t sentinel, std::int64_t low,
+                    std::int64_t high);
 
 // A real field with a sentinel for an empty field.
 float ReadFloatOr(const char* field, float sentinel);

@@ -1,0 +1,48 @@
+#pragma once
+
+// Test helpers: frame a sentence text with its check sum and CR LF, and
+// decode it through the sentence layer.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "sentence/sentence_layer.h"
+
+namespace tideload::test {
+
+// "GPGGA,..." (without start character) to "$GPGGA,...*hh\r\n".
+inline std::string Framed(std::string_view text, char start = '$') {
+    unsigned sum = 0;
+    for (const char c : text) {
+        sum ^= static_cast<unsigned char>(c);
+    }
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return std::string(1, start) + std::string(text) + tail;
+}
+
+// True when the layer read the sentence into its received record.
+inline bool Accepts(SentenceLayer& layer, std::string_view text, char start = '$') {
+    const std::string line = Framed(text, start);
+    return layer.DecodeSentence(line.c_str()) != DecodeResult::Refused;
+}
+
+// Composes the transmit record as it stands (no store fetch).
+inline std::string Composed(const SentenceRecord& record) {
+    char text[100];
+    if (!SentenceLayer::ComposeByType(text, sizeof text, record)) {
+        return "<compose failed>";
+    }
+    return text;
+}
+
+// A transmit record with its address set.
+inline SentenceRecord Addressed(const char* talker, const char* formatter) {
+    SentenceRecord record{};
+    std::snprintf(record.talker, sizeof record.talker, "%s", talker);
+    std::snprintf(record.formatter, sizeof record.formatter, "%s", formatter);
+    return record;
+}
+
+}  // namespace tideload::test
