@@ -121,7 +121,7 @@ void TThreadComm::Open()
     // The kernel's queues have fixed sizes: ReadBufSize and WriteBufSize
     // have nothing to set up here.
     ++session_;
-    event_thread_ = std::make_unique<TCommEventThread>(port_.Handle(), suspend_time_, monitor_events_);
+    event_thread_ = std::make_unique<TCommEventThread>(port_, suspend_time_, monitor_events_);
     event_thread_->OnCommEvent = [this](TCommEventThread* sender, std::uint32_t event_mask) {
         HandleCommEvent(sender, event_mask);
     };

@@ -145,11 +145,14 @@ protected:
     TNotifyEvent OnTxEmpty;
     TCommStatEvent OnComStatEvent;
 
+    // The event dispatch: runs in the main thread for every event of the
+    // event thread and calls the event properties.
+    void HandleCommEvent(TCommEventThread* sender, std::uint32_t event_mask);
+
     PosixPort port_;
     bool connected_ = false;
 
 private:
-    void HandleCommEvent(TCommEventThread* sender, std::uint32_t event_mask);
     void ClearCommError(int& errors, COMSTAT& comstat) const;
     // Applies the settings again after a change of one of them.
     void SettingChanged();

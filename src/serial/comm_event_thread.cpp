@@ -19,8 +19,8 @@ constexpr std::array<std::uint32_t, kCommEventTypeCount> kEventBits{
 };
 
 // While bytes of an earlier event stay unread, the port stays readable and a
-// wait on it would return at once; the thread then looks for growth of the
-// input queue at this pace instead.
+// wait on it would return at once; the thread then looks for newly received
+// bytes at this pace instead.
 constexpr int kUnreadRecheckMs = 20;
 
 constexpr short kLineLost = POLLERR | POLLHUP | POLLNVAL;
@@ -38,7 +38,7 @@ std::uint32_t EventMaskOf(const TCommEventTypes& events)
     return mask;
 }
 
-TCommEventThread::TCommEventThread(int port, std::uint32_t suspend_time, const TCommEventTypes& monitor_events)
+TCommEventThread::TCommEventThread(const PosixPort& port, std::uint32_t suspend_time, const TCommEventTypes& monitor_events)
     : port_(port),
       suspend_time_(suspend_time),
       monitored_(EventMaskOf(monitor_events)),
@@ -79,20 +79,41 @@ void TCommEventThread::DoCommEvent()
     }
 }
 
+void TCommEventThread::Deliver(std::uint32_t detected)
+{
+    detected &= monitored_;
+    if (detected != 0) {
+        event_mask_ = detected;
+        Synchronize([this] { DoCommEvent(); });
+    }
+}
+
 void TCommEventThread::Execute()
 {
+    const bool watch_input = (monitored_ & EV_RXCHAR) != 0;
     bool line_alive = true;
-    std::uint32_t unread = 0;
-    const short port_events = (monitored_ & EV_RXCHAR) != 0 ? POLLIN : 0;
+    // Bytes received up to the last EV_RXCHAR; bytes that arrive while a
+    // handler runs count as new, bytes merely left unread do not.
+    std::uint64_t reported = 0;
     while (!Terminated()) {
+        bool unread_waiting = false;
+        if (line_alive && watch_input) {
+            const std::uint64_t received = port_.ReceivedTotal();
+            if (received > reported) {
+                reported = received;
+                Deliver(EV_RXCHAR);
+                continue;
+            }
+            unread_waiting = InputQueued(port_.Handle()) > 0;
+        }
         std::array<pollfd, 2> waits{
             pollfd{wake_.get(), POLLIN, 0},
-            pollfd{port_, static_cast<short>(unread == 0 ? port_events : 0), 0},
+            pollfd{port_.Handle(), static_cast<short>(watch_input && !unread_waiting ? POLLIN : 0), 0},
         };
         // Once the line is lost the port is not watched any more: a dead
         // pseudo-terminal reports hang-up on every poll.
         const nfds_t count = line_alive ? 2 : 1;
-        const int timeout = line_alive && unread > 0 ? kUnreadRecheckMs : -1;
+        const int timeout = line_alive && unread_waiting ? kUnreadRecheckMs : -1;
         const int ready = ::poll(waits.data(), count, timeout);
         if (ready < 0) {
             if (errno != EINTR) {
@@ -105,33 +126,14 @@ void TCommEventThread::Execute()
             DrainWake();
             continue;
         }
-        std::uint32_t detected = 0;
-        const short port_state = waits[1].revents;
-        if (line_alive && (port_state & kLineLost) != 0) {
+        if (line_alive && (waits[1].revents & kLineLost) != 0) {
             line_alive = false;
-            detected = EV_ERR;
-            // Bytes that arrived before the loss are still there to read.
-            if (InputQueued(port_) > 0) {
-                detected |= EV_RXCHAR;
-            }
-        } else if ((port_state & POLLIN) != 0) {
-            detected = EV_RXCHAR;
-        } else if (ready == 0 && unread > 0) {
-            const std::uint32_t now = InputQueued(port_);
-            if (now > unread) {
-                detected = EV_RXCHAR;
-            } else {
-                unread = now;
-            }
+            Deliver(EV_ERR);
         }
-        detected &= monitored_;
-        if (detected != 0) {
-            event_mask_ = detected;
-            Synchronize([this] { DoCommEvent(); });
-        }
-        unread = line_alive ? InputQueued(port_) : 0;
+        // Readable, or time to look at the queue again: the top of the loop
+        // decides whether new bytes came.
     }
-    PurgePort(port_);
+    PurgePort(port_.Handle());
 }
 
 }  // namespace tideload

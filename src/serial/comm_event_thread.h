@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "serial/posix_port.h"
 #include "serial/unique_fd.h"
 #include "vcl/synchronize.h"
 
@@ -43,7 +44,7 @@ public:
 
     // Created suspended; `port` is not owned and must stay open until the
     // thread has ended. Throws Exception when no wake-up descriptor can be made.
-    TCommEventThread(int port, std::uint32_t suspend_time, const TCommEventTypes& monitor_events);
+    TCommEventThread(const PosixPort& port, std::uint32_t suspend_time, const TCommEventTypes& monitor_events);
     ~TCommEventThread() override;
 
     // Runs in the main thread; cleared by the component's Close.
@@ -59,9 +60,10 @@ protected:
 
 private:
     void DoCommEvent();
+    void Deliver(std::uint32_t detected);
     void DrainWake() const;
 
-    int port_;
+    const PosixPort& port_;
     std::uint32_t suspend_time_;
     std::uint32_t monitored_;
     std::uint32_t event_mask_ = 0;

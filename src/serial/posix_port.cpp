@@ -79,6 +79,32 @@ std::string DevicePath(std::string_view name)
     return "/dev/" + std::string(name);
 }
 
+bool FrameControlFlags(const LineSettings& settings, std::uint32_t& flags)
+{
+    tcflag_t frame = 0;
+    switch (settings.data_bits) {
+    case 5: frame |= CS5; break;
+    case 6: frame |= CS6; break;
+    case 7: frame |= CS7; break;
+    case 8: frame |= CS8; break;
+    default: return false;
+    }
+    switch (settings.parity) {
+    case LineParity::None: break;
+    case LineParity::Odd: frame |= PARENB | PARODD; break;
+    case LineParity::Even: frame |= PARENB; break;
+    case LineParity::Mark: frame |= PARENB | CMSPAR | PARODD; break;
+    case LineParity::Space: frame |= PARENB | CMSPAR; break;
+    }
+    if (settings.stop_bits == 2) {
+        frame |= CSTOPB;
+    } else if (settings.stop_bits != 1) {
+        return false;
+    }
+    flags = static_cast<std::uint32_t>(frame);
+    return true;
+}
+
 PosixPort::PosixPort() = default;
 
 PosixPort::~PosixPort()
@@ -125,6 +151,7 @@ int PosixPort::Open(const std::string& path)
     }
     fd_ = std::move(fd);
     saved_ = std::move(saved);
+    bytes_read_.store(0);
     return 0;
 }
 
@@ -154,26 +181,12 @@ int PosixPort::Apply(const LineSettings& settings)
     }
     ::cfmakeraw(&wanted);
     wanted.c_cflag |= CLOCAL | CREAD;
-    wanted.c_cflag &= ~kFrameBits;
-    switch (settings.data_bits) {
-    case 5: wanted.c_cflag |= CS5; break;
-    case 6: wanted.c_cflag |= CS6; break;
-    case 7: wanted.c_cflag |= CS7; break;
-    case 8: wanted.c_cflag |= CS8; break;
-    default: return EINVAL;
-    }
-    switch (settings.parity) {
-    case LineParity::None: break;
-    case LineParity::Odd: wanted.c_cflag |= PARENB | PARODD; break;
-    case LineParity::Even: wanted.c_cflag |= PARENB; break;
-    case LineParity::Mark: wanted.c_cflag |= PARENB | CMSPAR | PARODD; break;
-    case LineParity::Space: wanted.c_cflag |= PARENB | CMSPAR; break;
-    }
-    if (settings.stop_bits == 2) {
-        wanted.c_cflag |= CSTOPB;
-    } else if (settings.stop_bits != 1) {
+    std::uint32_t frame = 0;
+    if (!FrameControlFlags(settings, frame)) {
         return EINVAL;
     }
+    wanted.c_cflag &= ~kFrameBits;
+    wanted.c_cflag |= static_cast<tcflag_t>(frame);
     if (settings.parity_check) {
         wanted.c_iflag |= INPCK;
     }
@@ -220,6 +233,7 @@ int PosixPort::Read(std::uint8_t* buffer, int count, std::chrono::milliseconds l
         const ssize_t got = ::read(fd_.get(), buffer + total, static_cast<size_t>(count - total));
         if (got > 0) {
             total += static_cast<int>(got);
+            bytes_read_.fetch_add(static_cast<std::uint64_t>(got));
             continue;
         }
         if (got < 0 && errno == EINTR) {
@@ -288,6 +302,14 @@ PortStatus PosixPort::Status() const
         status.hung_up = (entry.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
     }
     return status;
+}
+
+std::uint64_t PosixPort::ReceivedTotal() const
+{
+    // The count read first: a read in between then makes the sum too small
+    // for a moment, which delays an event, rather than too large.
+    const std::uint64_t read = bytes_read_.load();
+    return read + InputQueued(fd_.get());
 }
 
 void PurgePort(int fd)

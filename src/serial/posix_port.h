@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -26,6 +27,10 @@ struct LineSettings {
     std::uint8_t xon_char = 17;
     std::uint8_t xoff_char = 19;
 };
+
+// The termios c_cflag bits of the frame: character size, parity, stop bits.
+// False for a frame that termios cannot describe (4 data bits, 3 stop bits).
+bool FrameControlFlags(const LineSettings& settings, std::uint32_t& flags);
 
 // What the port reports about its queues and its line.
 struct PortStatus {
@@ -64,11 +69,17 @@ public:
 
     PortStatus Status() const;
 
+    // Bytes received since Open: those read plus those waiting. It grows
+    // with every byte that arrives, whoever reads, so the event thread can
+    // tell new bytes from bytes that are merely still unread.
+    std::uint64_t ReceivedTotal() const;
+
 private:
     struct Saved;
 
     UniqueFd fd_;
     std::unique_ptr<Saved> saved_;
+    std::atomic<std::uint64_t> bytes_read_{0};
 };
 
 // Bytes waiting in a port's input queue; 0 when it cannot say.

@@ -1,0 +1,254 @@
+#include "serial/comm_event_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pty_pair.h"
+#include "serial/comm.h"
+
+namespace tideload {
+namespace {
+
+using std::chrono::milliseconds;
+
+// Records every handler call of a component in order.
+class EventLog {
+public:
+    explicit EventLog(TComm& comm)
+    {
+        comm.OnBreak = [this](TObject*) { calls.push_back("break"); };
+        comm.OnCts = [this](TObject*) { calls.push_back("cts"); };
+        comm.OnDsr = [this](TObject*) { calls.push_back("dsr"); };
+        comm.OnError = [this](TObject*, int errors) { calls.push_back("error " + std::to_string(errors)); };
+        comm.OnRing = [this](TObject*) { calls.push_back("ring"); };
+        comm.OnRlsd = [this](TObject*) { calls.push_back("rlsd"); };
+        comm.OnRxChar = [this](TObject*, std::uint32_t count) { calls.push_back("rx " + std::to_string(count)); };
+        comm.OnRxFlag = [this](TObject*) { calls.push_back("rxflag"); };
+        comm.OnTxEmpty = [this](TObject*) { calls.push_back("txempty"); };
+        comm.OnComStatEvent = [this](TObject*, std::uint32_t status, COMSTAT comstat) {
+            calls.push_back("stat " + std::to_string(status) + " " + std::to_string(comstat.cbInQue));
+        };
+    }
+
+    std::vector<std::string> calls;
+};
+
+class CommEventTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pty.ok());
+        comm.SetDeviceName(pty.path());
+    }
+
+    // Gives the event thread time to see the bytes and queue its hand-over.
+    static void LetTheThreadQueue() { std::this_thread::sleep_for(milliseconds(100)); }
+
+    test::PtyPair pty;
+    TComm comm;
+};
+
+TEST_F(CommEventTest, RxCharCountIsWhatWaitsAtDispatch)
+{
+    std::vector<std::uint32_t> counts;
+    comm.OnRxChar = [&](TObject*, std::uint32_t count) { counts.push_back(count); };
+    comm.Open();
+    ASSERT_TRUE(comm.Connected());
+
+    ASSERT_TRUE(pty.write(std::vector<std::uint8_t>(10, 'a')));
+    LetTheThreadQueue();
+    ASSERT_TRUE(pty.write(std::vector<std::uint8_t>(5, 'b')));
+    // The kernel hands bytes on to the slave's queue a moment after the write.
+    std::this_thread::sleep_for(milliseconds(50));
+    ASSERT_TRUE(test::PumpUntil([&] { return !counts.empty(); }));
+    EXPECT_EQ(counts.front(), 15U) << "bytes that came after the event count too";
+
+    // Nothing was read: more bytes raise a new event with the whole queue.
+    ASSERT_TRUE(pty.write(std::vector<std::uint8_t>(3, 'c')));
+    ASSERT_TRUE(test::PumpUntil([&] { return counts.size() >= 2; }));
+    EXPECT_EQ(counts.back(), 18U);
+}
+
+TEST_F(CommEventTest, BytesAlreadyReadRaiseOnlyTheStatusEvent)
+{
+    EventLog log(comm);
+    comm.Open();
+    ASSERT_TRUE(comm.Connected());
+    ASSERT_TRUE(pty.write({'x', 'y'}));
+    LetTheThreadQueue();
+    char buffer[2];
+    ASSERT_EQ(comm.Read(buffer, 2), 2);
+    ASSERT_TRUE(test::PumpUntil([&] { return !log.calls.empty(); }));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"stat 1 0"}));
+}
+
+// Reaches the dispatch directly: a pseudo-terminal raises only received
+// bytes and the loss of the line, never several bits at once.
+class DispatchingComm : public TComm {
+public:
+    using TComm::TComm;
+    void Dispatch(std::uint32_t event_mask) { HandleCommEvent(nullptr, event_mask); }
+};
+
+TEST(CommDispatch, SeveralBitsCallTheirHandlersInOrderEachOnce)
+{
+    test::PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    DispatchingComm comm;
+    comm.SetDeviceName(pty.path());
+    TCommEventTypes none;
+    comm.SetMonitorEvents(none);
+    comm.Open();
+    ASSERT_TRUE(comm.Connected());
+    ASSERT_TRUE(pty.write({'a', 'b', 'c'}));
+    std::this_thread::sleep_for(milliseconds(50));
+
+    EventLog log(comm);
+    comm.Dispatch(0x1FF);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"break", "cts", "dsr", "error 0", "ring", "rlsd", "rx 3",
+                                                   "rxflag", "txempty", "stat 511 3"}));
+
+    log.calls.clear();
+    comm.Dispatch(EV_TXEMPTY | EV_ERR | EV_CTS);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"cts", "error 0", "txempty", "stat 140 3"}));
+}
+
+TEST(CommDispatch, AHandlerThatClosesThePortEndsTheDispatch)
+{
+    test::PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    DispatchingComm comm;
+    comm.SetDeviceName(pty.path());
+    comm.Open();
+    ASSERT_TRUE(comm.Connected());
+    EventLog log(comm);
+    comm.OnDsr = [&](TObject*) {
+        log.calls.push_back("dsr");
+        comm.Close();
+    };
+    comm.Dispatch(0x1FF);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"break", "cts", "dsr"}));
+}
+
+TEST_F(CommEventTest, FarEndClosedGivesOneErrorAndItsStatus)
+{
+    EventLog log(comm);
+    comm.Open();
+    ASSERT_TRUE(comm.Connected());
+    pty.release_slave();
+    pty.close_master();
+    ASSERT_TRUE(test::PumpUntil([&] { return log.calls.size() >= 2; }));
+    test::PumpFor(milliseconds(200));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"error " + std::to_string(CE_IOE), "stat 128 0"}));
+}
+
+TEST_F(CommEventTest, FarEndClosedGivesOneErrorThenQuiet)
+{
+    int errors = 0;
+    int last_error_bits = 0;
+    comm.OnError = [&](TObject*, int bits) {
+        ++errors;
+        last_error_bits = bits;
+    };
+    comm.Open();
+    ASSERT_TRUE(comm.Connected());
+    pty.release_slave();
+    pty.close_master();
+    ASSERT_TRUE(test::PumpUntil([&] { return errors > 0; }));
+    EXPECT_EQ(last_error_bits, CE_IOE);
+
+    const milliseconds cpu = test::OtherThreadsCpuOver(milliseconds(1000));
+    EXPECT_LT(cpu.count(), 50) << "the event thread must not spin on the dead line";
+    test::PumpFor(milliseconds(200));
+    EXPECT_EQ(errors, 1);
+
+    char buffer[8];
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(comm.Read(buffer, 8), 0);
+    EXPECT_EQ(comm.Write("lost", 4), 0);
+    comm.Close();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(500));
+    EXPECT_FALSE(comm.Connected());
+}
+
+TEST_F(CommEventTest, UnreadBytesDoNotMakeTheThreadSpin)
+{
+    int events = 0;
+    comm.OnComStatEvent = [&](TObject*, std::uint32_t, COMSTAT) { ++events; };
+    comm.Open();
+    ASSERT_TRUE(comm.Connected());
+    ASSERT_TRUE(pty.write({'1', '2', '3'}));
+    ASSERT_TRUE(test::PumpUntil([&] { return events > 0; }));
+    const milliseconds cpu = test::OtherThreadsCpuOver(milliseconds(1000));
+    EXPECT_LT(cpu.count(), 100);
+    test::PumpFor(milliseconds(100));
+    EXPECT_EQ(events, 1) << "no new bytes, no new event";
+}
+
+TEST_F(CommEventTest, NoHandlerRunsAfterClose)
+{
+    EventLog log(comm);
+    comm.Open();
+    ASSERT_TRUE(comm.Connected());
+    ASSERT_TRUE(pty.write({'z'}));
+    LetTheThreadQueue();
+    comm.Close();
+    test::PumpFor(milliseconds(100));
+    EXPECT_TRUE(log.calls.empty());
+}
+
+TEST_F(CommEventTest, CloseDuringAHandOverNeverDeadlocks)
+{
+    int calls = 0;
+    comm.OnRxChar = [&](TObject*, std::uint32_t) { ++calls; };
+    for (int round = 0; round < 200; ++round) {
+        comm.Open();
+        ASSERT_TRUE(comm.Connected());
+        ASSERT_TRUE(pty.write({'q'}));
+        // Vary the moment: before, during and after the thread's hand-over.
+        std::this_thread::sleep_for(std::chrono::microseconds((round % 10) * 200));
+        comm.Close();
+        ASSERT_FALSE(comm.Connected());
+        test::PumpFor(milliseconds(1));
+    }
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(CommEventTest, AHandlerMayCloseThePort)
+{
+    for (int round = 0; round < 50; ++round) {
+        EventLog log(comm);
+        comm.OnRxChar = [&](TObject*, std::uint32_t count) {
+            log.calls.push_back("rx " + std::to_string(count));
+            comm.Close();
+        };
+        comm.Open();
+        ASSERT_TRUE(comm.Connected());
+        ASSERT_TRUE(pty.write({'a', 'b'}));
+        ASSERT_TRUE(test::PumpUntil([&] { return !comm.Connected(); }));
+        test::PumpFor(milliseconds(5));
+        EXPECT_EQ(log.calls, (std::vector<std::string>{"rx 2"})) << "no status event after the Close";
+        std::vector<std::uint8_t> drain = pty.read(0);
+        static_cast<void>(drain);
+    }
+}
+
+TEST_F(CommEventTest, UnmonitoredEventsAreNotDelivered)
+{
+    EventLog log(comm);
+    TCommEventTypes only_errors;
+    only_errors.set(static_cast<std::size_t>(TCommEventType::evError));
+    comm.SetMonitorEvents(only_errors);
+    comm.Open();
+    ASSERT_TRUE(comm.Connected());
+    ASSERT_TRUE(pty.write({'a'}));
+    test::PumpFor(milliseconds(200));
+    EXPECT_TRUE(log.calls.empty());
+    const milliseconds cpu = test::OtherThreadsCpuOver(milliseconds(500));
+    EXPECT_LT(cpu.count(), 50);
+}
+
+}  // namespace
+}  // namespace tideload

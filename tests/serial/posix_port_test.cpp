@@ -1,0 +1,241 @@
+#include "serial/posix_port.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "pty_pair.h"
+
+namespace tideload {
+namespace {
+
+using std::chrono::milliseconds;
+
+TEST(DevicePath, NamesBecomePathsUnderDev)
+{
+    struct Case {
+        const char* legend;
+        const char* name;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"USB adapter", "ttyUSB0", "/dev/ttyUSB0"},
+        {"CDC ACM device", "ttyACM3", "/dev/ttyACM3"},
+        {"pseudo-terminal path taken as is", "/dev/pts/7", "/dev/pts/7"},
+        {"by-id path taken as is", "/dev/serial/by-id/usb-X-if00", "/dev/serial/by-id/usb-X-if00"},
+        {"relative path taken as is", "serial/by-id/x", "serial/by-id/x"},
+        {"empty name opens nothing", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DevicePath(c.name), c.path) << c.legend;
+    }
+}
+
+TEST(PosixPort, RefusesWhatIsNotATerminal)
+{
+    PosixPort port;
+    EXPECT_EQ(port.Open("/dev/null"), ENOTTY);
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(port.Open("/dev/no-such-port"), ENOENT);
+    EXPECT_EQ(port.Open(""), ENOENT);
+    EXPECT_FALSE(port.IsOpen());
+}
+
+TEST(PosixPort, OpensRawAndRestoresTheSettingsOnClose)
+{
+    test::PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    termios before{};
+    ASSERT_EQ(::tcgetattr(pty.master(), &before), 0);
+    ASSERT_NE(before.c_lflag & ECHO, 0U) << "a fresh pseudo-terminal echoes";
+
+    PosixPort port;
+    ASSERT_EQ(port.Open(pty.path()), 0);
+    termios raw{};
+    ASSERT_EQ(::tcgetattr(port.Handle(), &raw), 0);
+    EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG), 0U);
+    EXPECT_EQ(raw.c_oflag & OPOST, 0U);
+    EXPECT_EQ(raw.c_iflag & (ICRNL | IXON | ISTRIP), 0U);
+    EXPECT_EQ(raw.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+
+    port.Close();
+    termios after{};
+    ASSERT_EQ(::tcgetattr(pty.master(), &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+}
+
+TEST(PosixPort, OnlyOneHolderAtATime)
+{
+    test::PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    PosixPort first;
+    PosixPort second;
+    ASSERT_EQ(first.Open(pty.path()), 0);
+    EXPECT_EQ(second.Open(pty.path()), EBUSY);
+    EXPECT_FALSE(second.IsOpen());
+    first.Close();
+    EXPECT_EQ(second.Open(pty.path()), 0);
+}
+
+TEST(PosixPort, APortHeldByAnotherProcessIsBusy)
+{
+    test::PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    int to_parent[2];
+    int to_child[2];
+    ASSERT_EQ(::pipe(to_parent), 0);
+    ASSERT_EQ(::pipe(to_child), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PosixPort held;
+        const char opened = held.Open(pty.path()) == 0 ? 'y' : 'n';
+        [[maybe_unused]] ssize_t io = ::write(to_parent[1], &opened, 1);
+        char go = 0;
+        io = ::read(to_child[0], &go, 1);
+        ::_exit(0);
+    }
+    char opened = 0;
+    ASSERT_EQ(::read(to_parent[0], &opened, 1), 1);
+    ASSERT_EQ(opened, 'y');
+
+    PosixPort port;
+    EXPECT_EQ(port.Open(pty.path()), EBUSY);
+
+    const char go = 'g';
+    ASSERT_EQ(::write(to_child[1], &go, 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(port.Open(pty.path()), 0) << "free again once the other process ended";
+    for (int fd : {to_parent[0], to_parent[1], to_child[0], to_child[1]}) {
+        ::close(fd);
+    }
+}
+
+TEST(FrameControlFlags, EachFrameHasItsTermiosBits)
+{
+    struct Case {
+        const char* legend;
+        LineParity parity;
+        int data_bits;
+        int stop_bits;
+        tcflag_t expected;
+    };
+    const Case cases[] = {
+        {"8N1", LineParity::None, 8, 1, CS8},
+        {"7E1", LineParity::Even, 7, 1, CS7 | PARENB},
+        {"7O2", LineParity::Odd, 7, 2, CS7 | PARENB | PARODD | CSTOPB},
+        {"8M1 mark parity", LineParity::Mark, 8, 1, CS8 | PARENB | PARODD | CMSPAR},
+        {"8S1 space parity", LineParity::Space, 8, 1, CS8 | PARENB | CMSPAR},
+        {"5N2", LineParity::None, 5, 2, CS5 | CSTOPB},
+        {"6N1", LineParity::None, 6, 1, CS6},
+    };
+    for (const Case& c : cases) {
+        LineSettings settings;
+        settings.parity = c.parity;
+        settings.data_bits = c.data_bits;
+        settings.stop_bits = c.stop_bits;
+        std::uint32_t flags = 0;
+        ASSERT_TRUE(FrameControlFlags(settings, flags)) << c.legend;
+        EXPECT_EQ(flags, c.expected) << c.legend;
+    }
+    LineSettings four_bits;
+    four_bits.data_bits = 4;
+    std::uint32_t flags = 0;
+    EXPECT_FALSE(FrameControlFlags(four_bits, flags));
+}
+
+TEST(PosixPort, AppliesWhatThePseudoTerminalCarriesAndRefusesTheRest)
+{
+    test::PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    PosixPort port;
+    ASSERT_EQ(port.Open(pty.path()), 0);
+
+    LineSettings two_stop;
+    two_stop.stop_bits = 2;
+    ASSERT_EQ(port.Apply(two_stop), 0);
+    termios applied{};
+    ASSERT_EQ(::tcgetattr(port.Handle(), &applied), 0);
+    EXPECT_NE(applied.c_cflag & CSTOPB, 0U);
+
+    // A pseudo-terminal keeps 8 bits without parity whatever it is told; a
+    // setting the driver did not take must not pass for applied.
+    LineSettings seven_even;
+    seven_even.data_bits = 7;
+    seven_even.parity = LineParity::Even;
+    EXPECT_EQ(port.Apply(seven_even), EINVAL);
+}
+
+TEST(PosixPort, RefusesWhatTermiosCannotDo)
+{
+    test::PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    PosixPort port;
+    ASSERT_EQ(port.Open(pty.path()), 0);
+    LineSettings four_bits;
+    four_bits.data_bits = 4;
+    EXPECT_EQ(port.Apply(four_bits), EINVAL);
+    LineSettings three_stop;
+    three_stop.stop_bits = 3;
+    EXPECT_EQ(port.Apply(three_stop), EINVAL);
+    PosixPort closed;
+    EXPECT_EQ(closed.Apply(LineSettings{}), EBADF);
+}
+
+TEST(PosixPort, SpecialCharactersAndParityCheck)
+{
+    test::PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    PosixPort port;
+    ASSERT_EQ(port.Open(pty.path()), 0);
+    LineSettings settings;
+    settings.xon_char = 0x21;
+    settings.xoff_char = 0x22;
+    settings.parity_check = true;
+    ASSERT_EQ(port.Apply(settings), 0);
+    termios applied{};
+    ASSERT_EQ(::tcgetattr(port.Handle(), &applied), 0);
+    EXPECT_EQ(applied.c_cc[VSTART], 0x21);
+    EXPECT_EQ(applied.c_cc[VSTOP], 0x22);
+    EXPECT_NE(applied.c_iflag & INPCK, 0U);
+    EXPECT_EQ(applied.c_iflag & (IXON | IXOFF), 0U) << "no software flow control of our own";
+}
+
+TEST(PosixPort, ReadWaitsAtMostItsLimit)
+{
+    test::PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    PosixPort port;
+    ASSERT_EQ(port.Open(pty.path()), 0);
+    ASSERT_TRUE(pty.write({'a', 'b'}));
+    std::uint8_t buffer[8] = {};
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(port.Read(buffer, 8, milliseconds(200)), 2);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, milliseconds(150));
+    EXPECT_LT(took, milliseconds(1500));
+    EXPECT_EQ(buffer[0], 'a');
+    EXPECT_EQ(buffer[1], 'b');
+}
+
+TEST(PosixPort, WriteGivesUpWhenNobodyReads)
+{
+    test::PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    PosixPort port;
+    ASSERT_EQ(port.Open(pty.path()), 0);
+    std::vector<std::uint8_t> lots(256 * 1024, 0x55);
+    const auto start = std::chrono::steady_clock::now();
+    const int written = port.Write(lots.data(), static_cast<int>(lots.size()), milliseconds(300));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GT(written, 0);
+    EXPECT_LT(written, static_cast<int>(lots.size())) << "the far end never reads";
+    EXPECT_LT(took, milliseconds(2000));
+}
+
+}  // namespace
+}  // namespace tideload
