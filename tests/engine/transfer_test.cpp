@@ -1,0 +1,439 @@
+#include <cstdint>
+#include <cstdio>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/image_builder.h"
+#include "engine/image_format.h"
+#include "engine_fixture.h"
+
+namespace tideload {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using test::DeviceDbg;
+using test::Reassemble;
+using test::Sentence;
+
+std::string Hex8(const Bytes& firmware) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X",
+                  static_cast<unsigned>(std::accumulate(firmware.begin(), firmware.end(), std::uint32_t{0})));
+    return text;
+}
+
+std::string Text(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class TransferTest : public test::EngineFixture {
+protected:
+    // A kernel of six blocks (five data blocks and the end block).
+    void StartSmallKernel(const test::Identity& identity = {}) {
+        kernel = SyntheticFirmware(5 * 256, 11);
+        kernelImage = BuildImage(kernel);
+        program.WriteBytes("Bin/App_700.SBIN", kernelImage);
+        InstallImage("App_703.SBIN", SyntheticFirmware(100, 12));
+        InstallCatalogue();
+        PrepareKernel(identity);
+        PressYes();
+        ASSERT_EQ(state.TransferActive, 1);
+    }
+
+    // The 1-based number of the kernel block that left last, 0 when the last
+    // transmission was no block of it.
+    int LastBlock() const {
+        const Bytes& last = host.sent.back();
+        for (std::size_t i = 0; i * kBlockSize < kernelImage.size(); ++i) {
+            if (last.size() == static_cast<std::size_t>(kBlockSize) &&
+                std::equal(last.begin(), last.end(), kernelImage.begin() + static_cast<long>(i * kBlockSize))) {
+                return static_cast<int>(i) + 1;
+            }
+        }
+        return 0;
+    }
+
+    Bytes kernel;
+    Bytes kernelImage;
+};
+
+TEST_F(TransferTest, KernelThenApplicationReachTheDeviceUnchanged) {
+    const Bytes kernelFirmware = SyntheticFirmware(239 * 256, 1);
+    const Bytes application = SyntheticFirmware(3000, 2);
+    InstallImage("App_700.SBIN", kernelFirmware);
+    InstallImage("App_703.SBIN", application);
+    InstallCatalogue();
+    PrepareKernel();
+    EXPECT_EQ(state.BlockNumber, 240);
+    EXPECT_EQ(state.UpgradePart, 1);
+
+    const std::size_t announced = host.sent.size();
+    PressYes();
+    EXPECT_EQ(state.Stage, StageTransfer);
+    EXPECT_EQ(state.PreparePending, 0);
+    EXPECT_EQ(state.ContinueAnswer, -1);
+    EXPECT_EQ(state.BlockTotal, 240);
+    EXPECT_EQ(host.advanceCount, 1);
+    ASSERT_EQ(host.sent.size(), announced + 5);
+    for (std::size_t i = announced; i < host.sent.size(); ++i) {
+        EXPECT_EQ(Text(host.sent[i]), Sentence("PDBG,103,240,,0,,0,,0"));
+    }
+
+    const std::size_t kernelStart = host.sent.size();
+    EXPECT_EQ(AcknowledgeBlocks(), 240);
+    EXPECT_EQ(state.BlockNumber, 241);
+    const auto kernelReceived = Reassemble(host.sent, kernelStart, host.sent.size(), kBlockSize);
+    EXPECT_EQ(kernelReceived.blocks, 240);
+    EXPECT_TRUE(kernelReceived.endBlockSeen);
+    EXPECT_TRUE(kernelReceived.firmware == kernelFirmware);
+    EXPECT_EQ(host.blockCount, "240/240");
+    EXPECT_EQ(host.progress.back(), 100);
+    EXPECT_EQ(host.partStatus, "Upgrade AIS Kernel");
+    EXPECT_EQ(host.txLog.back(), "Tx BlkCnt = 240");
+
+    Feed(DeviceDbg(104, -8889));
+    EXPECT_EQ(state.Stage, StageProgramming);
+    EXPECT_EQ(Text(host.sent.back()), Sentence("PTPS,040," + Hex8(kernelFirmware)));
+
+    Feed(DeviceDbg(104, -8888));
+    EXPECT_EQ(state.Stage, StageTransfer);
+    EXPECT_EQ(state.UpgradePart, 2);
+    EXPECT_EQ(state.TransferActive, 0);
+    EXPECT_EQ(state.PreparePending, 1);
+    EXPECT_EQ(state.DevicePartCode, -1);
+    EXPECT_FALSE(engine.ImageOpen());
+    EXPECT_EQ(host.partStatus, "Kernel Upgrade Finished");
+    EXPECT_EQ(Text(host.sent.back()), Sentence("PQXN,R,DBG,107,2,,0,,0,,0"));
+
+    // The engine waits for the device to ask for the application.
+    const std::size_t waiting = host.sent.size();
+    Feed(DeviceDbg(104, -8888));
+    Feed(Sentence("GPTXT,01,01,02,still programming"));
+    EXPECT_EQ(host.sent.size(), waiting);
+    EXPECT_TRUE(host.pauses.empty());
+
+    Feed(DeviceDbg(107, 2));
+    EXPECT_EQ(state.DevicePartCode, 2);
+    Feed(Sentence("GPTXT,01,01,02,next line"));
+    EXPECT_EQ(host.pauses, std::vector<int>{2000});
+    EXPECT_EQ(state.ContinueAnswer, 1);
+    EXPECT_EQ(state.BlockNumber, 13);
+    EXPECT_STREQ(state.NewVersion, "V2.4.1");
+
+    const std::size_t applicationAnnounced = host.sent.size();
+    Feed(Sentence("GPTXT,01,01,02,one more"));
+    EXPECT_EQ(state.TransferActive, 1);
+    ASSERT_EQ(host.sent.size(), applicationAnnounced + 5);
+    EXPECT_EQ(Text(host.sent.back()), Sentence("PQXN,R,DBG,103,13,,0,,0,,0"));
+
+    const std::size_t applicationStart = host.sent.size();
+    EXPECT_EQ(AcknowledgeBlocks(), 13);
+    const auto applicationReceived = Reassemble(host.sent, applicationStart, host.sent.size(), kBlockSize);
+    EXPECT_TRUE(applicationReceived.firmware == application);
+    EXPECT_EQ(host.partStatus, "Upgrade AIS Application");
+
+    Feed(DeviceDbg(104, -8889));
+    EXPECT_EQ(Text(host.sent.back()), Sentence("PTPS,040," + Hex8(application)));
+    Feed(DeviceDbg(104, -8888));
+    EXPECT_EQ(state.UpgradeFinished, 1);
+    EXPECT_TRUE(host.finishEnabled);
+    EXPECT_EQ(host.partStatus, "Application Upgrade Finished");
+    EXPECT_EQ(host.upgradeMessage[1], "Firmware upgrade finished.");
+    EXPECT_EQ(host.upgradeMessage[2], "Please restart your AIS device.");
+    EXPECT_EQ(host.abortCount, 0);
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(TransferTest, ClassOneDeviceGetsBlocksEndingInTheSixteenBitSum) {
+    const Bytes firmware = SyntheticFirmware(1000, 3);
+    InstallImage("App_700.SBIN", firmware, 200);
+    InstallImage("App_703.SBIN", firmware);
+    InstallCatalogue();
+    test::Identity identity;
+    identity.classDigit = "1";
+    PrepareKernel(identity);
+    PressYes();
+    const std::size_t start = host.sent.size();
+    EXPECT_EQ(AcknowledgeBlocks(), 6);
+    const auto received = Reassemble(host.sent, start, host.sent.size(), kWideBlockSize);
+    EXPECT_TRUE(received.firmware == firmware);
+    EXPECT_TRUE(received.endBlockSeen);
+}
+
+TEST_F(TransferTest, DeviceStatusDecidesWhichBlockLeaves) {
+    StartSmallKernel();
+    struct Step {
+        const char* legend;
+        int status;
+        int expectedBlock;
+    };
+    const Step steps[] = {
+        {"the first proprietary sentence asks for block 1", 999, 1},
+        {"status 0 while block 1 is in hand repeats it", 0, 1},
+        {"status -1 repeats the block in hand", -1, 1},
+        {"acknowledged block 1", 1, 2},
+        {"acknowledged block 2", 2, 3},
+        {"status n - 1 repeats block 3", 2, 3},
+        {"status 0 while block 3 is in hand sends block 4", 0, 4},
+    };
+    for (const auto& step : steps) {
+        const std::size_t before = host.sent.size();
+        Feed(step.status == 999 ? DeviceDbg(103, 6) : DeviceDbg(104, step.status));
+        ASSERT_EQ(host.sent.size(), before + 1) << step.legend;
+        EXPECT_EQ(LastBlock(), step.expectedBlock) << step.legend;
+        EXPECT_EQ(state.BlockNumber, step.expectedBlock) << step.legend;
+        EXPECT_EQ(state.DeviceStatusCode, -10) << step.legend;
+    }
+}
+
+TEST_F(TransferTest, SentenceWithoutStatusWhileWaitingChangesNothing) {
+    StartSmallKernel();
+    Feed(DeviceDbg(103, 6));
+    const std::size_t before = host.sent.size();
+    Feed(DeviceDbg(105, 1));
+    Feed(Sentence("PTPS,,"));
+    Feed(Sentence("GPGLL,5300.0000,N,00800.0000,E,120000.00,A,A"));
+    EXPECT_EQ(host.sent.size(), before);
+    EXPECT_EQ(state.BlockNumber, 1);
+    // The acknowledgement still moves the transfer on.
+    Feed(DeviceDbg(104, 1));
+    EXPECT_EQ(LastBlock(), 2);
+}
+
+TEST_F(TransferTest, NonProprietarySentenceDoesNotReachTheTransfer) {
+    StartSmallKernel();
+    const std::size_t before = host.sent.size();
+    Feed(Sentence("GPGLL,5300.0000,N,00800.0000,E,120000.00,A,A"));
+    Feed(Sentence("AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,0", '!'));
+    EXPECT_EQ(host.sent.size(), before);
+    Feed(DeviceDbg(103, 6));
+    EXPECT_EQ(LastBlock(), 1);
+}
+
+TEST_F(TransferTest, WrongBlockNumberStopsTheTransfer) {
+    StartSmallKernel();
+    Feed(DeviceDbg(103, 6));
+    Feed(DeviceDbg(104, 1));
+    Feed(DeviceDbg(104, 2));
+    ASSERT_EQ(state.BlockNumber, 3);
+    const std::size_t before = host.sent.size();
+    Feed(DeviceDbg(104, 5));
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].first, "Incorrect block count! (3 -> 5)");
+    EXPECT_EQ(host.errors[0].second, "Error");
+    EXPECT_EQ(host.sent.size(), before);
+    EXPECT_EQ(state.Stage, StageIdle);
+    EXPECT_EQ(state.TransferActive, 0);
+    EXPECT_EQ(state.DeviceInfoReady, 0);
+    EXPECT_FALSE(engine.ImageOpen());
+    EXPECT_EQ(host.abortCount, 0);
+}
+
+TEST_F(TransferTest, ByteSumGoesOutAsEightHexDigits) {
+    Bytes firmware(18, 0xFF);
+    firmware.push_back(189);  // 18 x 255 + 189 = 0x12AB
+    InstallImage("App_700.SBIN", firmware);
+    InstallImage("App_703.SBIN", firmware);
+    InstallCatalogue();
+    PrepareKernel();
+    EXPECT_EQ(state.ImageByteSum, 0x12ABu);
+    PressYes();
+    EXPECT_EQ(AcknowledgeBlocks(), 2);
+    Feed(DeviceDbg(104, -8889));
+    EXPECT_EQ(Text(host.sent.back()), Sentence("PTPS,040,000012AB"));
+    const std::string tps = Sentence("PTPS,040,000012AB");
+    EXPECT_EQ(host.txLog.back(), tps.substr(0, tps.size() - 2));
+    EXPECT_EQ(state.DeviceStatusCode, -10);
+}
+
+TEST_F(TransferTest, DeviceFailuresEndTheUpgrade) {
+    struct Case {
+        const char* legend;
+        int status;
+        const char* statusLine;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"byte sum mismatch", -4445, "Firmware Check Sum Error (Error Code=-4445)",
+         "Please check the RS-232 cableline is serviceable     \n"
+         "or try to use another PC to upgrade your AIS         \n"
+         "and try again."},
+        {"programming failed", -4444, "Firmware Upgrade Failure (Error Code=-4444)",
+         "Firmware Upgrade Failure (Error Code=-4444)"},
+    };
+    for (const auto& c : cases) {
+        WizardState caseState;
+        caseState.ProgramFolder = program.Folder();
+        caseState.Stage = StageReadInfo;
+        caseState.DeviceIdentified = 1;
+        test::RecordingHost caseHost(caseState);
+        UpgradeEngine caseEngine(caseState, caseHost);
+        const Bytes firmware = SyntheticFirmware(300, 5);
+        InstallImage("App_700.SBIN", firmware);
+        InstallImage("App_703.SBIN", firmware);
+        InstallCatalogue();
+        auto feed = [&](const std::string& line) {
+            if (!caseEngine.ConsumeDeviceLine(line.c_str())) {
+                caseEngine.ConsumeSentence(line.c_str());
+            }
+        };
+        for (int reading = 0; reading < 2; ++reading) {
+            for (const auto& line : test::IdentityLines({})) {
+                feed(line);
+            }
+        }
+        feed(Sentence("GPTXT,01,01,02,x"));
+        caseState.ContinueAnswer = 1;
+        caseEngine.ConsumeDeviceLine(nullptr);
+        feed(DeviceDbg(103, 3));
+        feed(DeviceDbg(104, 1));
+        feed(DeviceDbg(104, 2));
+        feed(DeviceDbg(104, 3));
+        feed(DeviceDbg(104, -8889));
+        ASSERT_EQ(caseState.Stage, StageProgramming) << c.legend;
+        feed(DeviceDbg(104, c.status));
+        EXPECT_EQ(caseHost.upgradeStatus, c.statusLine) << c.legend;
+        ASSERT_EQ(caseHost.errors.size(), 1u) << c.legend;
+        EXPECT_EQ(caseHost.errors[0].first, c.box) << c.legend;
+        EXPECT_EQ(caseHost.errors[0].second, "Error") << c.legend;
+        EXPECT_EQ(caseHost.abortCount, 1) << c.legend;
+        EXPECT_EQ(caseState.Stage, StageIdle) << c.legend;
+        EXPECT_FALSE(caseEngine.ImageOpen()) << c.legend;
+        EXPECT_EQ(caseHost.progress.back(), 100) << c.legend;
+    }
+}
+
+TEST_F(TransferTest, MissingImageRefusesThePreparation) {
+    struct Case {
+        const char* legend;
+        bool kernel;
+        bool application;
+    };
+    for (const Case c : {Case{"no kernel image", false, true}, Case{"no application image", true, false}}) {
+        test::TempFolder folder;
+        WizardState caseState;
+        caseState.ProgramFolder = folder.Folder();
+        caseState.Stage = StageReadInfo;
+        caseState.DeviceIdentified = 1;
+        test::RecordingHost caseHost(caseState);
+        UpgradeEngine caseEngine(caseState, caseHost);
+        if (c.kernel) {
+            folder.WriteBytes("Bin/App_700.SBIN", BuildImage(Bytes(10, 1)));
+        }
+        if (c.application) {
+            folder.WriteBytes("Bin/App_703.SBIN", BuildImage(Bytes(10, 1)));
+        }
+        folder.Write("Bin/Firmware.csv", "Bin\\App_703.SBIN,V2\n");
+        for (int reading = 0; reading < 2; ++reading) {
+            for (const auto& line : test::IdentityLines({})) {
+                caseEngine.ConsumeDeviceLine(line.c_str());
+            }
+        }
+        EXPECT_FALSE(caseEngine.ConsumeDeviceLine(Sentence("GPTXT,01,01,02,x").c_str())) << c.legend;
+        EXPECT_EQ(caseHost.upgradeStatus, "No firmware is found or incorrect firmware!") << c.legend;
+        ASSERT_EQ(caseHost.errors.size(), 1u) << c.legend;
+        EXPECT_EQ(caseHost.errors[0].first, "No firmware is found or incorrect firmware!     ") << c.legend;
+        EXPECT_EQ(caseHost.abortCount, 1) << c.legend;
+        EXPECT_FALSE(caseEngine.ImageOpen()) << c.legend;
+    }
+}
+
+TEST_F(TransferTest, DamagedImageIsRefusedWithItsReason) {
+    Bytes image = BuildImage(SyntheticFirmware(600, 4));
+    image[kBlockSize + kBlockCheckOffset] ^= 0xFF;
+    program.WriteBytes("Bin/App_700.SBIN", image);
+    InstallImage("App_703.SBIN", Bytes(10, 1));
+    InstallCatalogue();
+    AcceptDevice();
+    Feed(Sentence("GPTXT,01,01,02,x"));
+    EXPECT_EQ(host.upgradeStatus, "Invalid BIN file! (Incorrect check sum in block 2)");
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Invalid firmware upgrade BIN file format!"});
+    EXPECT_EQ(host.abortCount, 1);
+    EXPECT_FALSE(engine.ImageOpen());
+}
+
+TEST_F(TransferTest, MissingCatalogueStopsWithNoVersionDetected) {
+    InstallImage("App_700.SBIN", Bytes(10, 1));
+    InstallImage("App_703.SBIN", Bytes(10, 1));
+    test::TempFolder elsewhere;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(elsewhere.Path());
+    AcceptDevice();
+    Feed(Sentence("GPTXT,01,01,02,x"));
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(host.upgradeStatus, "No firmware version is detected!");
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].first, "No firmware version is detected!     ");
+    EXPECT_EQ(host.errors[0].second, "Error");
+    EXPECT_EQ(host.abortCount, 1);
+    EXPECT_FALSE(engine.ImageOpen());
+}
+
+TEST_F(TransferTest, BlockThatCannotBeWrittenEndsTheUpgrade) {
+    StartSmallKernel();
+    host.sendSucceeds = false;
+    Feed(DeviceDbg(103, 6));
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].first, "Command sending fail!");
+    EXPECT_EQ(host.errors[0].second, "Error");
+    EXPECT_EQ(host.resetCount, 1);
+    EXPECT_EQ(host.abortCount, 1);
+    EXPECT_EQ(host.txLog.back(), "Tx BlkCnt = 1");
+}
+
+TEST_F(TransferTest, ByteSumThatCannotBeSentEndsTheUpgrade) {
+    StartSmallKernel();
+    EXPECT_EQ(AcknowledgeBlocks(), 6);
+    host.sendSucceeds = false;
+    Feed(DeviceDbg(104, -8889));
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Command sending fail!"});
+    EXPECT_EQ(host.abortCount, 1);
+    EXPECT_EQ(state.Stage, StageIdle);
+    EXPECT_FALSE(engine.ImageOpen());
+}
+
+TEST_F(TransferTest, NoClosesTheImageAndAborts) {
+    InstallImage("App_700.SBIN", Bytes(10, 1));
+    InstallImage("App_703.SBIN", Bytes(10, 1));
+    InstallCatalogue();
+    PrepareKernel();
+    ASSERT_TRUE(engine.ImageOpen());
+    state.ContinueAnswer = 0;
+    EXPECT_FALSE(engine.ConsumeDeviceLine(nullptr));
+    EXPECT_FALSE(engine.ImageOpen());
+    EXPECT_EQ(host.abortCount, 1);
+}
+
+TEST_F(TransferTest, YesBeforeTheImageIsPreparedIsRefused) {
+    InstallImage("App_700.SBIN", Bytes(10, 1));
+    InstallImage("App_703.SBIN", Bytes(10, 1));
+    InstallCatalogue();
+    AcceptDevice();
+    const std::size_t before = host.sent.size();
+    PressYes();
+    EXPECT_EQ(host.sent.size(), before);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].first, "No firmware is found or incorrect firmware!     ");
+    EXPECT_EQ(host.abortCount, 1);
+    EXPECT_EQ(state.TransferActive, 0);
+    EXPECT_EQ(host.advanceCount, 0);
+}
+
+TEST_F(TransferTest, VersionPageTakesEveryLine) {
+    InstallImage("App_700.SBIN", Bytes(10, 1));
+    InstallImage("App_703.SBIN", Bytes(10, 1));
+    InstallCatalogue();
+    PrepareKernel();
+    const std::string status = DeviceDbg(104, 7);
+    EXPECT_TRUE(engine.ConsumeDeviceLine(status.c_str()));
+    EXPECT_TRUE(engine.ConsumeDeviceLine(nullptr));
+    EXPECT_EQ(state.DeviceStatusCode, -1);
+    EXPECT_EQ(state.ContinueAnswer, 99);
+}
+
+}  // namespace
+}  // namespace tideload
