@@ -1,0 +1,235 @@
+#include "sentence/sentence_layer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "sentence_lines.h"
+
+namespace tideload {
+namespace {
+
+using testing::Sentence;
+
+class SentenceLayerTest : public ::testing::Test {
+protected:
+    DecodeResult Decode(const std::string& line) { return layer.DecodeSentence(line.c_str()); }
+
+    std::string Encode(const char* formatter, const char* talker = "P") {
+        char text[100];
+        std::memset(text, 0, sizeof text);
+        if (!layer.EncodeSentence(text, sizeof text, formatter, talker)) {
+            return "fails";
+        }
+        return text;
+    }
+
+    // What the engine does before it sends a DBG item.
+    void SetDbgItem(std::int16_t code, std::int32_t value) {
+        ProprietaryBlock& p = layer.store.proprietary;
+        p.dbgCodes[0] = code;
+        p.dbgValues[0] = value;
+        for (int i = 1; i < kDbgItemCount; ++i) {
+            p.dbgCodes[i] = 999;
+            p.dbgValues[i] = 0;
+        }
+    }
+
+    SentenceLayer layer;
+};
+
+TEST_F(SentenceLayerTest, EngineTstRequest) {
+    ProprietaryBlock& p = layer.store.proprietary;
+    p.tstNumber = 99999;
+    p.tstTwoDigit = 99;
+    p.tstLowerLetter = '@';
+    p.tstUpperLetter = '@';
+    p.tstParameter = 16;
+    EXPECT_EQ(Encode("TST"), "$PTST,,,,,00016*18\r\n");
+}
+
+TEST_F(SentenceLayerTest, DbgIsShortUntilALongFormDbgArrivesAndShortAgainAfterAShortOne) {
+    SetDbgItem(103, 5);
+    EXPECT_EQ(Encode("DBG"), "$PDBG,103,5,,0,,0,,0*26\r\n");
+
+    ASSERT_EQ(Decode(Sentence("$PQXN,A,DBG,104,5,,,,,,")), DecodeResult::Read);
+    EXPECT_EQ(layer.store.proprietary.dbgLetter, 'A');
+    SetDbgItem(103, 5);
+    EXPECT_EQ(Encode("DBG"), Sentence("$PQXN,A,DBG,103,5,,0,,0,,0"));
+    EXPECT_EQ(Encode("DBG"), Sentence("$PQXN,A,DBG,103,5,,0,,0,,0")) << "the stored letter stays";
+
+    ASSERT_EQ(Decode(Sentence("$PDBG,104,6,,,,,,")), DecodeResult::Read);
+    EXPECT_EQ(layer.store.proprietary.dbgLetter, 0);
+    SetDbgItem(103, 5);
+    EXPECT_EQ(Encode("DBG"), "$PDBG,103,5,,0,,0,,0*26\r\n");
+}
+
+TEST_F(SentenceLayerTest, ReceivedDbgMarksItemsFreshAndNeverClearsAFlag) {
+    ASSERT_EQ(Decode(Sentence("$PDBG,,,,,,,,")), DecodeResult::Read);
+    ProprietaryBlock& p = layer.store.proprietary;
+    for (int i = 0; i < kDbgItemCount; ++i) {
+        EXPECT_EQ(p.dbgFresh[i], 1) << "empty code 999 counts as arrived, item " << i;
+        EXPECT_EQ(+p.dbgCodes[i], 999);
+    }
+
+    p.dbgFresh[0] = 0;
+    p.dbgFresh[1] = 0;
+    p.dbgFresh[2] = 0;
+    ASSERT_EQ(Decode(Sentence("$PDBG,104,12,-1,0,1000,0,000,7")), DecodeResult::Read);
+    EXPECT_EQ(p.dbgFresh[0], 1) << "code 104";
+    EXPECT_EQ(p.dbgFresh[1], 0) << "negative code";
+    EXPECT_EQ(p.dbgFresh[2], 0) << "code above 999";
+    EXPECT_EQ(p.dbgFresh[3], 1) << "still set from before, and code 0 is fresh";
+    EXPECT_EQ(+p.dbgCodes[0], 104);
+    EXPECT_EQ(+p.dbgValues[0], 12);
+    EXPECT_EQ(+p.dbgValues[3], 7);
+    EXPECT_EQ(layer.received.group, GroupProprietary);
+}
+
+TEST_F(SentenceLayerTest, EncodingTwiceGivesTheSameText) {
+    ASSERT_EQ(Decode(Sentence("$PMOB,0A0B0C,3,1F,,A1B2")), DecodeResult::Read);
+    const std::string first = Encode("MOB");
+    EXPECT_EQ(first, Sentence("$PMOB,0A0B0C,3,1F,,A1B2"));
+    EXPECT_EQ(Encode("MOB"), first);
+}
+
+TEST_F(SentenceLayerTest, EachProprietarySentenceIsStoredAndComposedFromTheStore) {
+    const char* texts[] = {
+        "$PMID,000000001,000000002", "$PBDY,000000003,left,right,0,1", "$PTST,00004,05,b,C,00006",
+        "$PFRQ,000000007,8,000000009,10", "$PBTH,001,002,003,004,005,006,text", "$PTPS,-12,status",
+        "$PMOB,ABCDEF,9,0E,0F,0102",
+    };
+    for (const char* text : texts) {
+        ASSERT_EQ(Decode(Sentence(text)), DecodeResult::Read) << text;
+    }
+    const char* formatters[] = {"MID", "BDY", "TST", "FRQ", "BTH", "TPS", "MOB"};
+    for (std::size_t i = 0; i < std::size(formatters); ++i) {
+        EXPECT_EQ(Encode(formatters[i]), Sentence(texts[i])) << formatters[i];
+    }
+}
+
+struct NoComposerCase {
+    const char* formatter;
+    const char* talker;
+};
+
+TEST_F(SentenceLayerTest, FormattersWithoutComposerOrBadHeadersFail) {
+    const NoComposerCase cases[] = {
+        {"LRF", "GP"}, {"DSC", "GP"}, {"VER", "GP"}, {"TXT", "AI"}, {"XYZ", "GP"},
+        {"GGA", "GP"}, {"Q", "GP"},   {"DBGX", "P"}, {"DBG", "PQX"},
+    };
+    for (const NoComposerCase& c : cases) {
+        EXPECT_EQ(Encode(c.formatter, c.talker), "fails") << c.talker << c.formatter;
+    }
+}
+
+TEST_F(SentenceLayerTest, EncodingIntoATooSmallBufferFailsWithoutOverrun) {
+    SetDbgItem(103, 5);
+    char tight[25];  // the sentence needs 26 with its NUL
+    EXPECT_FALSE(layer.EncodeSentence(tight, sizeof tight, "DBG", "P"));
+    char exact[26];
+    EXPECT_TRUE(layer.EncodeSentence(exact, sizeof exact, "DBG", "P"));
+    EXPECT_STREQ(exact, "$PDBG,103,5,,0,,0,,0*26\r\n");
+}
+
+TEST_F(SentenceLayerTest, QueryIsReadWithGroup88) {
+    ASSERT_EQ(Decode("$AIGPQ,RMC*3E\r\n"), DecodeResult::Read);
+    EXPECT_STREQ(layer.received.talker, "AI");
+    EXPECT_STREQ(layer.received.formatter, "Q");
+    EXPECT_EQ(layer.received.group, GroupQuery);
+    EXPECT_STREQ(layer.received.body.query.formatter, "RMC");
+}
+
+struct RefusedLine {
+    const char* legend;
+    std::string line;
+};
+
+TEST_F(SentenceLayerTest, RefusedLinesLeaveTheStoreAlone) {
+    const SentenceStore before = layer.store;
+    const RefusedLine lines[] = {
+        {"LF alone", "$PDBG,104,5,,,,,,*0D\n"},
+        {"bad check sum", "$PDBG,104,5,,,,,,*00\r\n"},
+        {"no check sum", "$PDBG,104,5,,,,,,\r\n"},
+        {"wrong field count", Sentence("$PDBG,104,5,,,,,")},
+        {"formatter without parser", Sentence("$GPLRF,1,2,3")},
+        {"formatter in lower case", Sentence("$GPgga,1,2,3")},
+        {"query for a longer formatter", Sentence("$AIGPQ,RMCX")},
+        {"query with two fields", Sentence("$AIGPQ,RMC,GGA")},
+        {"longer than 82 characters", Sentence("$PTPS,1," + std::string(80, 'x'))},
+        {"far longer than any buffer", Sentence("$PTPS,1," + std::string(5000, ','))},
+        {"empty", ""},
+        {"start character only", "$"},
+        {"line end only", "\r\n"},
+    };
+    for (const RefusedLine& c : lines) {
+        EXPECT_EQ(Decode(c.line), DecodeResult::Refused) << c.legend;
+    }
+    EXPECT_EQ(std::memcmp(&before, &layer.store, sizeof before), 0);
+}
+
+TEST_F(SentenceLayerTest, AnUnreadableLineAfterAGoodOneKeepsTheStoredValues) {
+    ASSERT_EQ(Decode(Sentence("$PTPS,-4444,ok")), DecodeResult::Read);
+    EXPECT_EQ(Decode(Sentence("$PTPS,1")), DecodeResult::Refused);
+    EXPECT_EQ(+layer.store.proprietary.tpsCode, -4444);
+    EXPECT_STREQ(layer.store.proprietary.tpsText, "ok");
+    EXPECT_EQ(Encode("TPS"), Sentence("$PTPS,-4444,ok"));
+}
+
+TEST_F(SentenceLayerTest, FullLineWithSixteenEmptyFieldsDecodesAndSeventeenDoNot) {
+    // ACA has 19 data fields: sequence number, latitude, hemisphere, then
+    // sixteen more, all empty here.
+    const std::string sixteen = Sentence("$GPACA," + std::string(25, '1') + "," + std::string(26, '2') + ",N" +
+                                         std::string(16, ','));
+    ASSERT_EQ(sixteen.size(), 82U);
+    EXPECT_EQ(Decode(sixteen), DecodeResult::Read);
+
+    const std::string seventeen =
+        Sentence("$GPACA," + std::string(25, '1') + "," + std::string(27, '2') + std::string(17, ','));
+    ASSERT_EQ(seventeen.size(), 82U);
+    EXPECT_EQ(Decode(seventeen), DecodeResult::Refused);
+
+    const std::string shorter =
+        Sentence("$GPACA," + std::string(25, '1') + "," + std::string(26, '2') + std::string(17, ','));
+    EXPECT_EQ(Decode(shorter), DecodeResult::Read) << "one character less fits";
+}
+
+TEST_F(SentenceLayerTest, ParserThatRefusesLeavesNoStoreUpdate) {
+    EXPECT_EQ(Decode(Sentence("$PMOB,00a1FF,1,0C,,")), DecodeResult::Refused);
+    EXPECT_EQ(layer.store.proprietary.mobNumber, 0);
+}
+
+// Single-sentence message 1 as broadcast by a vessel.
+const char* const kSingleVdm = "!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,0";
+
+TEST_F(SentenceLayerTest, CompleteVdmIsUnpackedButNotDecodedHere) {
+    ASSERT_EQ(Decode(Sentence(kSingleVdm)), DecodeResult::PayloadUnpacked);
+    EXPECT_EQ(layer.payloadBits.bitCount, 168);
+    EXPECT_EQ(layer.payloadBits.data[0] >> 2, 1) << "message type 1";
+    EXPECT_EQ(layer.received.group, GroupAis);
+}
+
+TEST_F(SentenceLayerTest, TwoSentenceVdmCompletesOnTheSecond) {
+    EXPECT_EQ(Decode(Sentence("!AIVDM,2,1,3,B,55?MbV02;H;s<HtKR20EHE:0@T4@Dn2222222216L961O5Gf0NSQEp6ClRp8,0")),
+              DecodeResult::ReadNoMessage);
+    EXPECT_EQ(Decode(Sentence("!AIVDM,2,2,3,B,88888888880,2")), DecodeResult::PayloadUnpacked);
+    EXPECT_EQ(layer.payloadBits.bitCount, 424);
+    EXPECT_EQ(layer.payloadBits.data[0] >> 2, 5) << "message type 5";
+}
+
+TEST_F(SentenceLayerTest, OddFillBitsAndBadCharactersAreRefusedAfterAssembly) {
+    EXPECT_EQ(Decode(Sentence("!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,1")), DecodeResult::PayloadRefused);
+    EXPECT_EQ(Decode(Sentence("!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,3")), DecodeResult::PayloadRefused);
+    EXPECT_EQ(Decode(Sentence("!AIVDO,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,5")), DecodeResult::PayloadRefused);
+    EXPECT_EQ(Decode(Sentence("!AIVDM,1,1,,A,13u?etPv2;0n:XdDPwUM1U1Cb069D,0")), DecodeResult::PayloadRefused);
+}
+
+TEST_F(SentenceLayerTest, EncapsulationSentencesOtherThanVdmAndVdoAreStoredButGiveNoMessage) {
+    const DecodeResult result = Decode(Sentence("!AIABM,1,1,0,244123456,2,12,1P00,0"));
+    EXPECT_EQ(result, DecodeResult::ReadNoMessage);
+    EXPECT_EQ(+layer.store.ais.mmsi, 244123456) << "ABM's destination is the stored MMSI";
+}
+
+}  // namespace
+}  // namespace tideload
