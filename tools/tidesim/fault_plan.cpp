@@ -22,7 +22,8 @@ bool ParseBlockFault(std::string_view name, std::string_view argument, BlockFaul
                      std::string& error) {
     std::string_view block_text = argument;
     std::string_view part_text;
-    if (const std::size_t at = argument.find('@'); at != std::string_view::npos) {
+    const std::size_t at = argument.find('@');
+    if (at != std::string_view::npos) {
         block_text = argument.substr(0, at);
         part_text = argument.substr(at + 1);
     }
@@ -32,7 +33,7 @@ bool ParseBlockFault(std::string_view name, std::string_view argument, BlockFaul
         return false;
     }
     fault.part = 0;
-    if (!part_text.empty() && !ParsePart(part_text, fault.part)) {
+    if (at != std::string_view::npos && !ParsePart(part_text, fault.part)) {
         error = std::string(name) + ": part must be 1 (kernel) or 2 (application), got \"" +
                 std::string(part_text) + "\"";
         return false;
