@@ -65,6 +65,81 @@ constexpr AisFieldTable kTablesByType[27] = {
     MakeAisFieldTable(kSingleSlotAddressed),
 };
 
+// What the kind codes do, looked up once per field.
+enum class Conversion : std::uint8_t {
+    kU8,
+    kU16,
+    kU32,
+    kHeading,
+    kScaled,
+    kDegrees,
+    kRateOfTurn,
+    kText,
+    kTextRest,
+    kBinary,
+    kInvalid,
+};
+
+constexpr bool IsNumeric(Conversion conversion) { return conversion <= Conversion::kRateOfTurn; }
+
+constexpr std::size_t kNumericSize[] = {1, 2, 4, 2, 4, 4, 4};
+
+constexpr Conversion ConversionOf(int kind) {
+    switch (kind) {
+        case kAisU8:
+        case kAisTimeStamp:
+            return Conversion::kU8;
+        case kAisU16:
+        case kAisU16Dac:
+            return Conversion::kU16;
+        case kAisU32Id:
+        case kAisCommState:
+        case kAisDimensions:
+        case kAisEta:
+            return Conversion::kU32;
+        case kAisHeading:
+            return Conversion::kHeading;
+        case kAisScaled:
+        case kAisCourse:
+            return Conversion::kScaled;
+        case kAisLongitude:
+        case kAisLatitude:
+            return Conversion::kDegrees;
+        case kAisRateOfTurn:
+            return Conversion::kRateOfTurn;
+        case kAisText:
+            return Conversion::kText;
+        case kAisTextRest:
+            return Conversion::kTextRest;
+        case kAisBinary:
+            return Conversion::kBinary;
+        default:
+            return Conversion::kInvalid;
+    }
+}
+
+struct ConversionTable {
+    Conversion byKind[256];
+};
+
+constexpr ConversionTable MakeConversionTable() {
+    ConversionTable table{};
+    for (int kind = 0; kind < 256; ++kind) {
+        table.byKind[kind] = ConversionOf(kind);
+    }
+    return table;
+}
+
+constexpr ConversionTable kConversionTable = MakeConversionTable();
+constexpr const Conversion* kConversions = kConversionTable.byKind;
+
+// The stored sizes of the numeric conversions agree with the record layout.
+static_assert(kNumericSize[static_cast<int>(Conversion::kHeading)] ==
+              AisStoredSize({9, kAisHeading, 1.0F}, 0));
+static_assert(kNumericSize[static_cast<int>(Conversion::kU16)] == AisStoredSize({10, kAisU16Dac, 1.0F}, 0));
+static_assert(kNumericSize[static_cast<int>(Conversion::kRateOfTurn)] ==
+              AisStoredSize({8, kAisRateOfTurn, 1.0F}, 0));
+
 constexpr double kOneSixtieth = 0.016666666666666666667;
 constexpr double kRateOfTurnScale = 0.2112824846820198761;  // 1 / 4.733
 
@@ -142,63 +217,64 @@ bool DecodeAisFields(const AisFieldTable& table, const PayloadBits& bits, AisMes
     std::size_t at = 1;
     for (int i = 1; i < table.count; ++i) {
         const AisFieldDesc& field = table.fields[i];
-        if (p + field.width > bitCount) {
+        const int width = field.width;
+        if (p + width > bitCount) {
             break;
+        }
+        const Conversion conversion = kConversions[field.kind];
+        if (IsNumeric(conversion)) {
+            const std::size_t size = kNumericSize[static_cast<int>(conversion)];
+            if (width < 1 || width > 32 || at + size > sizeof message.bytes) {
+                return false;
+            }
+            const std::uint32_t value = ReadBits(bits, static_cast<std::uint16_t>(p), width);
+            switch (conversion) {
+                case Conversion::kU8:
+                    Put(message, at, static_cast<std::uint8_t>(value));
+                    break;
+                case Conversion::kU16:
+                    Put(message, at, static_cast<std::uint16_t>(value));
+                    break;
+                case Conversion::kU32:
+                    Put(message, at, value);
+                    break;
+                case Conversion::kHeading:
+                    Put(message, at, static_cast<std::uint16_t>(value > 359 ? 511 : value));
+                    break;
+                case Conversion::kScaled:
+                    PutFloat(message, at, static_cast<double>(value) * static_cast<double>(field.factor));
+                    break;
+                case Conversion::kDegrees:
+                    PutFloat(message, at,
+                             static_cast<double>(SignExtend(value, width)) *
+                                 static_cast<double>(field.factor) * kOneSixtieth);
+                    break;
+                default:
+                    PutFloat(message, at, RateOfTurn(value));
+                    break;
+            }
+            p += width;
+            at += size;
+            continue;
         }
         const std::size_t area = AisStoredSize(field, p);
         if (area == 0 || at + area > sizeof message.bytes) {
             return false;
         }
-        const auto offset = static_cast<std::uint16_t>(p);
-        const bool numeric = field.kind != kAisText && field.kind != kAisTextRest &&
-                             field.kind != kAisBinary;
-        if (numeric && (field.width < 1 || field.width > 32)) {
-            return false;
-        }
-        const std::uint32_t value = numeric ? ReadBits(bits, offset, field.width) : 0;
-        switch (field.kind) {
-            case kAisU8:
-            case kAisTimeStamp:
-                Put(message, at, static_cast<std::uint8_t>(value));
+        switch (conversion) {
+            case Conversion::kText:
+                PutText(bits, p, width / 6, message, at);
+                p += width;
                 break;
-            case kAisU16:
-            case kAisU16Dac:
-                Put(message, at, static_cast<std::uint16_t>(value));
-                break;
-            case kAisHeading:
-                Put(message, at, static_cast<std::uint16_t>(value > 359 ? 511 : value));
-                break;
-            case kAisU32Id:
-            case kAisCommState:
-            case kAisDimensions:
-            case kAisEta:
-                Put(message, at, value);
-                break;
-            case kAisScaled:
-            case kAisCourse:
-                PutFloat(message, at, static_cast<double>(value) * static_cast<double>(field.factor));
-                break;
-            case kAisLongitude:
-            case kAisLatitude:
-                PutFloat(message, at,
-                         static_cast<double>(SignExtend(value, field.width)) *
-                             static_cast<double>(field.factor) * kOneSixtieth);
-                break;
-            case kAisRateOfTurn:
-                PutFloat(message, at, RateOfTurn(value));
-                break;
-            case kAisText:
-                PutText(bits, p, field.width / 6, message, at);
-                break;
-            case kAisTextRest: {
+            case Conversion::kTextRest: {
                 const int count = std::min((bitCount - p) / 6, static_cast<int>(area) - 1);
                 PutText(bits, p, count, message, at);
                 p += 6 * count;
-                at += area;
-                continue;
+                break;
             }
-            case kAisBinary: {
-                const int end = field.width == 0 ? bitCount : p + field.width;
+            case Conversion::kBinary: {
+                const int start = p;
+                const int end = width == 0 ? bitCount : p + width;
                 std::size_t written = 0;
                 while (p < end && written < area) {
                     message.bytes[at + written] =
@@ -206,17 +282,15 @@ bool DecodeAisFields(const AisFieldTable& table, const PayloadBits& bits, AisMes
                     ++written;
                     p += 8;
                 }
-                if (field.width == 0) {
+                if (width == 0) {
                     binaryBytes = static_cast<std::uint16_t>(
-                        std::min<std::size_t>(static_cast<std::size_t>(end - offset) / 8, area));
+                        std::min<std::size_t>(static_cast<std::size_t>(end - start) / 8, area));
                 }
-                at += area;
-                continue;
+                break;
             }
             default:
                 return false;
         }
-        p += field.width;
         at += area;
     }
     return true;

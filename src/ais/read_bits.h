@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "sentence/payload_bits.h"
 
@@ -16,19 +15,22 @@ inline std::uint32_t ReadBits(const PayloadBits& bits, std::uint16_t offset, int
     }
     constexpr std::size_t kBytes = sizeof bits.data;
     const std::size_t first = offset >> 3;
-    std::uint8_t window[5] = {};
-    if (first + sizeof window <= kBytes) {
-        std::memcpy(window, bits.data + first, sizeof window);
+    // Eight bytes always hold the field (at most 7 + 32 bits); near the end
+    // of the area the missing bytes count as zero.
+    std::uint64_t word = 0;
+    if (first + 8 <= kBytes) {
+        const std::uint8_t* b = bits.data + first;
+        word = (std::uint64_t{b[0]} << 56) | (std::uint64_t{b[1]} << 48) |
+               (std::uint64_t{b[2]} << 40) | (std::uint64_t{b[3]} << 32) |
+               (std::uint64_t{b[4]} << 24) | (std::uint64_t{b[5]} << 16) |
+               (std::uint64_t{b[6]} << 8) | std::uint64_t{b[7]};
     } else {
-        for (std::size_t i = 0; i < sizeof window && first + i < kBytes; ++i) {
-            window[i] = bits.data[first + i];
+        for (std::size_t i = 0; i < 8; ++i) {
+            const std::uint64_t byte = first + i < kBytes ? bits.data[first + i] : 0;
+            word |= byte << (56 - 8 * i);
         }
     }
-    const std::uint64_t word = (std::uint64_t{window[0]} << 32) | (std::uint64_t{window[1]} << 24) |
-                               (std::uint64_t{window[2]} << 16) | (std::uint64_t{window[3]} << 8) |
-                               std::uint64_t{window[4]};
-    const int shift = 40 - (offset & 7) - width;
-    return static_cast<std::uint32_t>((word >> shift) & ((std::uint64_t{1} << width) - 1));
+    return static_cast<std::uint32_t>((word << (offset & 7)) >> (64 - width));
 }
 
 }  // namespace tideload
