@@ -1,0 +1,136 @@
+#include "wizard_fixture.h"
+
+namespace tideload::test {
+namespace {
+
+class LineReceptionTest : public WizardTest {
+protected:
+    void SetUp() override
+    {
+        StartManual(device.Path());
+        ASSERT_EQ(form->Stage, StageConnecting);
+    }
+    std::vector<std::string> LoggedLines() const { return form->MemoRX.Lines(); }
+};
+
+const std::string Marker = "[END OF STATIC DATA]";
+
+// Pads the marker with letters to `length` characters.
+std::string MarkerLine(std::size_t length) { return Marker + std::string(length - Marker.size(), 'x'); }
+
+struct LineCase {
+    const char* legend;
+    std::string wire;
+    std::vector<std::string> logged;
+    bool identifies;
+};
+
+class LineCases : public LineReceptionTest, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(LineCases, LogsEveryLineAndPassesOnlyAcceptableOnes)
+{
+    const LineCase& c = GetParam();
+    DeviceSays(c.wire);
+    EXPECT_EQ(LoggedLines(), c.logged);
+    EXPECT_EQ(form->DeviceIdentified, c.identifies ? 1 : 0);
+    EXPECT_TRUE(form->RxLine.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LineCases,
+    ::testing::Values(
+        LineCase{"marker ended by CR LF", Marker + "\r\n", {Marker}, true},
+        LineCase{"bare LF ends a line", Marker + "\n", {Marker}, true},
+        LineCase{"82 characters are passed on", MarkerLine(82) + "\r\n", {MarkerLine(82)}, true},
+        LineCase{"83 characters are logged and dropped", MarkerLine(83) + "\r\n", {MarkerLine(83)}, false},
+        LineCase{"CR CR LF gives an empty line", "\r\r\n", {""}, false},
+        LineCase{"NUL bytes vanish", std::string("[END OF \0STATIC DATA]\0\r\n", 25), {Marker}, true},
+        LineCase{"the marker beside $GP does not count", "$GPGGA " + Marker + "\r\n", {"$GPGGA " + Marker}, false},
+        LineCase{"the marker beside !AI does not count", "!AIVDM " + Marker + "\r\n", {"!AIVDM " + Marker}, false},
+        LineCase{"bytes above 0x7F stay in the line", "\xB0\xFF" + Marker + "\r\n", {"\xB0\xFF" + Marker}, true},
+        LineCase{"several lines in one delivery", "abc\r\n" + Marker + "\r\nxyz\r\n", {"abc", Marker, "xyz"}, true}),
+    [](const ::testing::TestParamInfo<LineCase>& param) { return "Case" + std::to_string(param.index); });
+
+TEST_F(LineReceptionTest, LineSplitAcrossDeliveriesIsJoined)
+{
+    device.Send("[END OF ");
+    ASSERT_TRUE(PumpUntil([&] { return form->RxLine == "[END OF "; }));
+    EXPECT_TRUE(LoggedLines().empty());
+    EXPECT_EQ(form->DeviceIdentified, 0);
+
+    DeviceSays("STATIC DATA]\r\n");
+    EXPECT_EQ(LoggedLines(), std::vector<std::string>{Marker});
+    EXPECT_EQ(form->DeviceIdentified, 1);
+}
+
+TEST_F(LineReceptionTest, IdentificationCountsOnlyWhileConnecting)
+{
+    form->Stage = StageReadInfo;
+    DeviceSays(Marker + "\r\n");
+    EXPECT_EQ(form->DeviceIdentified, 0);
+}
+
+TEST_F(LineReceptionTest, IdentificationRemembersTheTickAndFillsTheBar)
+{
+    Tick(6);
+    DeviceSays(Marker + "\r\n");
+    EXPECT_EQ(form->IdentifiedTick, 7);
+    EXPECT_EQ(form->ProgressBar2.Position(), 100);
+    EXPECT_EQ(form->LabelProgressPersent.Caption(), "100%");
+}
+
+TEST_F(LineReceptionTest, EndlessLineStaysBoundedAndIsDropped)
+{
+    const std::string chunk(4000, 'a');
+    for (int i = 0; i < 3; ++i) {
+        device.Send(chunk);
+        const std::size_t expected = std::min<std::size_t>(TForm1::RxLineCapacity, chunk.size() * (i + 1));
+        ASSERT_TRUE(PumpUntil([&] { return form->RxLine.size() == expected; }));
+    }
+    DeviceSays(Marker + "\r\n");
+    ASSERT_EQ(LoggedLines().size(), 1u);
+    EXPECT_EQ(LoggedLines()[0].size(), TForm1::RxLineCapacity);
+    EXPECT_EQ(form->DeviceIdentified, 0);
+
+    DeviceSays(Marker + "\r\n");
+    EXPECT_EQ(form->DeviceIdentified, 1) << "the next line is whole again";
+}
+
+TEST_F(LineReceptionTest, LargeDeliveryIsReadCompletely)
+{
+    std::string wire;
+    for (int i = 0; i < 300; ++i) {
+        wire += "$GPTXT,01,01,02,line " + std::to_string(i) + "*00\r\n";
+    }
+    wire += Marker + "\r\n";
+    ASSERT_GT(wire.size(), 5000u);
+    DeviceSays(wire);
+    EXPECT_EQ(LoggedLines().size(), 301u);
+    EXPECT_EQ(LoggedLines().back(), Marker);
+    EXPECT_EQ(form->DeviceIdentified, 1);
+}
+
+TEST_F(LineReceptionTest, SendTextWritesToTheOpenPort)
+{
+    const std::uint8_t bytes[] = {'$', 'A', '\r', '\n', 0x00, 0xFF};
+    EXPECT_TRUE(form->SendText(bytes, sizeof bytes));
+    EXPECT_EQ(device.Received(), std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+    EXPECT_TRUE(form->MemoTX.Lines().empty()) << "sending does not log";
+}
+
+TEST(LineReceptionClosedPort, SendTextAsksForThePortAndFails)
+{
+    RecordingPlatform platform;
+    TApplication application{platform};
+    ListedPorts ports;
+    TForm1 form(application, EditionFirmware, ports);
+    const std::uint8_t bytes[] = {'x'};
+
+    EXPECT_FALSE(form.SendText(bytes, 1));
+    ASSERT_EQ(platform.Entries().size(), 1u);
+    EXPECT_EQ(platform.Entries()[0].kind, RecordingPlatform::Kind::ShowMessage);
+    EXPECT_EQ(platform.Entries()[0].text, "Please connect serial port first!");
+}
+
+}  // namespace
+}  // namespace tideload::test
