@@ -46,3 +46,16 @@ inline SentenceRecord Addressed(const char* talker, const char* formatter) {
 }
 
 }  // namespace tideload::test
+
+namespace tideload::test {
+
+// Encodes formatter from the layer's store, as the engine asks for it.
+inline std::string Encoded(SentenceLayer& layer, const char* formatter, const char* talker) {
+    char text[100];
+    if (!layer.EncodeSentence(text, sizeof text, formatter, talker)) {
+        return "<encode failed>";
+    }
+    return text;
+}
+
+}  // namespace tideload::test
