@@ -1,0 +1,106 @@
+#include "wizard/udev_port_discovery.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <array>
+#include <fstream>
+#include <string>
+
+#include "serial/posix_port.h"
+#include "wizard/port_change_monitor.h"
+
+namespace tideload {
+namespace {
+
+std::string FirstLine(const std::string& path)
+{
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// Whatever this machine has, the list holds no terminal without a UART and
+// never the console.
+TEST(UdevPortDiscovery, ListsNoPhantomLegacyPortsAndNotTheConsole)
+{
+    UdevPortDiscovery discovery;
+    std::array<PortName, MaxPorts> ports{};
+    const int count = discovery.ListPresentPorts(ports);
+    ASSERT_GE(count, 0);
+    const std::string console = FirstLine("/sys/class/tty/console/active");
+    for (int i = 0; i < count; ++i) {
+        const std::string name(ports[static_cast<std::size_t>(i)].View());
+        EXPECT_EQ(console.find(name), std::string::npos) << name << " is the console";
+        if (name.starts_with("ttyS")) {
+            EXPECT_NE(FirstLine("/sys/class/tty/" + name + "/type"), "0") << name;
+        }
+        const bool virtual_console =
+            name.size() > 3 && name.starts_with("tty") && name.find_first_not_of("0123456789", 3) == std::string::npos;
+        EXPECT_FALSE(virtual_console) << name;
+    }
+}
+
+TEST(UdevPortDiscovery, ListStopsAtTheRoomGiven)
+{
+    UdevPortDiscovery discovery;
+    std::array<PortName, 0> none{};
+    EXPECT_EQ(discovery.ListPresentPorts(none), 0);
+}
+
+class PseudoTerminal {
+public:
+    PseudoTerminal()
+    {
+        char name[128] = {};
+        if (openpty(&master_, &slave_, name, nullptr, nullptr) == 0) {
+            path_ = name;
+        }
+    }
+    ~PseudoTerminal()
+    {
+        close(master_);
+        close(slave_);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    std::string path_;
+};
+
+TEST(UdevPortDiscovery, AvailableMeansOpensExclusivelyNow)
+{
+    PseudoTerminal free_port;
+    PseudoTerminal held_port;
+    ASSERT_FALSE(free_port.path().empty());
+    PosixPort holder;
+    ASSERT_EQ(holder.Open(held_port.path()), 0);
+
+    std::array<PortName, 3> present{};
+    ASSERT_TRUE(present[0].Assign(held_port.path()));
+    ASSERT_TRUE(present[1].Assign(free_port.path()));
+    ASSERT_TRUE(present[2].Assign("/dev/does-not-exist-tty"));
+    std::array<PortName, 3> available{};
+    UdevPortDiscovery discovery;
+    ASSERT_EQ(discovery.ListAvailablePorts(present, available), 1);
+    EXPECT_EQ(available[0].View(), free_port.path());
+
+    // The probe closed the port again: it can be opened right after.
+    PosixPort user;
+    EXPECT_EQ(user.Open(free_port.path()), 0);
+}
+
+TEST(PortChangeMonitor, HasSomethingToWatchAndStartsQuiet)
+{
+    PortChangeMonitor monitor;
+    ASSERT_GE(monitor.Fd(), 0);
+    EXPECT_FALSE(monitor.TakeChanges());
+}
+
+}  // namespace
+}  // namespace tideload
