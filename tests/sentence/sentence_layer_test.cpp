@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "sentence_lines.h"
@@ -229,6 +230,91 @@ TEST_F(SentenceLayerTest, EncapsulationSentencesOtherThanVdmAndVdoAreStoredButGi
     const DecodeResult result = Decode(Sentence("!AIABM,1,1,0,244123456,2,12,1P00,0"));
     EXPECT_EQ(result, DecodeResult::ReadNoMessage);
     EXPECT_EQ(+layer.store.ais.mmsi, 244123456) << "ABM's destination is the stored MMSI";
+}
+
+const char* const kSeeds[] = {
+    "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,",
+    "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W,A",
+    "$GPGLL,4916.45,N,12311.12,W,225444,A,A",
+    "$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1",
+    "$GPGBS,015509.00,-0.031,-0.186,0.219,19,0.000,-0.354,6.972",
+    "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K,A",
+    "$GPZDA,201530.00,04,07,2002,00,00",
+    "$HEHDT,274.07,T",
+    "$AIALR,123519.00,001,A,V,AIS: general failure",
+    "$AISSD,CALLSGN,SHIP NAME,100,20,10,10,0,AI",
+    "$AIVSD,70,5.2,20,DESTINATION,123519.00,15,06,0,0",
+    "$AIACA,1,5000.00,N,00400.00,E,4900.00,N,00300.00,E,4,2087,0,2088,0,0,0,M,1,120000.00",
+    "$AIACS,1,244123456,123519.00,15,06,2024",
+    "$AIABK,244123456,A,1,2,0",
+    "$AIACK,042",
+    "$AITXT,01,01,02,hello",
+    "!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,0",
+    "!AIVDM,2,1,3,B,55?MbV02;H;s<HtKR20EHE:0@T4@Dn2222222216L961O5Gf0NSQEp6ClRp8,0",
+    "!AIVDM,2,2,3,B,88888888880,2",
+    "!AIABM,1,1,0,244123456,2,12,1P00,0",
+    "$PQXN,C,DBG,700,1,,,,,,",
+    "$PTST,,,,,00016",
+    "$PMOB,00A1FF,12,0C,FE,00112233445566EEFF",
+    "$PBDY,000000007,first text,second,1,0",
+    "$PBTH,000,001,255,010,100,200,bluetooth name",
+    "$PFRQ,161975000,10,162025000,0",
+    "$PMID,000012345,",
+    "$PTPS,-4444,some text",
+    "$AIGPQ,RMC",
+};
+
+// Damages a seed line: changed, inserted and removed characters (delimiters
+// and bytes with the high bit among them), sometimes far beyond any buffer.
+std::string Mutate(std::mt19937& random, std::string text) {
+    static const char kInteresting[] = ",,,***$!PQ 0-9AaZz.\xff\x80";
+    std::uniform_int_distribution<int> operation(0, 5);
+    const int edits = std::uniform_int_distribution<int>(1, 6)(random);
+    for (int e = 0; e < edits && !text.empty(); ++e) {
+        const std::size_t at = std::uniform_int_distribution<std::size_t>(0, text.size() - 1)(random);
+        const char interesting = kInteresting[random() % (sizeof kInteresting - 1)];
+        const char any = static_cast<char>(std::uniform_int_distribution<int>(1, 255)(random));
+        switch (operation(random)) {
+        case 0: text[at] = interesting; break;
+        case 1: text[at] = any; break;
+        case 2: text.insert(at, 1, interesting); break;
+        case 3: text.erase(at, 1); break;
+        case 4: text.insert(at, std::string(random() % 120, random() % 2 == 0 ? ',' : '9')); break;
+        default: text.resize(at + 1); break;
+        }
+    }
+    return text;
+}
+
+TEST(SentenceLayerHostileTest, DamagedLinesNeverBreakDecodingOrLaterEncoding) {
+    std::mt19937 random(20261215);
+    SentenceLayer layer;
+    int read = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const std::string seed = kSeeds[random() % std::size(kSeeds)];
+        const std::string damaged = Mutate(random, seed);
+        // Most lines get a matching check sum so that they reach the parsers.
+        const std::string line = random() % 8 == 0 ? damaged + "*00\r\n" : Sentence(damaged);
+        const DecodeResult result = layer.DecodeSentence(line.c_str());
+        ASSERT_LT(strnlen(layer.receivedLine, sizeof layer.receivedLine), sizeof layer.receivedLine);
+        if (result != DecodeResult::Refused) {
+            ++read;
+            ASSERT_LE(line.size(), kMaxReceivedLine) << line;
+            ASSERT_EQ(layer.received.group, ClassifyFormatter(layer.received)) << line;
+        }
+        for (const FormatterRow& row : FormatterTable()) {
+            if (row.compose == nullptr) {
+                continue;
+            }
+            char text[100];
+            const char* talker = row.group == GroupProprietary ? "P" : "AI";
+            if (layer.EncodeSentence(text, sizeof text, row.key, talker)) {
+                ASSERT_TRUE(HasLineEnd(text)) << row.key << " after " << line;
+                ASSERT_TRUE(VerifyChecksum(text)) << row.key << " after " << line;
+            }
+        }
+    }
+    EXPECT_GT(read, 1000) << "enough damaged lines still reach the stores";
 }
 
 }  // namespace
