@@ -1,0 +1,180 @@
+#include "wizard_fixture.h"
+
+namespace tideload::test {
+namespace {
+
+class PortDetectionTest : public WizardTest {
+protected:
+    void StartAuto()
+    {
+        form->SpeedButtonStart.Click();
+        form->RadioButtonConnectionModeAuto.Click();
+        form->OpenPort.Click();
+    }
+};
+
+TEST_F(PortDetectionTest, PortListsAreFirstBuiltAtTheSecondTick)
+{
+    Tick();
+    EXPECT_EQ(form->PresentPortCount, 0);
+    Tick();
+    EXPECT_EQ(form->PresentPortCount, 1);
+    EXPECT_EQ(form->AvailablePortCount, 1);
+    EXPECT_EQ(form->cbxComPort.Items(), std::vector<std::string>{device.Path()});
+    EXPECT_EQ(form->cbxComPort.Text(), device.Path());
+    EXPECT_EQ(form->PortRefreshPending, 0);
+}
+
+TEST_F(PortDetectionTest, DeviceChangeRebuildsTheListsTwoTicksLater)
+{
+    Tick(2);
+    PseudoDevice adapter;
+    ports.present = {device.Path(), adapter.Path()};
+    ports.available = ports.present;
+    form->PortsChanged();
+    Tick();
+    EXPECT_EQ(form->PresentPortCount, 1);
+    Tick();
+    EXPECT_EQ(form->PresentPortCount, 2);
+    EXPECT_EQ(form->cbxComPort.Items().size(), 2u);
+}
+
+TEST_F(PortDetectionTest, NoPortShowsNotAvailable)
+{
+    ports.present.clear();
+    ports.available.clear();
+    Tick(2);
+    EXPECT_EQ(form->cbxComPort.Items(), std::vector<std::string>{"N/A"});
+    EXPECT_EQ(form->cbxComPort.Text(), "N/A");
+}
+
+TEST_F(PortDetectionTest, FailedListingKeepsTheOldListAndReportsTheAvailabilityCheck)
+{
+    Tick(2);
+    ports.failPresent = true;
+    form->EnumeratePresentPorts();
+    EXPECT_EQ(form->PresentPortCount, 1);
+    ports.failAvailable = true;
+    form->EnumerateAvailablePorts();
+    EXPECT_EQ(form->AvailablePortCount, 0);
+    EXPECT_EQ(platform.BoxTexts(), std::vector<std::string>{"Error!"});
+}
+
+TEST_F(PortDetectionTest, ModeButtonsSwitchPageAndNotices)
+{
+    form->SpeedButtonStart.Click();
+    form->RadioButtonConnectionModeAuto.Click();
+    EXPECT_EQ(form->PageControlDetectComPortMode.ActivePage(), &form->TabSheetAutoConnectComPort);
+    EXPECT_EQ(form->StaticTextSerialPortNote1.Caption(), "Auto detect serial port and baud rate!");
+    EXPECT_EQ(form->StaticTextSerialPortNote2.Caption(),
+              "Notice: It can happen that certain virtual com ports are not detected in the auto mode. When it "
+              "were the case, switch to manual mode and select the serial port number in the drop down menu "
+              "manually.");
+    EXPECT_EQ(form->PresentPortCount, 1) << "the mode buttons list the ports at once";
+
+    form->RadioButtonConnectionModeManual.Click();
+    EXPECT_EQ(form->PageControlDetectComPortMode.ActivePage(), &form->TabSheetManualDetectComPort);
+    EXPECT_EQ(form->StaticTextSerialPortNote1.Caption(), "Select appropriate serial port and baud rate!");
+    EXPECT_EQ(form->StaticTextSerialPortNote2.Caption(),
+              "Notice: When the desired serial port is not listed in the drop down menu, input the port number "
+              "directly in the blank field to establish connnection.");
+}
+
+TEST_F(PortDetectionTest, TypedPortNamesThePortWhileClosed)
+{
+    form->SpeedButtonStart.Click();
+    ASSERT_TRUE(form->cbxComPort.UserType("ttyUSB7"));
+    EXPECT_EQ(form->Port().DeviceName(), "ttyUSB7");
+
+    const std::string tooLong(MaxPortTextLength + 1, 'x');
+    EXPECT_FALSE(form->cbxComPort.UserType(tooLong));
+    EXPECT_EQ(form->cbxComPort.Text(), "ttyUSB7");
+    EXPECT_EQ(form->Port().DeviceName(), "ttyUSB7");
+}
+
+TEST_F(PortDetectionTest, AutoModeWithoutPortsReportsIt)
+{
+    ports.present.clear();
+    ports.available.clear();
+    StartAuto();
+    const auto* box = LastBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text, "All serial ports are occupied or no existing!     ");
+    EXPECT_EQ(box->caption, "Error");
+    EXPECT_EQ(form->Stage, StageIdle);
+    EXPECT_EQ(form->OpenPort.Caption(), "Continue");
+    EXPECT_FALSE(form->OpenPort.Down());
+    EXPECT_FALSE(form->Port().Connected());
+}
+
+TEST_F(PortDetectionTest, AutoModeTriesTheAvailablePortsInTurnAndGivesUpAtTick21)
+{
+    PseudoDevice held;
+    PseudoDevice second;
+    ports.present = {device.Path(), held.Path(), second.Path()};
+    ports.available = {device.Path(), second.Path()};
+    StartAuto();
+
+    ASSERT_TRUE(form->Port().Connected());
+    EXPECT_EQ(form->Port().DeviceName(), device.Path());
+    EXPECT_EQ(form->EditAutoDetectComPort.Text(), device.Path());
+    EXPECT_EQ(form->EditAutoDetectBaudRate.Text(), "115200");
+    EXPECT_EQ(form->ConnectTickLimit, 20);
+    EXPECT_EQ(form->lblUpgradeStatus.Caption(), "Serial Port Detecting...");
+
+    std::vector<std::string> opened;
+    for (int tick = 1; tick <= 20; ++tick) {
+        Tick();
+        if (tick % 4 == 0) {
+            opened.push_back(form->Port().DeviceName());
+            EXPECT_TRUE(form->Port().Connected()) << "tick " << tick;
+        }
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{second.Path(), device.Path(), second.Path(), device.Path(),
+                                                second.Path()}));
+    EXPECT_EQ(RequestCount(device.Received()), 1 + 2 * 2) << "first port: tick 1, later turns: 4k and 4k+1";
+    EXPECT_EQ(RequestCount(held.Received(std::chrono::milliseconds(0))), 0);
+    EXPECT_TRUE(platform.BoxTexts().empty());
+
+    Tick();
+    const auto* box = LastBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text, "Serial port detecting failed.");
+    EXPECT_EQ(box->caption, "Warning");
+    EXPECT_FALSE(form->Port().Connected());
+    EXPECT_EQ(form->Stage, StageIdle);
+}
+
+TEST_F(PortDetectionTest, AutoModeFindsTheDeviceThatIdentifies)
+{
+    PseudoDevice second;
+    ports.present = {second.Path(), device.Path()};
+    ports.available = ports.present;
+    StartAuto();
+    Tick(4);
+    ASSERT_EQ(form->Port().DeviceName(), device.Path());
+    DeviceSays("[END OF STATIC DATA]\r\n");
+    Tick(2);
+    EXPECT_EQ(form->Stage, StageReadInfo);
+    EXPECT_EQ(form->Port().DeviceName(), device.Path());
+}
+
+TEST_F(PortDetectionTest, ManyPortsLengthenTheAutomaticLimit)
+{
+    std::vector<std::unique_ptr<PseudoDevice>> devices;
+    ports.present.clear();
+    for (int i = 0; i < 6; ++i) {
+        devices.push_back(std::make_unique<PseudoDevice>());
+        ports.present.push_back(devices.back()->Path());
+    }
+    ports.available = ports.present;
+    StartAuto();
+    EXPECT_EQ(form->ConnectTickLimit, 4 * 6 + 3);
+    Tick(27);
+    EXPECT_TRUE(platform.BoxTexts().empty());
+    Tick();
+    EXPECT_EQ(platform.BoxTexts(), std::vector<std::string>{"Serial port detecting failed."});
+}
+
+}  // namespace
+}  // namespace tideload::test
