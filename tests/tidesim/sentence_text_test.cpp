@@ -16,9 +16,9 @@ TEST(SentenceTextTest, ClosesASentenceWithItsCheckSumAndLineEnd) {
 }
 
 TEST(SentenceTextTest, RefusesToCloseIntoATooSmallBuffer) {
-    char out[27];
-    EXPECT_EQ(CloseSentence("$PQXN,C,DBG,700,1,,,,,,", out, sizeof out), 0u);
-    EXPECT_EQ(CloseSentence("$PQXN,C,DBG,700,1,,,,,,", out, 28), 28u);
+    char out[28];
+    EXPECT_EQ(CloseSentence("$PQXN,C,DBG,700,1,,,,,,", out, sizeof out - 1), 0u);
+    EXPECT_EQ(CloseSentence("$PQXN,C,DBG,700,1,,,,,,", out, sizeof out), 28u);
 }
 
 TEST(SentenceTextTest, ChecksTheCheckSumOfReceivedLines) {

@@ -11,9 +11,15 @@ Pacer::Pacer(int baud) {
     }
 }
 
-// An idle line sends its next byte at once; a busy one when the last is out.
+void Pacer::Arm(TimePoint now) {
+    if (!armed_) {
+        line_free_ = std::max(line_free_, now);
+        armed_ = true;
+    }
+}
+
 TimePoint Pacer::Start(TimePoint now) const {
-    return std::max(line_free_, now);
+    return armed_ ? line_free_ : std::max(line_free_, now);
 }
 
 std::size_t Pacer::Allowed(TimePoint now) const {
@@ -24,16 +30,15 @@ std::size_t Pacer::Allowed(TimePoint now) const {
     if (start > now) {
         return 0;
     }
-    // The byte that starts now ends one byte time later; every byte counted
-    // here has its whole slot inside the time already gone by, plus this one.
     return 1 + static_cast<std::size_t>((now - start) / byte_time_);
 }
 
-void Pacer::Passed(std::size_t count, TimePoint now) {
-    if (!Limited() || count == 0) {
+void Pacer::Passed(std::size_t count, TimePoint now, bool more_waiting) {
+    if (!Limited()) {
         return;
     }
     line_free_ = Start(now) + byte_time_ * static_cast<long long>(count);
+    armed_ = more_waiting;
 }
 
 TimePoint Pacer::ReadyFor(std::size_t count, TimePoint now) const {

@@ -111,6 +111,7 @@ void SimLoop::FeedIncoming(TimePoint now) {
     if (incoming_.Empty()) {
         return;
     }
+    incoming_pacer_.Arm(now);
     const std::size_t count = std::min(incoming_pacer_.Allowed(now), incoming_.Size());
     if (count == 0) {
         return;
@@ -118,20 +119,24 @@ void SimLoop::FeedIncoming(TimePoint now) {
     const std::string_view bytes = incoming_.Front().substr(0, count);
     model_.Receive(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
                    now);
-    incoming_pacer_.Passed(count, now);
     incoming_.Consume(count);
+    incoming_pacer_.Passed(count, now, !incoming_.Empty());
 }
 
 bool SimLoop::WriteOutgoing(TimePoint now, bool& blocked) {
     ByteQueue& transmit = model_.Transmit();
+    if (transmit.Empty()) {
+        return true;
+    }
+    outgoing_pacer_.Arm(now);
     const std::size_t count = std::min(outgoing_pacer_.Allowed(now), transmit.Size());
     if (count == 0) {
         return true;
     }
     const ssize_t written = ::write(link_.Master(), transmit.Front().data(), count);
     if (written > 0) {
-        outgoing_pacer_.Passed(static_cast<std::size_t>(written), now);
         transmit.Consume(static_cast<std::size_t>(written));
+        outgoing_pacer_.Passed(static_cast<std::size_t>(written), now, !transmit.Empty());
         last_write_ = now;
         return true;
     }
