@@ -66,6 +66,7 @@ TEST(ReadBits, TakesFieldsAcrossByteBoundariesMostSignificantBitFirst) {
     PayloadBits bits{};
     const std::uint8_t pattern[] = {0xDE, 0xAD, 0xBE, 0xEF, 0x12, 0x34, 0x56};
     std::memcpy(bits.data, pattern, sizeof pattern);
+    bits.data[119] = 0x81;
     bits.data[126] = 0xA5;
     bits.bitCount = 1016;
     struct Case {
@@ -81,6 +82,8 @@ TEST(ReadBits, TakesFieldsAcrossByteBoundariesMostSignificantBitFirst) {
         {"32 bits aligned", 0, 32, 0xDEADBEEF},
         {"32 bits from bit 7 span five bytes", 7, 32, 0x56DF7789},
         {"30 bits from bit 12", 12, 30, 0x36FBBC48},
+        {"last eight whole bytes", 952, 32, 0x81000000},
+        {"inside the last eight bytes", 956, 8, 0x10},
         {"last byte of the data area", 1008, 8, 0xA5},
         {"past the data area reads zero", 1012, 12, 0x500},
         {"far past the end", 60000, 32, 0},
@@ -401,6 +404,23 @@ TEST(DecodeAisMessage, Type22DestinationsOnlyWhenAddressed) {
         EXPECT_EQ(+m.destination1, addressedFlag == 1 ? 28144881U : 0U);
         EXPECT_EQ(+m.destination2, addressedFlag == 1 ? 268435519U : 0U);
     }
+}
+
+// The addressed flag lies at bit 139; a shorter message has no flag, and the
+// bits after its end are not data even when the buffer holds ones there.
+TEST(DecodeAisMessage, ShortType22HasNoDestinations) {
+    BitWriter w;
+    w.Put(22, 6).Put(0, 2).Put(3160048, 30).Put(0, 2).Put(2087, 12).Put(2088, 12).Put(0, 4).Put(0, 1);
+    w.Put(0x3FFFFFFF, 30).Put(0, 5).Put(0x3FFFFFFF, 30).Put(0, 5).Put(1, 1);
+    PayloadBits bits = w.Bits();
+    bits.bitCount = 139;
+    const Decoded decoded = Decode(bits);
+    ASSERT_TRUE(decoded.ok);
+    const auto m = decoded.message.As<AisChannelManagement>();
+    EXPECT_EQ(+m.channelB, 2088);
+    EXPECT_EQ(+m.addressed, 0);
+    EXPECT_EQ(+m.destination1, 0U);
+    EXPECT_EQ(+m.destination2, 0U);
 }
 
 TEST(DecodeAisFields, UnknownKindFails) {
