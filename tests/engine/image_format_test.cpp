@@ -1,5 +1,6 @@
 #include "engine/image_format.h"
 
+#include <cctype>
 #include <cstdint>
 #include <functional>
 #include <numeric>
@@ -110,7 +111,16 @@ TEST_P(CheckImageCases, GivesCountAndStatus) {
     EXPECT_STREQ(check.status, c.status);
 }
 
-INSTANTIATE_TEST_SUITE_P(Images, CheckImageCases, ::testing::ValuesIn(kCases));
+// Test names made from the legends, so that a failing case names itself.
+std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
+    std::string name;
+    for (const char* c = param.param.legend; *c != '\0'; ++c) {
+        name.push_back(std::isalnum(static_cast<unsigned char>(*c)) != 0 ? *c : '_');
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, CheckImageCases, ::testing::ValuesIn(kCases), CaseName);
 
 TEST(CheckImage, SumsTheDataBytesOfEveryBlock) {
     const Bytes firmware = SyntheticFirmware(1000, 7);
