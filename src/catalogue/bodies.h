@@ -48,11 +48,11 @@ struct BdyBody {
 };
 
 struct TstBody {
-    std::int32_t number;     // 99999 not available
-    std::uint8_t twoDigit;   // 99 not available
-    char lowerLetter;        // 'a'..'m', ' ' not available
-    char upperLetter;        // 'A'..'Z', ' ' not available
-    std::uint16_t parameter; // 65535 not available
+    std::int32_t number;      // 99999 not available
+    std::uint8_t twoDigit;    // 99 not available
+    char lowerLetter;         // 'a'..'m', ' ' not available
+    char upperLetter;         // 'A'..'Z', ' ' not available
+    std::uint16_t parameter;  // 65535 not available
 };
 
 struct FrqBody {

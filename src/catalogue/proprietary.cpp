@@ -41,7 +41,8 @@ bool TakeFields(char* line, int count, char* (&fields)[kMaxFields]) {
 }
 
 // Writes a whole sentence text; false when it does not fit.
-[[gnu::format(printf, 3, 4)]] bool Format(char* text, std::size_t capacity, const char* format, ...) {
+[[gnu::format(printf, 3, 4)]] bool Format(char* text, std::size_t capacity, const char* format,
+                                          ...) {
     va_list args;
     va_start(args, format);
     const int written = std::vsnprintf(text, capacity, format, args);
@@ -70,7 +71,8 @@ FieldText NineDigits(std::int32_t number) {
 }
 
 std::int32_t ReadNineDigits(const char* field) {
-    return IsEmptyField(field) ? kNineDigitsNotAvailable : static_cast<std::int32_t>(ReadInteger(field));
+    return IsEmptyField(field) ? kNineDigitsNotAvailable
+                               : static_cast<std::int32_t>(ReadInteger(field));
 }
 
 // Bounded copy between fixed text fields: at most the smaller room less one
@@ -117,7 +119,8 @@ bool ParseMid(char* line, SentenceRecord& record) {
 }
 
 bool ComposeMid(char* text, std::size_t capacity, const SentenceRecord& r) {
-    return Format(text, capacity, "$%s%s,%s,%s", r.talker, r.formatter, NineDigits(r.body.mid.firstNumber).text,
+    return Format(text, capacity, "$%s%s,%s,%s", r.talker, r.formatter,
+                  NineDigits(r.body.mid.firstNumber).text,
                   NineDigits(r.body.mid.secondNumber).text);
 }
 
@@ -132,16 +135,21 @@ bool ParseBdy(char* line, SentenceRecord& record) {
     b.number = ReadNineDigits(f[0]);
     ReadText(b.firstText, f[1]);
     ReadText(b.secondText, f[2]);
-    b.firstFlag = IsEmptyField(f[3]) ? kFlagNotAvailable : static_cast<std::uint8_t>(ReadInteger(f[3]));
-    b.secondFlag = IsEmptyField(f[4]) ? kFlagNotAvailable : static_cast<std::uint8_t>(ReadInteger(f[4]));
+    b.firstFlag =
+        IsEmptyField(f[3]) ? kFlagNotAvailable : static_cast<std::uint8_t>(ReadInteger(f[3]));
+    b.secondFlag =
+        IsEmptyField(f[4]) ? kFlagNotAvailable : static_cast<std::uint8_t>(ReadInteger(f[4]));
     return true;
 }
 
 bool ComposeBdy(char* text, std::size_t capacity, const SentenceRecord& r) {
     const BdyBody& b = r.body.bdy;
-    const auto flag = [](std::uint8_t value) { return value <= 1 ? Field("%d", value) : FieldText{}; };
-    return Format(text, capacity, "$%s%s,%s,%.20s,%.20s,%s,%s", r.talker, r.formatter, NineDigits(b.number).text,
-                  b.firstText, b.secondText, flag(b.firstFlag).text, flag(b.secondFlag).text);
+    const auto flag = [](std::uint8_t value) {
+        return value <= 1 ? Field("%d", value) : FieldText{};
+    };
+    return Format(text, capacity, "$%s%s,%s,%.20s,%.20s,%s,%s", r.talker, r.formatter,
+                  NineDigits(b.number).text, b.firstText, b.secondText, flag(b.firstFlag).text,
+                  flag(b.secondFlag).text);
 }
 
 // $PTST,nnnnn,nn,a,A,ppppp — 99999, 99, space, space, 65535 when empty.
@@ -151,25 +159,33 @@ bool ParseTst(char* line, SentenceRecord& record) {
         return false;
     }
     TstBody& b = record.body.tst;
-    b.number = IsEmptyField(f[0]) ? kFiveDigitsNotAvailable : static_cast<std::int32_t>(ReadInteger(f[0]));
-    b.twoDigit = IsEmptyField(f[1]) ? kTwoDigitsNotAvailable : static_cast<std::uint8_t>(ReadInteger(f[1]));
+    b.number =
+        IsEmptyField(f[0]) ? kFiveDigitsNotAvailable : static_cast<std::int32_t>(ReadInteger(f[0]));
+    b.twoDigit =
+        IsEmptyField(f[1]) ? kTwoDigitsNotAvailable : static_cast<std::uint8_t>(ReadInteger(f[1]));
     b.lowerLetter = f[2][0];
     b.upperLetter = f[3][0];
-    b.parameter = IsEmptyField(f[4]) ? kParameterNotAvailable : static_cast<std::uint16_t>(ReadInteger(f[4]));
+    b.parameter =
+        IsEmptyField(f[4]) ? kParameterNotAvailable : static_cast<std::uint16_t>(ReadInteger(f[4]));
     return true;
 }
 
 bool ComposeTst(char* text, std::size_t capacity, const SentenceRecord& r) {
     const TstBody& b = r.body.tst;
-    const FieldText number = static_cast<std::uint32_t>(b.number) < static_cast<std::uint32_t>(kFiveDigitsNotAvailable)
-                                 ? Field("%05d", b.number)
-                                 : FieldText{};
-    const FieldText twoDigit = b.twoDigit < kTwoDigitsNotAvailable ? Field("%02d", b.twoDigit) : FieldText{};
-    const FieldText lower = b.lowerLetter >= 'a' && b.lowerLetter <= 'm' ? Field("%c", b.lowerLetter) : FieldText{};
-    const FieldText upper = b.upperLetter >= 'A' && b.upperLetter <= 'Z' ? Field("%c", b.upperLetter) : FieldText{};
-    const FieldText parameter = b.parameter < kParameterNotAvailable ? Field("%05d", b.parameter) : FieldText{};
-    return Format(text, capacity, "$%s%s,%s,%s,%s,%s,%s", r.talker, r.formatter, number.text, twoDigit.text,
-                  lower.text, upper.text, parameter.text);
+    const FieldText number =
+        static_cast<std::uint32_t>(b.number) < static_cast<std::uint32_t>(kFiveDigitsNotAvailable)
+            ? Field("%05d", b.number)
+            : FieldText{};
+    const FieldText twoDigit =
+        b.twoDigit < kTwoDigitsNotAvailable ? Field("%02d", b.twoDigit) : FieldText{};
+    const FieldText lower =
+        b.lowerLetter >= 'a' && b.lowerLetter <= 'm' ? Field("%c", b.lowerLetter) : FieldText{};
+    const FieldText upper =
+        b.upperLetter >= 'A' && b.upperLetter <= 'Z' ? Field("%c", b.upperLetter) : FieldText{};
+    const FieldText parameter =
+        b.parameter < kParameterNotAvailable ? Field("%05d", b.parameter) : FieldText{};
+    return Format(text, capacity, "$%s%s,%s,%s,%s,%s,%s", r.talker, r.formatter, number.text,
+                  twoDigit.text, lower.text, upper.text, parameter.text);
 }
 
 // $PFRQ,nnnnnnnnn,s,nnnnnnnnn,s — settings 0 to 10, 128 when empty.
@@ -180,7 +196,8 @@ bool ParseFrq(char* line, SentenceRecord& record) {
     }
     FrqBody& b = record.body.frq;
     const auto setting = [](const char* field) {
-        return IsEmptyField(field) ? kSettingNotAvailable : static_cast<std::uint8_t>(ReadInteger(field));
+        return IsEmptyField(field) ? kSettingNotAvailable
+                                   : static_cast<std::uint8_t>(ReadInteger(field));
     };
     b.firstNumber = ReadNineDigits(f[0]);
     b.firstSetting = setting(f[1]);
@@ -191,9 +208,12 @@ bool ParseFrq(char* line, SentenceRecord& record) {
 
 bool ComposeFrq(char* text, std::size_t capacity, const SentenceRecord& r) {
     const FrqBody& b = r.body.frq;
-    const auto setting = [](std::uint8_t value) { return value <= kSettingMax ? Field("%d", value) : FieldText{}; };
-    return Format(text, capacity, "$%s%s,%s,%s,%s,%s", r.talker, r.formatter, NineDigits(b.firstNumber).text,
-                  setting(b.firstSetting).text, NineDigits(b.secondNumber).text, setting(b.secondSetting).text);
+    const auto setting = [](std::uint8_t value) {
+        return value <= kSettingMax ? Field("%d", value) : FieldText{};
+    };
+    return Format(text, capacity, "$%s%s,%s,%s,%s,%s", r.talker, r.formatter,
+                  NineDigits(b.firstNumber).text, setting(b.firstSetting).text,
+                  NineDigits(b.secondNumber).text, setting(b.secondSetting).text);
 }
 
 // $PBTH,vvv,vvv,vvv,vvv,vvv,vvv,text — values 0 to 255 (256 when empty),
@@ -205,7 +225,8 @@ bool ParseBth(char* line, SentenceRecord& record) {
     }
     BthBody& b = record.body.bth;
     for (int i = 0; i < 6; ++i) {
-        b.values[i] = IsEmptyField(f[i]) ? kByteValueNotAvailable : static_cast<std::int16_t>(ReadInteger(f[i]));
+        b.values[i] = IsEmptyField(f[i]) ? kByteValueNotAvailable
+                                         : static_cast<std::int16_t>(ReadInteger(f[i]));
     }
     ReadText(b.text, f[6]);
     return true;
@@ -223,8 +244,9 @@ bool ComposeBth(char* text, std::size_t capacity, const SentenceRecord& r) {
     for (int i = 0; i < 6 && printable; ++i) {
         values[i] = Field("%03d", b.values[i]);
     }
-    return Format(text, capacity, "$%s%s,%s,%s,%s,%s,%s,%s,%.24s", r.talker, r.formatter, values[0].text,
-                  values[1].text, values[2].text, values[3].text, values[4].text, values[5].text, b.text);
+    return Format(text, capacity, "$%s%s,%s,%s,%s,%s,%s,%s,%.24s", r.talker, r.formatter,
+                  values[0].text, values[1].text, values[2].text, values[3].text, values[4].text,
+                  values[5].text, b.text);
 }
 
 // $PDBG,ccc,value,ccc,value,ccc,value,ccc,value — four items; an empty code
@@ -238,8 +260,10 @@ bool ParseDbg(char* line, SentenceRecord& record) {
     for (int i = 0; i < kDbgItemCount; ++i) {
         const char* code = f[2 * i];
         const char* value = f[2 * i + 1];
-        b.codes[i] = IsEmptyField(code) ? kCodeNotAvailable : static_cast<std::int16_t>(ReadInteger(code));
-        b.values[i] = IsEmptyField(value) ? kValueNotAvailable : static_cast<std::int32_t>(ReadInteger(value));
+        b.codes[i] =
+            IsEmptyField(code) ? kCodeNotAvailable : static_cast<std::int16_t>(ReadInteger(code));
+        b.values[i] = IsEmptyField(value) ? kValueNotAvailable
+                                          : static_cast<std::int32_t>(ReadInteger(value));
     }
     return true;
 }
@@ -252,11 +276,12 @@ bool ComposeDbg(char* text, std::size_t capacity, const SentenceRecord& r) {
         codes[i] = b.codes[i] < kCodeNotAvailable ? Field("%03d", b.codes[i]) : FieldText{};
         values[i] = b.values[i] != kValueNotAvailable ? Field("%d", b.values[i]) : FieldText{};
     }
-    const FieldText middle = r.subtype >= 'A' && r.subtype <= 'Z' ? Field("%s,%c,", kMakerMnemonic, r.subtype)
-                                                                  : FieldText{};
-    return Format(text, capacity, "$%s%s%s,%s,%s,%s,%s,%s,%s,%s,%s", r.talker, middle.text, r.formatter,
-                  codes[0].text, values[0].text, codes[1].text, values[1].text, codes[2].text, values[2].text,
-                  codes[3].text, values[3].text);
+    const FieldText middle = r.subtype >= 'A' && r.subtype <= 'Z'
+                                 ? Field("%s,%c,", kMakerMnemonic, r.subtype)
+                                 : FieldText{};
+    return Format(text, capacity, "$%s%s%s,%s,%s,%s,%s,%s,%s,%s,%s", r.talker, middle.text,
+                  r.formatter, codes[0].text, values[0].text, codes[1].text, values[1].text,
+                  codes[2].text, values[2].text, codes[3].text, values[3].text);
 }
 
 // $PTPS,ccc,text — code may be negative (999 when empty), text up to 24
@@ -328,15 +353,16 @@ bool ParseMob(char* line, SentenceRecord& record) {
 
 bool ComposeMob(char* text, std::size_t capacity, const SentenceRecord& r) {
     const MobBody& b = r.body.mob;
-    const FieldText identifier = Field("%02X%02X%02X", b.identifier[0], b.identifier[1], b.identifier[2]);
+    const FieldText identifier =
+        Field("%02X%02X%02X", b.identifier[0], b.identifier[1], b.identifier[2]);
     const FieldText option = b.hasOption != 0 ? Field("%02X", b.option) : FieldText{};
     FieldText data{};
     const std::size_t length = MobDataLength(b.dataLength);
     for (std::size_t i = 0; i < length; ++i) {
         std::snprintf(data.text + 2 * i, sizeof data.text - 2 * i, "%02X", b.data[i]);
     }
-    return Format(text, capacity, "$%s%s,%s,%d,%02X,%s,%s", r.talker, r.formatter, identifier.text, b.number, b.code,
-                  option.text, data.text);
+    return Format(text, capacity, "$%s%s,%s,%d,%02X,%s,%s", r.talker, r.formatter, identifier.text,
+                  b.number, b.code, option.text, data.text);
 }
 
 void UpdateMid(SentenceStore& store, const SentenceRecord& record) {

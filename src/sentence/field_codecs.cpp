@@ -164,7 +164,8 @@ char* ReadTime(char* field, TimeOfDay& time) {
     } else {
         const double x = ReadReal(field);
         time.hour = static_cast<std::uint8_t>(TruncateToInteger(x * 0.0001));
-        time.minute = static_cast<std::uint8_t>(TruncateToInteger((x - time.hour * 10000.0) * 0.01));
+        time.minute =
+            static_cast<std::uint8_t>(TruncateToInteger((x - time.hour * 10000.0) * 0.01));
         const float s = ToFloat(x - time.hour * 10000.0 - time.minute * 100.0);
         time.second = static_cast<std::uint8_t>(TruncateToInteger(s));
         // The float of 59.99 lies just above it and gives 100 hundredths.

@@ -81,8 +81,9 @@ bool AssembleFragment(FragmentSlots& vdm, FragmentSlots& vdo, const SentenceReco
         slot.fillBits = static_cast<std::uint8_t>(body.fillBits);
         AppendPayload(slot, body);
     } else {
-        const bool continues = slot.sentenceCount == static_cast<std::uint8_t>(body.sentenceCount) &&
-                               static_cast<std::uint8_t>(body.sentenceNumber) == slot.sentenceNumber + 1;
+        const bool continues =
+            slot.sentenceCount == static_cast<std::uint8_t>(body.sentenceCount) &&
+            static_cast<std::uint8_t>(body.sentenceNumber) == slot.sentenceNumber + 1;
         // A message that would pass 175 payload characters is refused as a
         // whole, like a sentence out of sequence.
         if (!continues || !AppendPayload(slot, body)) {
@@ -111,14 +112,14 @@ bool UnpackPayload(const FragmentRecord& assembled, PayloadBits& bits) {
         }
     }
     switch (assembled.fillBits) {
-    case 0:
-        return true;
-    case 2:
-        return left >= 3 && PackCharacters(text, 3, 16, bits);
-    case 4:
-        return left >= 2 && PackCharacters(text, 2, 8, bits);
-    default:
-        return false;
+        case 0:
+            return true;
+        case 2:
+            return left >= 3 && PackCharacters(text, 3, 16, bits);
+        case 4:
+            return left >= 2 && PackCharacters(text, 2, 8, bits);
+        default:
+            return false;
     }
 }
 

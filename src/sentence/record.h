@@ -11,11 +11,11 @@ namespace tideload {
 // One sentence in typed form: the header split from the address field, then
 // the body of its sentence type.
 struct SentenceRecord {
-    char start;         // '$' or '!'
-    char talker[3];     // two letters; "P" for proprietary sentences
-    char formatter[4];  // three letters; "Q" for a query; the name of a maker's sentence
-    char subtype;       // the letter of the maker's long form, else 0
-    std::uint8_t group; // SentenceGroup
+    char start;          // '$' or '!'
+    char talker[3];      // two letters; "P" for proprietary sentences
+    char formatter[4];   // three letters; "Q" for a query; the name of a maker's sentence
+    char subtype;        // the letter of the maker's long form, else 0
+    std::uint8_t group;  // SentenceGroup
     SentenceBody body;
 };
 

@@ -7,7 +7,8 @@ namespace tideload {
 namespace {
 
 bool HasStoreBlock(std::uint8_t group) {
-    return group == GroupPosition || group == GroupHeading || group == GroupAis || group == GroupProprietary;
+    return group == GroupPosition || group == GroupHeading || group == GroupAis ||
+           group == GroupProprietary;
 }
 
 // Copies a header text of at most room characters; false when it is longer.
@@ -66,8 +67,10 @@ void SentenceLayer::StoreReceived(SentenceRecord& record) {
     }
 }
 
-bool SentenceLayer::EncodeSentence(char* text, std::size_t capacity, const char* formatter, const char* talker) {
-    if (!CopyHeaderText(transmit.talker, talker) || !CopyHeaderText(transmit.formatter, formatter)) {
+bool SentenceLayer::EncodeSentence(char* text, std::size_t capacity, const char* formatter,
+                                   const char* talker) {
+    if (!CopyHeaderText(transmit.talker, talker) ||
+        !CopyHeaderText(transmit.formatter, formatter)) {
         return false;
     }
     FetchForCompose(transmit);

@@ -43,7 +43,7 @@ enum class DecodeResult : std::uint8_t {
 };
 
 class SentenceLayer {
-public:
+  public:
     // Decodes one received line (NUL-terminated, ending with CR LF, at most
     // 82 characters). The line is copied into receivedLine first; the caller's
     // text is not changed.
@@ -61,7 +61,8 @@ public:
     // text (capacity bytes, CR LF and NUL included). Talker at most 2 and
     // formatter at most 3 characters. False when the formatter has no
     // composer or the text does not fit.
-    bool EncodeSentence(char* text, std::size_t capacity, const char* formatter, const char* talker);
+    bool EncodeSentence(char* text, std::size_t capacity, const char* formatter,
+                        const char* talker);
 
     void FetchForCompose(SentenceRecord& record) const;
 

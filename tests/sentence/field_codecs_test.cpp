@@ -154,8 +154,8 @@ struct HexCase {
 
 TEST(ParseHexByteTest, UpperCaseDigitsOnlyAndLastTwoCount) {
     const HexCase cases[] = {
-        {"1A", true, 26}, {"1a", false, 0}, {"123", true, 0x23}, {"", true, 0},
-        {"FF", true, 255}, {"G0", false, 0}, {"0", true, 0}, {" 1", false, 0},
+        {"1A", true, 26},  {"1a", false, 0}, {"123", true, 0x23}, {"", true, 0},
+        {"FF", true, 255}, {"G0", false, 0}, {"0", true, 0},      {" 1", false, 0},
     };
     for (const HexCase& c : cases) {
         std::uint8_t value = 0xEE;

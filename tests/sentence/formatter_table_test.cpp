@@ -21,9 +21,10 @@ std::set<std::string> KeysWith(bool (*has)(const FormatterRow&)) {
 
 TEST(FormatterTableTest, FortyOneFormattersHaveAParser) {
     const std::set<std::string> expected = {
-        "GGA", "GLL", "GBS", "GSA", "GSV", "RMC", "VTG", "ZDA", "DTM", "ROT", "HDT", "VBW", "GNS", "ABK",
-        "ACA", "ACK", "ACS", "ALR", "SSD", "VSD", "ABM", "BBM", "VDM", "VDO", "TXT", "MID", "BDY", "TST",
-        "FRQ", "BTH", "DBG", "TPS", "MOB", "AIQ", "GRS", "GST", "OSD", "RMA", "WPL", "Smg", "Q"};
+        "GGA", "GLL", "GBS", "GSA", "GSV", "RMC", "VTG", "ZDA", "DTM", "ROT", "HDT",
+        "VBW", "GNS", "ABK", "ACA", "ACK", "ACS", "ALR", "SSD", "VSD", "ABM", "BBM",
+        "VDM", "VDO", "TXT", "MID", "BDY", "TST", "FRQ", "BTH", "DBG", "TPS", "MOB",
+        "AIQ", "GRS", "GST", "OSD", "RMA", "WPL", "Smg", "Q"};
     ASSERT_EQ(expected.size(), 41U);
     EXPECT_EQ(KeysWith([](const FormatterRow& row) { return row.parse != nullptr; }), expected);
 }
@@ -38,8 +39,8 @@ TEST(FormatterTableTest, TwentyThreeFormattersHaveAComposer) {
 
 TEST(FormatterTableTest, StoreRulesOnlyForGroupsWithABlock) {
     for (const FormatterRow& row : FormatterTable()) {
-        const bool hasBlock = row.group == GroupPosition || row.group == GroupHeading || row.group == GroupAis ||
-                              row.group == GroupProprietary;
+        const bool hasBlock = row.group == GroupPosition || row.group == GroupHeading ||
+                              row.group == GroupAis || row.group == GroupProprietary;
         if (!hasBlock) {
             EXPECT_EQ(row.update, nullptr) << row.key;
             EXPECT_EQ(row.fetch, nullptr) << row.key;
@@ -63,12 +64,14 @@ struct ClassifyCase {
 
 TEST(ClassifyFormatterTest, GivesTheGroupOfEveryListedFormatter) {
     const ClassifyCase cases[] = {
-        {"GGA", GroupPosition}, {"DTM", GroupPosition},    {"GNS", GroupHeading},     {"LRF", GroupLongRange},
-        {"LR3", GroupLongRange}, {"TXT", GroupAis},        {"VDO", GroupAis},         {"DSR", GroupDsc},
-        {"MOB", GroupProprietary}, {"DBG", GroupProprietary}, {"VER", GroupOther},    {"AAR", GroupOther},
-        {"Q", GroupQuery},      {"QAB", GroupQuery},       {"Qxy", GroupQuery},       {"OSD", GroupUnknown},
-        {"Smg", GroupUnknown},  {"AIQ", GroupUnknown},     {"gga", GroupUnknown},     {"SMG", GroupUnknown},
-        {"XYZ", GroupUnknown},  {"", GroupUnknown},        {"GG", GroupUnknown},
+        {"GGA", GroupPosition},    {"DTM", GroupPosition},  {"GNS", GroupHeading},
+        {"LRF", GroupLongRange},   {"LR3", GroupLongRange}, {"TXT", GroupAis},
+        {"VDO", GroupAis},         {"DSR", GroupDsc},       {"MOB", GroupProprietary},
+        {"DBG", GroupProprietary}, {"VER", GroupOther},     {"AAR", GroupOther},
+        {"Q", GroupQuery},         {"QAB", GroupQuery},     {"Qxy", GroupQuery},
+        {"OSD", GroupUnknown},     {"Smg", GroupUnknown},   {"AIQ", GroupUnknown},
+        {"gga", GroupUnknown},     {"SMG", GroupUnknown},   {"XYZ", GroupUnknown},
+        {"", GroupUnknown},        {"GG", GroupUnknown},
     };
     for (const ClassifyCase& c : cases) {
         EXPECT_EQ(ClassifyFormatter(WithFormatter(c.formatter)), c.group) << c.formatter;

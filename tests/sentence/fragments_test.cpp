@@ -9,7 +9,8 @@
 namespace tideload {
 namespace {
 
-SentenceRecord Fragment(const char* formatter, int count, int number, int fillBits, const std::string& payload) {
+SentenceRecord Fragment(const char* formatter, int count, int number, int fillBits,
+                        const std::string& payload) {
     SentenceRecord record{};
     record.start = '!';
     std::strcpy(record.talker, "AI");
@@ -25,8 +26,10 @@ SentenceRecord Fragment(const char* formatter, int count, int number, int fillBi
 }
 
 class AssembleFragmentTest : public ::testing::Test {
-protected:
-    bool Take(const SentenceRecord& record) { return AssembleFragment(vdm, vdo, record, assembled); }
+  protected:
+    bool Take(const SentenceRecord& record) {
+        return AssembleFragment(vdm, vdo, record, assembled);
+    }
 
     FragmentSlots vdm{};
     FragmentSlots vdo{};
@@ -119,8 +122,19 @@ struct SixBitCase {
 
 TEST(SixBitValueTest, CoversTheArmouringAlphabetOnly) {
     const SixBitCase cases[] = {
-        {'0', 0}, {'9', 9}, {'W', 39}, {'X', 255}, {'_', 255}, {'`', 40}, {'a', 41}, {'w', 63},
-        {'x', 255}, {'/', 255}, {'\0', 255}, {' ', 255}, {static_cast<char>(0xB0), 255},
+        {'0', 0},
+        {'9', 9},
+        {'W', 39},
+        {'X', 255},
+        {'_', 255},
+        {'`', 40},
+        {'a', 41},
+        {'w', 63},
+        {'x', 255},
+        {'/', 255},
+        {'\0', 255},
+        {' ', 255},
+        {static_cast<char>(0xB0), 255},
     };
     for (const SixBitCase& c : cases) {
         EXPECT_EQ(SixBitValue(c.character), c.value) << static_cast<int>(c.character);
@@ -161,7 +175,12 @@ TEST_P(UnpackPayloadTest, PacksSixBitCharactersIntoBytes) {
 const UnpackCase kUnpackCases[] = {
     {"four characters make three bytes", "1P00", 0, true, 24, {0x06, 0x00, 0x00}},
     {"all ones", "wwww", 0, true, 24, {0xFF, 0xFF, 0xFF}},
-    {"message type 1 begins 000001", "13u?etPv2;0n:dDPwUM1U1Cb069D", 0, true, 168, {0x04, 0x3F, 0x4F}},
+    {"message type 1 begins 000001",
+     "13u?etPv2;0n:dDPwUM1U1Cb069D",
+     0,
+     true,
+     168,
+     {0x04, 0x3F, 0x4F}},
     {"leftover characters ignored without fill bits", "wwwwww", 0, true, 24, {0xFF, 0xFF, 0xFF}},
     {"fill 2: three characters give two bytes", "0000www", 2, true, 40, {0, 0, 0, 0xFF, 0xFF}},
     {"fill 4: two characters give one byte", "w7", 4, true, 8, {0xFC}},

@@ -68,7 +68,8 @@ TEST(FillEmptyFieldsTest, LeavesFieldsWithContentAlone) {
 std::string LineOf82WithEmptyFields(int emptyFields) {
     const std::string head = "$GPAAA,";
     const std::size_t filler = 82 - head.size() - static_cast<std::size_t>(emptyFields) - 5;
-    std::string line = head + std::string(filler, 'X') + std::string(static_cast<std::size_t>(emptyFields), ',');
+    std::string line =
+        head + std::string(filler, 'X') + std::string(static_cast<std::size_t>(emptyFields), ',');
     line = Sentence(line);
     EXPECT_EQ(line.size(), 82U);
     return line;
@@ -120,7 +121,8 @@ const HeaderCase kHeaderCases[] = {
     {"encapsulation", "!AIVDM,1*4A\r\n", '!', "AI", "VDM", 0, "!AIVDM,1*4A\r\n"},
     {"maker's long form", "$PQXN,A,DBG,104,5, , , , , , *17\r\n", '$', "P", "DBG", 'A',
      "$PDBG,104,5, , , , , , *17\r\n"},
-    {"maker's short form", "$PDBG,103,5, ,0, ,0, ,0*26\r\n", '$', "P", "DBG", 0, "$PDBG,103,5, ,0, ,0, ,0*26\r\n"},
+    {"maker's short form", "$PDBG,103,5, ,0, ,0, ,0*26\r\n", '$', "P", "DBG", 0,
+     "$PDBG,103,5, ,0, ,0, ,0*26\r\n"},
     {"another maker", "$PXYZ,1,2*08\r\n", '$', "P", "XYZ", 0, "$PXYZ,1,2*08\r\n"},
     {"query", "$AIGPQ,RMC*3E\r\n", '$', "AI", "Q", 0, "$AIGPQ,RMC*3E\r\n"},
 };

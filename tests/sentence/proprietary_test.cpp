@@ -146,14 +146,16 @@ const ComposeCase kComposeCases[] = {
      [](SentenceRecord& r) { r.body.bth.values[0] = -1; }, "$PBTH,,,,,,,kept"},
     {"FRQ setting 11 is written empty", "$PFRQ,000000001,1,000000002,2",
      [](SentenceRecord& r) { r.body.frq.secondSetting = 11; }, "$PFRQ,000000001,1,000000002,"},
-    {"TPS code 999 is written empty", "$PTPS,1,x", [](SentenceRecord& r) { r.body.tps.code = 999; }, "$PTPS,,x"},
-    {"TPS code 1000 is written empty", "$PTPS,1,x", [](SentenceRecord& r) { r.body.tps.code = 1000; },
+    {"TPS code 999 is written empty", "$PTPS,1,x", [](SentenceRecord& r) { r.body.tps.code = 999; },
      "$PTPS,,x"},
-    {"TPS code -8888", "$PTPS,1,x", [](SentenceRecord& r) { r.body.tps.code = -8888; }, "$PTPS,-8888,x"},
-    {"MID negative number is written empty", "$PMID,1,2", [](SentenceRecord& r) { r.body.mid.firstNumber = -1; },
-     "$PMID,,000000002"},
-    {"BDY flag 2 is written empty", "$PBDY,1,a,b,1,1", [](SentenceRecord& r) { r.body.bdy.firstFlag = 2; },
-     "$PBDY,000000001,a,b,,1"},
+    {"TPS code 1000 is written empty", "$PTPS,1,x",
+     [](SentenceRecord& r) { r.body.tps.code = 1000; }, "$PTPS,,x"},
+    {"TPS code -8888", "$PTPS,1,x", [](SentenceRecord& r) { r.body.tps.code = -8888; },
+     "$PTPS,-8888,x"},
+    {"MID negative number is written empty", "$PMID,1,2",
+     [](SentenceRecord& r) { r.body.mid.firstNumber = -1; }, "$PMID,,000000002"},
+    {"BDY flag 2 is written empty", "$PBDY,1,a,b,1,1",
+     [](SentenceRecord& r) { r.body.bdy.firstFlag = 2; }, "$PBDY,000000001,a,b,,1"},
     {"TST letters outside their ranges", "$PTST,1,2,a,A,3",
      [](SentenceRecord& r) {
          r.body.tst.lowerLetter = 'n';
@@ -196,7 +198,8 @@ TEST(ProprietaryTest, MobFieldRules) {
     EXPECT_EQ(five.body.mob.hasOption, 0);
     EXPECT_EQ(five.body.mob.dataLength, 0);
 
-    EXPECT_EQ(Decoded(Sentence("$PMOB,000000,1,0C,,0011223")).body.mob.dataLength, 0) << "odd length";
+    EXPECT_EQ(Decoded(Sentence("$PMOB,000000,1,0C,,0011223")).body.mob.dataLength, 0)
+        << "odd length";
     EXPECT_EQ(Decoded(Sentence("$PMOB,000000,1,0C,,00112233445566778899")).body.mob.dataLength, 0)
         << "20 characters";
     EXPECT_EQ(Decoded(Sentence("$PMOB,000000,1,0C,,001122334455667788")).body.mob.dataLength, 9);
@@ -208,7 +211,8 @@ TEST(ProprietaryTest, MobFieldRules) {
     EXPECT_EQ(empty.body.mob.code, 255);
 
     const SentenceRecord longCodes = Decoded(Sentence("$PMOB,000000,1,ABC,DEF1,"));
-    EXPECT_EQ(longCodes.body.mob.code, 255) << "a code of more than two characters is not available";
+    EXPECT_EQ(longCodes.body.mob.code, 255)
+        << "a code of more than two characters is not available";
     EXPECT_EQ(longCodes.body.mob.hasOption, 0);
 
     const SentenceRecord option = Decoded(Sentence("$PMOB,000000,1,C,F,"));
@@ -219,7 +223,8 @@ TEST(ProprietaryTest, MobFieldRules) {
 
 TEST(ProprietaryTest, LongTextsAreCutToTheirRoom) {
     const std::string twentyFive(25, 'x');
-    const SentenceRecord bdy = Decoded(Sentence("$PBDY,1," + twentyFive + "," + twentyFive + ",1,1"));
+    const SentenceRecord bdy =
+        Decoded(Sentence("$PBDY,1," + twentyFive + "," + twentyFive + ",1,1"));
     EXPECT_EQ(std::string(bdy.body.bdy.firstText), std::string(20, 'x'));
     EXPECT_EQ(std::string(bdy.body.bdy.secondText), std::string(20, 'x'));
     EXPECT_EQ(bdy.body.bdy.firstFlag, 1) << "the flag after the text is intact";

@@ -14,7 +14,7 @@ namespace {
 using testing::Sentence;
 
 class SentenceLayerTest : public ::testing::Test {
-protected:
+  protected:
     DecodeResult Decode(const std::string& line) { return layer.DecodeSentence(line.c_str()); }
 
     std::string Encode(const char* formatter, const char* talker = "P") {
@@ -97,8 +97,9 @@ TEST_F(SentenceLayerTest, EncodingTwiceGivesTheSameText) {
 
 TEST_F(SentenceLayerTest, EachProprietarySentenceIsStoredAndComposedFromTheStore) {
     const char* texts[] = {
-        "$PMID,000000001,000000002", "$PBDY,000000003,left,right,0,1", "$PTST,00004,05,b,C,00006",
-        "$PFRQ,000000007,8,000000009,10", "$PBTH,001,002,003,004,005,006,text", "$PTPS,-12,status",
+        "$PMID,000000001,000000002",          "$PBDY,000000003,left,right,0,1",
+        "$PTST,00004,05,b,C,00006",           "$PFRQ,000000007,8,000000009,10",
+        "$PBTH,001,002,003,004,005,006,text", "$PTPS,-12,status",
         "$PMOB,ABCDEF,9,0E,0F,0102",
     };
     for (const char* text : texts) {
@@ -117,7 +118,7 @@ struct NoComposerCase {
 
 TEST_F(SentenceLayerTest, FormattersWithoutComposerOrBadHeadersFail) {
     const NoComposerCase cases[] = {
-        {"LRF", "GP"}, {"DSC", "GP"}, {"VER", "GP"}, {"TXT", "AI"}, {"XYZ", "GP"},
+        {"LRF", "GP"}, {"DSC", "GP"}, {"VER", "GP"}, {"TXT", "AI"},  {"XYZ", "GP"},
         {"GGA", "GP"}, {"Q", "GP"},   {"DBGX", "P"}, {"DBG", "PQX"},
     };
     for (const NoComposerCase& c : cases) {
@@ -181,18 +182,18 @@ TEST_F(SentenceLayerTest, AnUnreadableLineAfterAGoodOneKeepsTheStoredValues) {
 TEST_F(SentenceLayerTest, FullLineWithSixteenEmptyFieldsDecodesAndSeventeenDoNot) {
     // ACA has 19 data fields: sequence number, latitude, hemisphere, then
     // sixteen more, all empty here.
-    const std::string sixteen = Sentence("$GPACA," + std::string(25, '1') + "," + std::string(26, '2') + ",N" +
-                                         std::string(16, ','));
+    const std::string sixteen = Sentence("$GPACA," + std::string(25, '1') + "," +
+                                         std::string(26, '2') + ",N" + std::string(16, ','));
     ASSERT_EQ(sixteen.size(), 82U);
     EXPECT_EQ(Decode(sixteen), DecodeResult::Read);
 
-    const std::string seventeen =
-        Sentence("$GPACA," + std::string(25, '1') + "," + std::string(27, '2') + std::string(17, ','));
+    const std::string seventeen = Sentence("$GPACA," + std::string(25, '1') + "," +
+                                           std::string(27, '2') + std::string(17, ','));
     ASSERT_EQ(seventeen.size(), 82U);
     EXPECT_EQ(Decode(seventeen), DecodeResult::Refused);
 
-    const std::string shorter =
-        Sentence("$GPACA," + std::string(25, '1') + "," + std::string(26, '2') + std::string(17, ','));
+    const std::string shorter = Sentence("$GPACA," + std::string(25, '1') + "," +
+                                         std::string(26, '2') + std::string(17, ','));
     EXPECT_EQ(Decode(shorter), DecodeResult::Read) << "one character less fits";
 }
 
@@ -212,7 +213,8 @@ TEST_F(SentenceLayerTest, CompleteVdmIsUnpackedButNotDecodedHere) {
 }
 
 TEST_F(SentenceLayerTest, TwoSentenceVdmCompletesOnTheSecond) {
-    EXPECT_EQ(Decode(Sentence("!AIVDM,2,1,3,B,55?MbV02;H;s<HtKR20EHE:0@T4@Dn2222222216L961O5Gf0NSQEp6ClRp8,0")),
+    EXPECT_EQ(Decode(Sentence(
+                  "!AIVDM,2,1,3,B,55?MbV02;H;s<HtKR20EHE:0@T4@Dn2222222216L961O5Gf0NSQEp6ClRp8,0")),
               DecodeResult::ReadNoMessage);
     EXPECT_EQ(Decode(Sentence("!AIVDM,2,2,3,B,88888888880,2")), DecodeResult::PayloadUnpacked);
     EXPECT_EQ(layer.payloadBits.bitCount, 424);
@@ -220,10 +222,14 @@ TEST_F(SentenceLayerTest, TwoSentenceVdmCompletesOnTheSecond) {
 }
 
 TEST_F(SentenceLayerTest, OddFillBitsAndBadCharactersAreRefusedAfterAssembly) {
-    EXPECT_EQ(Decode(Sentence("!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,1")), DecodeResult::PayloadRefused);
-    EXPECT_EQ(Decode(Sentence("!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,3")), DecodeResult::PayloadRefused);
-    EXPECT_EQ(Decode(Sentence("!AIVDO,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,5")), DecodeResult::PayloadRefused);
-    EXPECT_EQ(Decode(Sentence("!AIVDM,1,1,,A,13u?etPv2;0n:XdDPwUM1U1Cb069D,0")), DecodeResult::PayloadRefused);
+    EXPECT_EQ(Decode(Sentence("!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,1")),
+              DecodeResult::PayloadRefused);
+    EXPECT_EQ(Decode(Sentence("!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,3")),
+              DecodeResult::PayloadRefused);
+    EXPECT_EQ(Decode(Sentence("!AIVDO,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,5")),
+              DecodeResult::PayloadRefused);
+    EXPECT_EQ(Decode(Sentence("!AIVDM,1,1,,A,13u?etPv2;0n:XdDPwUM1U1Cb069D,0")),
+              DecodeResult::PayloadRefused);
 }
 
 TEST_F(SentenceLayerTest, EncapsulationSentencesOtherThanVdmAndVdoAreStoredButGiveNoMessage) {
@@ -271,16 +277,29 @@ std::string Mutate(std::mt19937& random, std::string text) {
     std::uniform_int_distribution<int> operation(0, 5);
     const int edits = std::uniform_int_distribution<int>(1, 6)(random);
     for (int e = 0; e < edits && !text.empty(); ++e) {
-        const std::size_t at = std::uniform_int_distribution<std::size_t>(0, text.size() - 1)(random);
+        const std::size_t at =
+            std::uniform_int_distribution<std::size_t>(0, text.size() - 1)(random);
         const char interesting = kInteresting[random() % (sizeof kInteresting - 1)];
         const char any = static_cast<char>(std::uniform_int_distribution<int>(1, 255)(random));
         switch (operation(random)) {
-        case 0: text[at] = interesting; break;
-        case 1: text[at] = any; break;
-        case 2: text.insert(at, 1, interesting); break;
-        case 3: text.erase(at, 1); break;
-        case 4: text.insert(at, std::string(random() % 120, random() % 2 == 0 ? ',' : '9')); break;
-        default: text.resize(at + 1); break;
+            case 0:
+                text[at] = interesting;
+                break;
+            case 1:
+                text[at] = any;
+                break;
+            case 2:
+                text.insert(at, 1, interesting);
+                break;
+            case 3:
+                text.erase(at, 1);
+                break;
+            case 4:
+                text.insert(at, std::string(random() % 120, random() % 2 == 0 ? ',' : '9'));
+                break;
+            default:
+                text.resize(at + 1);
+                break;
         }
     }
     return text;
@@ -296,7 +315,8 @@ TEST(SentenceLayerHostileTest, DamagedLinesNeverBreakDecodingOrLaterEncoding) {
         // Most lines get a matching check sum so that they reach the parsers.
         const std::string line = random() % 8 == 0 ? damaged + "*00\r\n" : Sentence(damaged);
         const DecodeResult result = layer.DecodeSentence(line.c_str());
-        ASSERT_LT(strnlen(layer.receivedLine, sizeof layer.receivedLine), sizeof layer.receivedLine);
+        ASSERT_LT(strnlen(layer.receivedLine, sizeof layer.receivedLine),
+                  sizeof layer.receivedLine);
         if (result != DecodeResult::Refused) {
             ++read;
             ASSERT_LE(line.size(), kMaxReceivedLine) << line;
