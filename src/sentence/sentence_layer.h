@@ -37,8 +37,9 @@ enum class DecodeResult : std::uint8_t {
     // A complete message whose payload could not be unpacked (fill bits,
     // characters outside the 6-bit alphabet).
     PayloadRefused,
-    // A complete message was unpacked into payloadBits; it is not decoded
-    // into an AIS message by this layer (yet).
+    // A complete message was unpacked into payloadBits (and assembled). The
+    // message itself has not been decoded and no target has been updated:
+    // the AIS decoder is not connected to this layer.
     PayloadUnpacked,
 };
 
