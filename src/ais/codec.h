@@ -21,7 +21,7 @@
 namespace tideload {
 
 class AisCodec {
-public:
+  public:
     // `clock` stamps the entries; nullptr means the PC's local clock. The
     // clock must outlive the codec. The tables start ready (both Init calls
     // made).
@@ -51,7 +51,7 @@ public:
     std::int32_t LastTargetIndex() const { return lastTargetIndex_; }
     std::int32_t LastMessageCode() const { return lastMessageCode_; }
 
-private:
+  private:
     int FindOrTake(std::uint32_t mmsi, bool isOwn, bool& isNew);
     int Evict();
     void StoreFields(const AisMessage& message, AisTarget& target, std::int32_t channel,

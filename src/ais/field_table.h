@@ -117,8 +117,8 @@ constexpr bool AisKindsKnown(const AisFieldDesc (&fields)[N]) {
     int bitOffset = 0;
     for (const AisFieldDesc& field : fields) {
         const std::size_t stored = AisStoredSize(field, bitOffset);
-        const bool numeric = field.kind != kAisText && field.kind != kAisTextRest &&
-                             field.kind != kAisBinary;
+        const bool numeric =
+            field.kind != kAisText && field.kind != kAisTextRest && field.kind != kAisBinary;
         if (stored == 0 || field.width < 0 || field.width > kAisMaxMessageBits ||
             (numeric && (field.width < 1 || field.width > 32))) {
             return false;
@@ -133,8 +133,12 @@ namespace ais_tables {
 inline constexpr float kTenth = 0.1F;
 inline constexpr float kTenThousandth = 0.0001F;
 
-constexpr AisFieldDesc U8(int width) { return {static_cast<std::int16_t>(width), kAisU8, 1.0F}; }
-constexpr AisFieldDesc U16(int width) { return {static_cast<std::int16_t>(width), kAisU16, 1.0F}; }
+constexpr AisFieldDesc U8(int width) {
+    return {static_cast<std::int16_t>(width), kAisU8, 1.0F};
+}
+constexpr AisFieldDesc U16(int width) {
+    return {static_cast<std::int16_t>(width), kAisU16, 1.0F};
+}
 constexpr AisFieldDesc U32(int width) {
     return {static_cast<std::int16_t>(width), kAisU32Id, 1.0F};
 }
@@ -142,6 +146,8 @@ constexpr AisFieldDesc Field(int width, AisKind kind, float factor = 1.0F) {
     return {static_cast<std::int16_t>(width), kind, factor};
 }
 
+// Tables are laid out one field (or one group of small fields) per line.
+// clang-format off
 inline constexpr AisFieldDesc kPositionReport[] = {
     U8(6), U8(2), U32(30),                                          // type, repeat, mmsi
     U8(4),                                                          // navStatus
@@ -351,6 +357,8 @@ inline constexpr AisFieldDesc kSingleSlotBroadcast[] = {
     Field(10, kAisU16Dac), U8(6),  // dac, fi
     Field(112, kAisBinary),        // data
 };
+
+// clang-format on
 
 static_assert(AisKindsKnown(kPositionReport) && AisKindsKnown(kBaseStationReport) &&
               AisKindsKnown(kStaticVoyage) && AisKindsKnown(kBinaryAddressed) &&

@@ -15,7 +15,7 @@ struct LocalDateTime {
 };
 
 class AisClock {
-public:
+  public:
     virtual ~AisClock() = default;
     virtual LocalDateTime Now() = 0;
 };
@@ -24,10 +24,10 @@ public:
 // once per second and reused (with fresh hundredths) within that second, so
 // a busy line does not pay a time-zone conversion per message.
 class SystemLocalClock final : public AisClock {
-public:
+  public:
     LocalDateTime Now() override;
 
-private:
+  private:
     std::time_t cachedSecond_ = -1;
     LocalDateTime cached_{};
 };

@@ -14,7 +14,7 @@ using namespace ais_tables;
 constexpr int kPayloadCapacityBits = static_cast<int>(sizeof(PayloadBits::data)) * 8;
 
 // Where the decoder looks before walking a table.
-constexpr std::uint16_t kSelectorOffset = 38;         // type 24 part number, type 25 addressed flag
+constexpr std::uint16_t kSelectorOffset = 38;  // type 24 part number, type 25 addressed flag
 constexpr std::uint16_t kChannelAddressedOffset = 139;  // type 22
 constexpr std::uint16_t kChannelDestination1Offset = 69;
 constexpr std::uint16_t kChannelDestination2Offset = 104;
@@ -80,7 +80,9 @@ enum class Conversion : std::uint8_t {
     kInvalid,
 };
 
-constexpr bool IsNumeric(Conversion conversion) { return conversion <= Conversion::kRateOfTurn; }
+constexpr bool IsNumeric(Conversion conversion) {
+    return conversion <= Conversion::kRateOfTurn;
+}
 
 constexpr std::size_t kNumericSize[] = {1, 2, 4, 2, 4, 4, 4};
 
@@ -136,7 +138,8 @@ constexpr const Conversion* kConversions = kConversionTable.byKind;
 // The stored sizes of the numeric conversions agree with the record layout.
 static_assert(kNumericSize[static_cast<int>(Conversion::kHeading)] ==
               AisStoredSize({9, kAisHeading, 1.0F}, 0));
-static_assert(kNumericSize[static_cast<int>(Conversion::kU16)] == AisStoredSize({10, kAisU16Dac, 1.0F}, 0));
+static_assert(kNumericSize[static_cast<int>(Conversion::kU16)] ==
+              AisStoredSize({10, kAisU16Dac, 1.0F}, 0));
 static_assert(kNumericSize[static_cast<int>(Conversion::kRateOfTurn)] ==
               AisStoredSize({8, kAisRateOfTurn, 1.0F}, 0));
 
@@ -184,8 +187,8 @@ void PutFloat(AisMessage& message, std::size_t at, double value) {
 // made sure the area holds count + 1 bytes.
 void PutText(const PayloadBits& bits, int p, int count, AisMessage& message, std::size_t at) {
     for (int i = 0; i < count; ++i) {
-        message.bytes[at + static_cast<std::size_t>(i)] =
-            static_cast<std::uint8_t>(SixBitCharacter(ReadBits(bits, static_cast<std::uint16_t>(p + 6 * i), 6)));
+        message.bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(
+            SixBitCharacter(ReadBits(bits, static_cast<std::uint16_t>(p + 6 * i), 6)));
     }
     message.bytes[at + static_cast<std::size_t>(count)] = 0;
 }
@@ -242,7 +245,8 @@ bool DecodeAisFields(const AisFieldTable& table, const PayloadBits& bits, AisMes
                     Put(message, at, static_cast<std::uint16_t>(value > 359 ? 511 : value));
                     break;
                 case Conversion::kScaled:
-                    PutFloat(message, at, static_cast<double>(value) * static_cast<double>(field.factor));
+                    PutFloat(message, at,
+                             static_cast<double>(value) * static_cast<double>(field.factor));
                     break;
                 case Conversion::kDegrees:
                     PutFloat(message, at,

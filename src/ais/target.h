@@ -39,10 +39,10 @@ struct AisTarget {
     std::uint8_t epfd : 4;       // position fixing device (low half)
     std::uint8_t navStatus : 4;  // navigational status (high half)
     std::uint8_t flags;
-    float lon;  // degrees, 181 not available
-    float lat;  // degrees, 91 not available
-    float sog;  // knots
-    float cog;  // degrees, 361 not available
+    float lon;      // degrees, 181 not available
+    float lat;      // degrees, 91 not available
+    float sog;      // knots
+    float cog;      // degrees, 361 not available
     float heading;  // degrees, 511 not available
     char shipName[21];
     char callSign[8];

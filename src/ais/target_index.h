@@ -13,7 +13,7 @@
 namespace tideload {
 
 class TargetIndex {
-public:
+  public:
     TargetIndex() { Clear(); }
 
     void Clear();
@@ -31,7 +31,7 @@ public:
     // no entry of 1 and up is in use.
     int LeastRecent() const { return heapSize_ > 0 ? heap_[0] : -1; }
 
-private:
+  private:
     static constexpr int kSlotBits = 12;
     static constexpr int kSlots = 1 << kSlotBits;  // load at most 0.55
     static_assert(kSlots > kAisTargetCapacity);

@@ -125,7 +125,7 @@ TEST(DecodeAisMessage, RateOfTurnConversion) {
         float expected;
     };
     const Case cases[] = {
-        {128, 9999.0F}, {127, 1001.0F}, {129, -1001.0F}, {10, 4.4640F},
+        {128, 9999.0F},  {127, 1001.0F}, {129, -1001.0F}, {10, 4.4640F},
         {246, -4.4640F}, {0, 0.0F},      {1, 0.04464F},   {126, 708.709F},
     };
     for (const Case& c : cases) {
@@ -136,8 +136,8 @@ TEST(DecodeAisMessage, RateOfTurnConversion) {
 }
 
 TEST(DecodeAisMessage, HeadingAbove359BecomesNotAvailable) {
-    const std::pair<std::uint32_t, std::uint16_t> cases[] = {
-        {0, 0}, {359, 359}, {360, 511}, {400, 511}, {510, 511}, {511, 511}};
+    const std::pair<std::uint32_t, std::uint16_t> cases[] = {{0, 0},     {359, 359}, {360, 511},
+                                                             {400, 511}, {510, 511}, {511, 511}};
     for (const auto& [raw, expected] : cases) {
         PositionFields fields;
         fields.heading = raw;
@@ -312,7 +312,7 @@ TEST(DecodeAisMessage, BinaryDataTakesTheRestOfTheMessage) {
     ASSERT_TRUE(decoded.ok);
     auto m = decoded.message.As<AisBinaryBroadcast>();
     EXPECT_EQ(+m.binaryLength, 16);
-    EXPECT_EQ(+m.data[0], 0x92);  // 1001 0010
+    EXPECT_EQ(+m.data[0], 0x92);   // 1001 0010
     EXPECT_EQ(+m.data[15], 0x92);  // data bit 120 is in phase with bit 0
     EXPECT_EQ(+m.data[16], 0);
 
@@ -389,7 +389,14 @@ TEST(DecodeAisMessage, OverlongPayloadStaysInsideItsAreas) {
 TEST(DecodeAisMessage, Type22DestinationsOnlyWhenAddressed) {
     for (const std::uint32_t addressedFlag : {0U, 1U}) {
         BitWriter w;
-        w.Put(22, 6).Put(1, 2).Put(17419965, 30).Put(0, 2).Put(3584, 12).Put(8, 12).Put(1, 4).Put(1, 1);
+        w.Put(22, 6)
+            .Put(1, 2)
+            .Put(17419965, 30)
+            .Put(0, 2)
+            .Put(3584, 12)
+            .Put(8, 12)
+            .Put(1, 4)
+            .Put(1, 1);
         w.Put(28144881, 30).Put(0, 5).Put(268435519, 30).Put(0, 5);
         w.Put(addressedFlag, 1).Put(0, 1).Put(0, 1).Put(4, 3).Put(0, 23);
         ASSERT_EQ(w.Size(), 168);
@@ -410,7 +417,14 @@ TEST(DecodeAisMessage, Type22DestinationsOnlyWhenAddressed) {
 // bits after its end are not data even when the buffer holds ones there.
 TEST(DecodeAisMessage, ShortType22HasNoDestinations) {
     BitWriter w;
-    w.Put(22, 6).Put(0, 2).Put(3160048, 30).Put(0, 2).Put(2087, 12).Put(2088, 12).Put(0, 4).Put(0, 1);
+    w.Put(22, 6)
+        .Put(0, 2)
+        .Put(3160048, 30)
+        .Put(0, 2)
+        .Put(2087, 12)
+        .Put(2088, 12)
+        .Put(0, 4)
+        .Put(0, 1);
     w.Put(0x3FFFFFFF, 30).Put(0, 5).Put(0x3FFFFFFF, 30).Put(0, 5).Put(1, 1);
     PayloadBits bits = w.Bits();
     bits.bitCount = 139;
@@ -435,7 +449,7 @@ TEST(DecodeAisFields, UnknownKindFails) {
 
 // Real traffic with values checked by hand in the file's comments.
 class GpsdSample : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const std::string path = std::string(TIDELOAD_CORPUS) + "/gpsd-sample.aivdm";
         if (!std::filesystem::exists(path)) {
@@ -579,7 +593,8 @@ TEST_F(GpsdSample, NamesTextsAndChannelManagement) {
     EXPECT_NEAR(+aid.lon, -122.698592, 2e-5);
     EXPECT_NEAR(+aid.lat, 47.920618, 2e-5);
 
-    EXPECT_EQ(std::string(Find(24, 271041815).As<AisStaticPartA>().shipName).substr(0, 6), "PROGUY");
+    EXPECT_EQ(std::string(Find(24, 271041815).As<AisStaticPartA>().shipName).substr(0, 6),
+              "PROGUY");
 
     const AisMessage* partB = nullptr;
     for (const Entry& e : decoded_) {
@@ -598,8 +613,9 @@ TEST_F(GpsdSample, NamesTextsAndChannelManagement) {
     const auto safety = Find(12, 2275200).As<AisSafetyAddressed>();
     EXPECT_EQ(+safety.destination, 215724000U);
     EXPECT_EQ(std::string(safety.text).rfind("PLEASE REPORT TO JOBOURG TRAFFIC CHANNEL 13", 0), 0U);
-    EXPECT_EQ(std::string(Find(14, 351809000).As<AisSafetyBroadcast>().text).rfind("RCVD YR TEST MSG", 0),
-              0U);
+    EXPECT_EQ(
+        std::string(Find(14, 351809000).As<AisSafetyBroadcast>().text).rfind("RCVD YR TEST MSG", 0),
+        0U);
 
     const auto addressed = Find(22, 17419965).As<AisChannelManagement>();
     EXPECT_EQ(+addressed.destination1, 28144881U);

@@ -17,7 +17,7 @@
 namespace tideload::test {
 
 class BitWriter {
-public:
+  public:
     BitWriter& Put(std::uint32_t value, int width) {
         for (int i = width - 1; i >= 0; --i) {
             PutBit((value >> i) & 1U);
@@ -27,14 +27,16 @@ public:
 
     // Signed value in two's complement over `width` bits.
     BitWriter& PutSigned(std::int32_t value, int width) {
-        return Put(static_cast<std::uint32_t>(value) & ((width == 32) ? 0xFFFFFFFFU : ((1U << width) - 1)),
-                   width);
+        return Put(
+            static_cast<std::uint32_t>(value) & ((width == 32) ? 0xFFFFFFFFU : ((1U << width) - 1)),
+            width);
     }
 
     // `chars` 6-bit characters of the AIS alphabet, padded with '@'.
     BitWriter& PutText(std::string_view text, int chars) {
         for (int i = 0; i < chars; ++i) {
-            const char c = i < static_cast<int>(text.size()) ? text[static_cast<std::size_t>(i)] : '@';
+            const char c =
+                i < static_cast<int>(text.size()) ? text[static_cast<std::size_t>(i)] : '@';
             Put(static_cast<std::uint32_t>(c >= 64 ? c - 64 : c), 6);
         }
         return *this;
@@ -48,13 +50,14 @@ public:
         return bits;
     }
 
-private:
+  private:
     void PutBit(std::uint32_t bit) {
         if (count_ >= static_cast<int>(sizeof bits_.data) * 8) {
             return;
         }
         if (bit != 0) {
-            bits_.data[count_ / 8] = static_cast<std::uint8_t>(bits_.data[count_ / 8] | (0x80U >> (count_ % 8)));
+            bits_.data[count_ / 8] =
+                static_cast<std::uint8_t>(bits_.data[count_ / 8] | (0x80U >> (count_ % 8)));
         }
         ++count_;
     }
@@ -99,7 +102,8 @@ inline std::vector<std::string> SplitFields(const std::string& line) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = line.find_first_of(",*", start);
-        fields.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        fields.push_back(
+            line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (comma == std::string::npos || line[comma] == '*') {
             return fields;
         }

@@ -15,7 +15,7 @@ namespace tideload {
 namespace {
 
 class FakeClock final : public AisClock {
-public:
+  public:
     LocalDateTime Now() override {
         ++reads;
         return now;
@@ -59,14 +59,18 @@ AisMessage Position(std::uint32_t mmsi, std::uint8_t navStatus = 0, std::uint8_t
 }
 
 class TargetTable : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         clock_.Set(2026, 12, 15, 2, 30, 0);
         codec_ = std::make_unique<AisCodec>(&clock_);
     }
 
-    std::int32_t Vdm(const AisMessage& message) { return codec_->UpdateTarget(message, 1, 0, false); }
-    std::int32_t Vdo(const AisMessage& message) { return codec_->UpdateTarget(message, 0, 0, true); }
+    std::int32_t Vdm(const AisMessage& message) {
+        return codec_->UpdateTarget(message, 1, 0, false);
+    }
+    std::int32_t Vdo(const AisMessage& message) {
+        return codec_->UpdateTarget(message, 0, 0, true);
+    }
     const AisTarget& Target(std::int32_t index) { return codec_->Table().targets[index]; }
 
     FakeClock clock_;
@@ -307,11 +311,12 @@ TEST_F(TargetTable, CategoriesOfOtherStations) {
         std::uint8_t category;
     };
     const Case cases[] = {
-        {9, kAisSarAircraft}, {16, kAisFixedStation}, {17, kAisFixedStation}, {20, kAisFixedStation},
-        {21, kAisAidToNavigation}, {22, kAisFixedStation}, {23, kAisFixedStation},
-        {6, kAisEmptyEntry}, {7, kAisEmptyEntry}, {8, kAisEmptyEntry}, {10, kAisEmptyEntry},
-        {11, kAisEmptyEntry}, {12, kAisEmptyEntry}, {13, kAisEmptyEntry}, {14, kAisEmptyEntry},
-        {15, kAisEmptyEntry}, {25, kAisEmptyEntry},
+        {9, kAisSarAircraft},   {16, kAisFixedStation},    {17, kAisFixedStation},
+        {20, kAisFixedStation}, {21, kAisAidToNavigation}, {22, kAisFixedStation},
+        {23, kAisFixedStation}, {6, kAisEmptyEntry},       {7, kAisEmptyEntry},
+        {8, kAisEmptyEntry},    {10, kAisEmptyEntry},      {11, kAisEmptyEntry},
+        {12, kAisEmptyEntry},   {13, kAisEmptyEntry},      {14, kAisEmptyEntry},
+        {15, kAisEmptyEntry},   {25, kAisEmptyEntry},
     };
     std::uint32_t mmsi = 2000000;
     for (const Case& c : cases) {
@@ -455,7 +460,7 @@ TEST_F(TargetTable, EvictedEntryStartsFromNotAvailable) {
 // The plain rules, written as scans over the entries: the reference the
 // indexed table must agree with, message for message.
 class ScanReference {
-public:
+  public:
     std::int32_t Update(std::uint32_t mmsi, bool isOwn, std::uint32_t stamp) {
         int index = -1;
         if (isOwn) {
@@ -487,7 +492,7 @@ public:
         return index;
     }
 
-private:
+  private:
     std::vector<std::uint32_t> mmsi_ = std::vector<std::uint32_t>(kAisTargetCapacity, 0);
     std::vector<std::uint32_t> stamp_ = std::vector<std::uint32_t>(kAisTargetCapacity, 0);
     int count_ = 1;
@@ -505,7 +510,8 @@ TEST_F(TargetTable, IndexedLookupAgreesWithScansOverManyMessages) {
         const int station = pick(random);
         const bool isOwn = station == 0;
         const auto mmsi = static_cast<std::uint32_t>(station < 3 ? station : 200000000 + station);
-        const std::int32_t expected = reference.Update(mmsi, isOwn, TimeValue(clock_.now.date, clock_.now.time));
+        const std::int32_t expected =
+            reference.Update(mmsi, isOwn, TimeValue(clock_.now.date, clock_.now.time));
         const std::int32_t actual = codec_->UpdateTarget(Position(mmsi), 0, 0, isOwn);
         ASSERT_EQ(actual, expected) << "message " << n << " from " << mmsi;
     }
