@@ -39,7 +39,7 @@ bool UpgradeEngine::SendSentence(const char* formatter) {
     bool result = true;
     const auto length = static_cast<int>(std::strlen(sentenceText_));
     if (!host_.SendText(reinterpret_cast<const std::uint8_t*>(sentenceText_), length)) {
-        // Automatic detection writes to ports that may not be ours to judge: stay quiet.
+        // Automatic detection tries port after port; a refusal there is expected and not reported.
         if (host_.AutoModeSelected()) {
             return true;
         }
