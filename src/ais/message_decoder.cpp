@@ -26,11 +26,12 @@ constexpr int FieldOffset(const AisFieldDesc* fields, int index) {
     }
     return offset;
 }
-static_assert(FieldOffset(kStaticPartA, 4) == kSelectorOffset + 2);
+static_assert(FieldOffset(kStaticPartA, 3) == kSelectorOffset);
+static_assert(FieldOffset(kStaticPartB, 3) == kSelectorOffset);
 static_assert(FieldOffset(kSingleSlotAddressed, 3) == kSelectorOffset);
 static_assert(FieldOffset(kChannelManagement, 12) == kChannelAddressedOffset);
 static_assert(FieldOffset(kChannelManagement, 8) == kChannelDestination1Offset);
-static_assert(kChannelDestination2Offset == kChannelDestination1Offset + 35);
+static_assert(FieldOffset(kChannelManagement, 10) == kChannelDestination2Offset);
 
 constexpr AisFieldTable kNoTable{0, nullptr};
 
