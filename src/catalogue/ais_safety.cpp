@@ -31,8 +31,8 @@ bool ReadFillBits(const char* field, EncapsulationBody& body) {
            !IsEmptyField(field);
 }
 
-// A text field cut to its room; empty fields give the empty text or, where
-// the sentence copies them as they are, a single space.
+// A text field cut to its room, the rest zero; an empty field gives the
+// empty text or, where the sentence copies it as it is, a single space.
 template <std::size_t Room>
 void ReadText(char (&dest)[Room], const char* field, bool emptyAsBlank) {
     CopyTextField(dest, Room, field, emptyAsBlank);

@@ -12,31 +12,16 @@ namespace {
 constexpr std::int16_t kShortNotAvailable = -1;
 constexpr std::int8_t kByteNotAvailable = -128;
 
-// A hemisphere field that turns an offset negative.
+// True when the field is exactly text (the hemisphere letters that negate).
 bool IsExactly(const char* field, const char* text) {
     return field != nullptr && std::strcmp(field, text) == 0;
 }
 
 // A VTG mark field: one character, -128 when empty; a longer field refuses
-// the sentence.
+// the sentence. (A missing field is refused by the parser's last-field check.)
 bool ReadMark(const char* field, char& mark) {
-    if (field == nullptr || std::strlen(field) != 1) {
-        mark = kMarkNotAvailable;
-        return field == nullptr;
-    }
-    mark = field[0] == ' ' ? kMarkNotAvailable : field[0];
-    return true;
-}
-
-// A datum text of up to three characters; longer ones are cut.
-void ReadDatum(char (&datum)[kDatumRoom], const char* field, bool emptyAsBlank) {
-    CopyTextField(datum, sizeof datum, field, emptyAsBlank);
-}
-
-// An offset in minutes, 0 when empty; the hemisphere field that follows
-// negates it when it reads negative.
-float ReadOffset(const char* field) {
-    return ReadPlainFloat(field);
+    mark = IsEmptyField(field) ? kMarkNotAvailable : field[0];
+    return field == nullptr || std::strlen(field) == 1;
 }
 
 constexpr float kDilutionLimit = 99.9F;
@@ -49,26 +34,27 @@ bool DilutionInRange(const char* field, float hdop) {
 
 // $--DTM,ccc,a,x.x,a,x.x,a,x.x,ccc
 // Offsets are minutes; an empty offset reads 0 and an empty reference datum
-// the empty text, so nothing of an earlier sentence stays in the body.
+// the empty text, so nothing of an earlier sentence stays in the body. Datums
+// longer than three characters are cut.
 bool ParseDtm(char* line, SentenceRecord& record) {
     DtmBody& body = record.body.dtm;
     if (!BeginFields(line, 8)) {
         return false;
     }
-    ReadDatum(body.localDatum, TakeField(), true);
+    CopyTextField(body.localDatum, sizeof body.localDatum, TakeField(), true);
     const char* subdivision = TakeField();
     body.localSubdivision = IsEmptyField(subdivision) ? '\0' : subdivision[0];
-    body.latOffset = ReadOffset(TakeField());
+    body.latOffset = ReadPlainFloat(TakeField());
     if (IsExactly(TakeField(), "S")) {
         body.latOffset = -body.latOffset;
     }
-    body.lonOffset = ReadOffset(TakeField());
+    body.lonOffset = ReadPlainFloat(TakeField());
     if (IsExactly(TakeField(), "W")) {
         body.lonOffset = -body.lonOffset;
     }
-    body.altOffset = ReadOffset(TakeField());
+    body.altOffset = ReadPlainFloat(TakeField());
     const char* reference = TakeLastField();
-    ReadDatum(body.referenceDatum, reference, false);
+    CopyTextField(body.referenceDatum, sizeof body.referenceDatum, reference, false);
     return reference != nullptr;
 }
 
