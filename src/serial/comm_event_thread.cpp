@@ -4,6 +4,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -74,6 +75,7 @@ void TCommEventThread::DoCommEvent()
     // A copy, so that a handler that closes the port does not destroy the
     // function it is running in.
     const TCommEvent handler = OnCommEvent;
+    dispatched_total_ = port_.ReceivedTotal();
     if (handler) {
         handler(this, event_mask_);
     }
@@ -100,8 +102,9 @@ void TCommEventThread::Execute()
         if (line_alive && watch_input) {
             const std::uint64_t received = port_.ReceivedTotal();
             if (received > reported) {
-                reported = received;
+                dispatched_total_ = received;
                 Deliver(EV_RXCHAR);
+                reported = std::max(received, dispatched_total_);
                 continue;
             }
             unread_waiting = InputQueued(port_.Handle()) > 0;

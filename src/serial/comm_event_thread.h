@@ -67,6 +67,8 @@ private:
     std::uint32_t suspend_time_;
     std::uint32_t monitored_;
     std::uint32_t event_mask_ = 0;
+    // Bytes received when the last dispatch began: its Count took them in.
+    std::uint64_t dispatched_total_ = 0;
     UniqueFd wake_;
 };
 

@@ -65,10 +65,12 @@ TEST_F(CommEventTest, RxCharCountIsWhatWaitsAtDispatch)
     ASSERT_TRUE(test::PumpUntil([&] { return !counts.empty(); }));
     EXPECT_EQ(counts.front(), 15U) << "bytes that came after the event count too";
 
-    // Nothing was read: more bytes raise a new event with the whole queue.
+    // Nothing was read: more bytes raise a new event with the whole queue;
+    // the five that the first event counted raise none of their own.
     ASSERT_TRUE(pty.write(std::vector<std::uint8_t>(3, 'c')));
     ASSERT_TRUE(test::PumpUntil([&] { return counts.size() >= 2; }));
-    EXPECT_EQ(counts.back(), 18U);
+    test::PumpFor(milliseconds(100));
+    EXPECT_EQ(counts, (std::vector<std::uint32_t>{15, 18}));
 }
 
 TEST_F(CommEventTest, BytesAlreadyReadRaiseOnlyTheStatusEvent)
