@@ -1,0 +1,226 @@
+// Runs the tidesim program itself: options, the printed path, the link,
+// signals and the end after an upgrade.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "sim_test_support.h"
+#include "tidesim/unique_fd.h"
+
+extern char** environ;
+
+namespace tideload::sim {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::DbgItem;
+
+const std::string kProgram = std::string(TIDELOAD_BINARY_DIR) + "/tools/tidesim/tidesim";
+
+// Reads what the fd gives until end of file or the time limit.
+std::string ReadUntil(int fd, std::chrono::milliseconds limit, std::string_view stop = {}) {
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (stop.empty() || text.find(stop) == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd p{fd, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) != 1) {
+            break;
+        }
+        char buffer[1024];
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count <= 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(count));
+    }
+    return text;
+}
+
+class Program {
+public:
+    explicit Program(std::vector<std::string> arguments) {
+        int out[2];
+        int err[2];
+        EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
+        EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+        arguments.insert(arguments.begin(), kProgram);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        EXPECT_EQ(posix_spawn(&pid_, kProgram.c_str(), &actions, nullptr, argv.data(), environ),
+                  0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        ::close(err[1]);
+        out_ = UniqueFd(out[0]);
+        err_ = UniqueFd(err[0]);
+    }
+    ~Program() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    std::string FirstLine() { return ReadUntil(out_.Get(), 5s, "\n"); }
+    std::string Output() { return ReadUntil(out_.Get(), 5s); }
+    std::string Errors() { return ReadUntil(err_.Get(), 5s); }
+    void Signal(int number) { ::kill(pid_, number); }
+    // The exit code, or -1 when it did not end in time or died by a signal.
+    int Wait(std::chrono::milliseconds limit = 5s) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            ::usleep(5000);
+        }
+        return -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    UniqueFd out_;
+    UniqueFd err_;
+};
+
+UniqueFd OpenPort(const std::string& path) {
+    UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    termios raw{};
+    if (fd.Valid() && ::tcgetattr(fd.Get(), &raw) == 0) {
+        cfmakeraw(&raw);
+        ::tcsetattr(fd.Get(), TCSANOW, &raw);
+    }
+    return fd;
+}
+
+void Write(int fd, std::string_view bytes) {
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+TEST(TidesimProgramTest, HelpNamesTheOptionsAndFaults) {
+    Program program({"--help"});
+    const std::string help = program.Output();
+    EXPECT_EQ(program.Wait(), 0);
+    for (const char* word : {"--link", "--baud", "--latency-ms", "--save-dir",
+                             "--exit-after-upgrade", "--fault", "stall:K", "second-serial"}) {
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+    }
+}
+
+TEST(TidesimProgramTest, RefusesBadOptionsWithAReason) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* said;
+    };
+    const Case cases[] = {
+        {{"--fault", "stal:3"}, "unknown fault \"stal:3\""},
+        {{"--language", "1,2"}, "language"},
+        {{"--letter", "cc"}, "--letter"},
+        {{"--save-dir", "/nonexistent/folder"}, "not a folder"},
+        {{"--class-digit", "12"}, "class-digit"},
+    };
+    for (const Case& c : cases) {
+        Program program(c.arguments);
+        const std::string errors = program.Errors();
+        EXPECT_NE(program.Wait(), 0) << c.said;
+        EXPECT_NE(errors.find(c.said), std::string::npos) << errors;
+    }
+}
+
+TEST(TidesimProgramTest, PrintsThePortAnswersAndEndsCleanlyOnSigterm) {
+    const std::string link = "/tmp/tidesim-program-" + std::to_string(::getpid());
+    Program program({"--link", link, "--quiet", "--traffic-ms", "0", "--serial", "XY42",
+                     "--class-digit", "1", "--language", "1,2,3,7", "--firmware", "V9.9"});
+    const std::string path = program.FirstLine();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(std::filesystem::read_symlink(link).string() + "\n", path);
+    UniqueFd port = OpenPort(link);
+    ASSERT_TRUE(port.Valid());
+    Write(port.Get(), testing::DeviceInformationRequest(16));
+    const std::string block = ReadUntil(port.Get(), 5s, "[DEVICE DATA END]\r\n");
+    EXPECT_NE(block.find("Firmware V9.9\r\nS/N:(XY42)\r\n[ClassA]=1\r\n[MKD]Language=1,2,3,7\r\n"),
+              std::string::npos)
+        << block;
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(), 0);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+}
+
+TEST(TidesimProgramTest, SavesTheImagesAndEndsAfterTheUpgrade) {
+    char pattern[] = "/tmp/tidesim-program-save-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    Program program({"--quiet", "--short-dbg", "--save-dir", folder, "--exit-after-upgrade"});
+    const std::string path = program.FirstLine();
+    UniqueFd port = OpenPort(path.substr(0, path.size() - 1));
+    ASSERT_TRUE(port.Valid());
+    const auto kernel = testing::TestImage(600, 41);
+    const auto application = testing::TestImage(300, 42);
+    // Everything the device said, and how far the host has looked at it.
+    std::string received;
+    std::size_t seen = 0;
+    const auto expect = [&](const std::string& text) {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (received.find(text, seen) == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            received += ReadUntil(port.Get(), 100ms, "\n");
+        }
+        const std::size_t at = received.find(text, seen);
+        ASSERT_NE(at, std::string::npos) << text << " not in " << received.substr(seen);
+        seen = at + text.size();
+    };
+    for (const auto& [part, image] : {std::pair{1, &kernel}, std::pair{2, &application}}) {
+        Write(port.Get(), DbgItem(107, part));
+        expect("$PDBG,107," + std::to_string(part) + ",");
+        for (int i = 0; i < 5; ++i) {
+            Write(port.Get(), DbgItem(103, static_cast<int>(testing::BlockCount(*image))));
+        }
+        expect("$PDBG,104,0,");
+        for (std::size_t b = 0; b < testing::BlockCount(*image); ++b) {
+            const auto block = testing::Block(*image, b);
+            Write(port.Get(),
+                  std::string_view(reinterpret_cast<const char*>(block.data()), block.size()));
+            expect("$PDBG,104," + std::to_string(b + 1) + ",");
+        }
+        expect("$PDBG,104,-8889,");
+        Write(port.Get(), testing::ByteSumSentence(testing::DataSum(*image)));
+        expect("$PDBG,104,-8888,");
+    }
+    EXPECT_EQ(program.Wait(), 0) << "ends by itself once the host has read the last reply";
+    for (const auto& [name, image] :
+         {std::pair{"kernel.sbin", &kernel}, std::pair{"application.sbin", &application}}) {
+        std::ifstream file(folder + "/" + name, std::ios::binary);
+        const std::vector<std::uint8_t> saved{std::istreambuf_iterator<char>(file),
+                                              std::istreambuf_iterator<char>()};
+        EXPECT_EQ(saved, *image) << name;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace tideload::sim
