@@ -110,6 +110,37 @@ TEST_F(LineReceptionTest, LargeDeliveryIsReadCompletely)
     EXPECT_EQ(form->DeviceIdentified, 1);
 }
 
+// The identity block of the device, as the engine's collector reads it.
+std::string IdentityBlock(const char* serialNumber)
+{
+    return std::string("[STATIC DATA]\r\nFirmware V1.0\r\nS/N:(") + serialNumber +
+           ")\r\n[ClassA]=1\r\n[MKD]Language=1,2,3,6\r\n[DEVICE DATA END]\r\n";
+}
+
+TEST_F(LineReceptionTest, DeviceLinesReachTheEngineOnTheVersionPage)
+{
+    DeviceSays(Marker + "\r\n");
+    Tick(2);
+    ASSERT_EQ(form->Stage, StageReadInfo);
+    DeviceSays(IdentityBlock("AB123"));
+    EXPECT_EQ(form->Stage, StageVerifyInfo) << "the first reading moves the engine on";
+}
+
+TEST_F(LineReceptionTest, EngineAbortInsideReceptionClosesThePortWithoutHanging)
+{
+    DeviceSays(Marker + "\r\n");
+    Tick(2);
+    DeviceSays(IdentityBlock("AB123"));
+    ASSERT_EQ(form->Stage, StageVerifyInfo);
+
+    device.Send(IdentityBlock("ZZ999"));
+    ASSERT_TRUE(PumpUntil([&] { return form->Stage == StageIdle; }));
+    EXPECT_EQ(platform.BoxTexts(), std::vector<std::string>{"Invalid hardware identification!"});
+    EXPECT_FALSE(form->Port().Connected());
+    EXPECT_EQ(form->PageControlFirmwareUpgradeStage.ActivePage(), &form->TabSheetStart);
+    EXPECT_EQ(form->OpenPort.Caption(), "Continue");
+}
+
 TEST_F(LineReceptionTest, SendTextWritesToTheOpenPort)
 {
     const std::uint8_t bytes[] = {'$', 'A', '\r', '\n', 0x00, 0xFF};
