@@ -51,13 +51,12 @@ bool ParseVdm(char* line, SentenceRecord& record) {
     }
     if (!ReadSignedByte(TakeField(), body.sentenceCount, 0, 0, 9) ||
         !ReadSignedByte(TakeField(), body.sentenceNumber, 0, 0, 9) ||
-        !ReadSignedByte(TakeField(), body.sequenceId, kSignedByteNotAvailable, 0,
-                                        9)) {
+        !ReadSignedByte(TakeField(), body.sequenceId, kSignedByteNotAvailable, 0, 9)) {
         return false;
     }
     const char* channel = TakeField();
-    body.channel = IsEmptyField(channel) ? kSignedByteNotAvailable
-                                         : static_cast<std::int8_t>(channel[0]);
+    body.channel =
+        IsEmptyField(channel) ? kSignedByteNotAvailable : static_cast<std::int8_t>(channel[0]);
     if (!ReadPayload(TakeField(), body)) {
         return false;
     }
@@ -115,8 +114,7 @@ bool ParseBbm(char* line, SentenceRecord& record) {
     }
     if (!ReadSignedByte(TakeField(), body.sentenceCount, 0, 0, 9) ||
         !ReadSignedByte(TakeField(), body.sentenceNumber, 0, 0, 9) ||
-        !ReadSignedByte(TakeField(), body.sequenceId, kSignedByteNotAvailable, 0,
-                                        9)) {
+        !ReadSignedByte(TakeField(), body.sequenceId, kSignedByteNotAvailable, 0, 9)) {
         return false;
     }
     body.channel = PlainInteger<std::int8_t>(TakeField());
@@ -136,10 +134,8 @@ bool ParseTxt(char* line, SentenceRecord& record) {
     if (!BeginFields(line, 4)) {
         return false;
     }
-    if (!ReadSignedByte(TakeField(), body.sentenceCount, kSignedByteNotAvailable,
-                                        1, 99) ||
-        !ReadSignedByte(TakeField(), body.sentenceNumber, kSignedByteNotAvailable,
-                                        1, 99) ||
+    if (!ReadSignedByte(TakeField(), body.sentenceCount, kSignedByteNotAvailable, 1, 99) ||
+        !ReadSignedByte(TakeField(), body.sentenceNumber, kSignedByteNotAvailable, 1, 99) ||
         !ReadSignedByte(TakeField(), body.textId, kSignedByteNotAvailable, 1, 99)) {
         return false;
     }

@@ -90,8 +90,8 @@ struct SsdBody {
     std::uint16_t refB;
     std::uint8_t refC;  // 64 when empty
     std::uint8_t refD;
-    std::uint8_t dte;                  // 2 when empty
-    char sourceId[kSourceIdRoom];      // fills the rest of the body
+    std::uint8_t dte;              // 2 when empty
+    char sourceId[kSourceIdRoom];  // fills the rest of the body
 };
 
 inline constexpr int kDestinationRoom = 21;
@@ -103,13 +103,13 @@ inline constexpr std::uint8_t kEtaMonthNotAvailable = 13;
 inline constexpr std::uint8_t kNavStatusNotAvailable = 128;
 
 struct VsdBody {
-    std::uint16_t shipType;  // low 8 bits of the number, 256 when empty
-    float draught;           // -100000 when empty
-    std::uint16_t personsOnBoard;       // 8192 when empty
+    std::uint16_t shipType;              // low 8 bits of the number, 256 when empty
+    float draught;                       // -100000 when empty
+    std::uint16_t personsOnBoard;        // 8192 when empty
     char destination[kDestinationRoom];  // at most 20 characters
     TimeOfDay eta;
-    std::uint8_t etaDay;    // 32 when empty
-    std::uint8_t etaMonth;  // 13 when empty
+    std::uint8_t etaDay;     // 32 when empty
+    std::uint8_t etaMonth;   // 13 when empty
     std::uint8_t navStatus;  // 128 when empty
     std::uint8_t regionalFlags;
 };

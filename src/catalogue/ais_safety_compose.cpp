@@ -39,11 +39,11 @@ bool ComposeVdm(char* text, std::size_t capacity, const SentenceRecord& record) 
     EncapsulationNumberText(sequence, body.sequenceId);
     CharacterText(channel,
                   body.channel == kSignedByteNotAvailable ? '\0' : static_cast<char>(body.channel));
-    return Fits(std::snprintf(text, capacity, "!%.2s%.3s,%d,%d,%s,%s,%.*s,%d", record.talker,
-                              record.formatter, body.sentenceCount, body.sentenceNumber, sequence,
-                              channel, static_cast<int>(sizeof body.payload - 1), body.payload,
-                              body.fillBits),
-                capacity);
+    return Fits(
+        std::snprintf(text, capacity, "!%.2s%.3s,%d,%d,%s,%s,%.*s,%d", record.talker,
+                      record.formatter, body.sentenceCount, body.sentenceNumber, sequence, channel,
+                      static_cast<int>(sizeof body.payload - 1), body.payload, body.fillBits),
+        capacity);
 }
 
 // !--ABM,x,x,x,xxxxxxxxx,x,xx,s--s,x
@@ -52,12 +52,12 @@ bool ComposeAbm(char* text, std::size_t capacity, const SentenceRecord& record) 
     FieldText sequence, channel;
     EncapsulationNumberText(sequence, body.sequenceId);
     EncapsulationNumberText(channel, body.channel);
-    return Fits(std::snprintf(text, capacity, "!%.2s%.3s,%d,%d,%s,%d,%s,%d,%.*s,%d", record.talker,
-                              record.formatter, body.sentenceCount, body.sentenceNumber, sequence,
-                              static_cast<int>(body.destination), channel, body.messageId,
-                              static_cast<int>(sizeof body.payload - 1), body.payload,
-                              body.fillBits),
-                capacity);
+    return Fits(
+        std::snprintf(text, capacity, "!%.2s%.3s,%d,%d,%s,%d,%s,%d,%.*s,%d", record.talker,
+                      record.formatter, body.sentenceCount, body.sentenceNumber, sequence,
+                      static_cast<int>(body.destination), channel, body.messageId,
+                      static_cast<int>(sizeof body.payload - 1), body.payload, body.fillBits),
+        capacity);
 }
 
 // !--BBM,x,x,x,x,xx,s--s,x
@@ -65,12 +65,12 @@ bool ComposeBbm(char* text, std::size_t capacity, const SentenceRecord& record) 
     const EncapsulationBody& body = record.body.encapsulation;
     FieldText sequence;
     EncapsulationNumberText(sequence, body.sequenceId);
-    return Fits(std::snprintf(text, capacity, "!%.2s%.3s,%d,%d,%s,%d,%d,%.*s,%d", record.talker,
-                              record.formatter, body.sentenceCount, body.sentenceNumber, sequence,
-                              body.channel, body.messageId,
-                              static_cast<int>(sizeof body.payload - 1), body.payload,
-                              body.fillBits),
-                capacity);
+    return Fits(
+        std::snprintf(text, capacity, "!%.2s%.3s,%d,%d,%s,%d,%d,%.*s,%d", record.talker,
+                      record.formatter, body.sentenceCount, body.sentenceNumber, sequence,
+                      body.channel, body.messageId, static_cast<int>(sizeof body.payload - 1),
+                      body.payload, body.fillBits),
+        capacity);
 }
 
 // $--ABK,xxxxxxxxx,a,x.x,x,x   (MMSI 0 and channel -128 written empty)
@@ -83,10 +83,10 @@ bool ComposeAbk(char* text, std::size_t capacity, const SentenceRecord& record) 
     CharacterText(channel, body.channel == kSignedByteNotAvailable
                                ? '\0'
                                : static_cast<char>('A' + body.channel));
-    return Fits(std::snprintf(text, capacity, "$%.2s%.3s,%s,%s,%d,%d,%d", record.talker,
-                              record.formatter, mmsi, channel, body.messageId,
-                              body.messageSequence, body.ackType),
-                capacity);
+    return Fits(
+        std::snprintf(text, capacity, "$%.2s%.3s,%s,%s,%d,%d,%d", record.talker, record.formatter,
+                      mmsi, channel, body.messageId, body.messageSequence, body.ackType),
+        capacity);
 }
 
 // $--ACK,xxx   (1000 and above written empty)
@@ -95,8 +95,9 @@ bool ComposeAck(char* text, std::size_t capacity, const SentenceRecord& record) 
     if (record.body.ack.alarmId < kAlarmIdNotAvailable) {
         std::snprintf(alarm, sizeof alarm, "%03u", static_cast<unsigned>(record.body.ack.alarmId));
     }
-    return Fits(std::snprintf(text, capacity, "$%.2s%.3s,%s", record.talker, record.formatter, alarm),
-                capacity);
+    return Fits(
+        std::snprintf(text, capacity, "$%.2s%.3s,%s", record.talker, record.formatter, alarm),
+        capacity);
 }
 
 // $--ALR,hhmmss.ss,xxx,A,A,c--c
@@ -106,11 +107,11 @@ bool ComposeAlr(char* text, std::size_t capacity, const SentenceRecord& record) 
     TimeText(time, body.utcTime, body.utcTime.hour < 24);
     CharacterText(condition, body.condition);
     CharacterText(ackState, body.ackState);
-    return Fits(std::snprintf(text, capacity, "$%.2s%.3s,%s,%u,%s,%s,%.*s", record.talker,
-                              record.formatter, time, static_cast<unsigned>(body.alarmNumber),
-                              condition, ackState, static_cast<int>(sizeof body.description - 1),
-                              body.description),
-                capacity);
+    return Fits(
+        std::snprintf(text, capacity, "$%.2s%.3s,%s,%u,%s,%s,%.*s", record.talker, record.formatter,
+                      time, static_cast<unsigned>(body.alarmNumber), condition, ackState,
+                      static_cast<int>(sizeof body.description - 1), body.description),
+        capacity);
 }
 
 // $--SSD,c--c,c--c,xxx,xxx,xx,xx,c,aa
@@ -122,12 +123,12 @@ bool ComposeSsd(char* text, std::size_t capacity, const SentenceRecord& record) 
     NumberTextUpTo(refC, body.refC, 63);
     NumberTextUpTo(refD, body.refD, 63);
     NumberTextUpTo(dte, body.dte, 1);
-    return Fits(std::snprintf(text, capacity, "$%.2s%.3s,%.*s,%.*s,%s,%s,%s,%s,%s,%.*s",
-                              record.talker, record.formatter,
-                              static_cast<int>(sizeof body.callSign - 1), body.callSign,
-                              static_cast<int>(sizeof body.name - 1), body.name, refA, refB, refC,
-                              refD, dte, static_cast<int>(sizeof body.sourceId - 1), body.sourceId),
-                capacity);
+    return Fits(
+        std::snprintf(text, capacity, "$%.2s%.3s,%.*s,%.*s,%s,%s,%s,%s,%s,%.*s", record.talker,
+                      record.formatter, static_cast<int>(sizeof body.callSign - 1), body.callSign,
+                      static_cast<int>(sizeof body.name - 1), body.name, refA, refB, refC, refD,
+                      dte, static_cast<int>(sizeof body.sourceId - 1), body.sourceId),
+        capacity);
 }
 
 // $--VSD,x.x,x.x,x.x,c--c,hhmmss.ss,xx,xx,x.x,x.x
@@ -156,11 +157,11 @@ bool ComposeAcs(char* text, std::size_t capacity, const SentenceRecord& record) 
     const AcsBody& body = record.body.acs;
     FieldText time;
     TimeText(time, body.utcTime, body.utcTime.hour != kHourNotAvailable);
-    return Fits(std::snprintf(text, capacity, "$%.2s%.3s,%d,%09u,%s,%02d,%02d,%04d", record.talker,
-                              record.formatter, body.sequenceNumber,
-                              static_cast<unsigned>(body.mmsi), time, body.day, body.month,
-                              body.year),
-                capacity);
+    return Fits(
+        std::snprintf(text, capacity, "$%.2s%.3s,%d,%09u,%s,%02d,%02d,%04d", record.talker,
+                      record.formatter, body.sequenceNumber, static_cast<unsigned>(body.mmsi), time,
+                      body.day, body.month, body.year),
+        capacity);
 }
 
 // $--ACA,x,llll.ll,a,yyyyy.yy,a,llll.ll,a,yyyyy.yy,a,x,xxxx,x,xxxx,x,x,x,a,x,hhmmss.ss
@@ -172,12 +173,12 @@ bool ComposeAca(char* text, std::size_t capacity, const SentenceRecord& record) 
     PositionText(southWest, body.southWest, 2);
     CharacterText(source, body.source);
     TimeText(time, body.inUseTime, body.inUseTime.hour != kHourNotAvailable);
-    return Fits(std::snprintf(text, capacity, "$%.2s%.3s,%d,%s,%s,%d,%04d,%d,%04d,%d,%d,%d,%s,%d,%s",
-                              record.talker, record.formatter, body.sequenceNumber, northEast,
-                              southWest, body.zoneSize, body.channelA, body.bandwidthA,
-                              body.channelB, body.bandwidthB, body.txRxMode, body.powerLevel,
-                              source, body.inUse, time),
-                capacity);
+    return Fits(
+        std::snprintf(text, capacity, "$%.2s%.3s,%d,%s,%s,%d,%04d,%d,%04d,%d,%d,%d,%s,%d,%s",
+                      record.talker, record.formatter, body.sequenceNumber, northEast, southWest,
+                      body.zoneSize, body.channelA, body.bandwidthA, body.channelB, body.bandwidthB,
+                      body.txRxMode, body.powerLevel, source, body.inUse, time),
+        capacity);
 }
 
 }  // namespace tideload

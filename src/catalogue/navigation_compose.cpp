@@ -30,12 +30,12 @@ bool ComposeRmc(char* text, std::size_t capacity, const SentenceRecord& record) 
     RealText(course, body.courseTrue, 4, 2);
     DateText(date, body.date.year, body.date.month, body.date.day);
     RealText(variation, body.magneticVariation, 4, 2);
-    CharacterText(direction, body.variationDirection == kMarkNotAvailable ? '\0'
-                                                                           : body.variationDirection);
+    CharacterText(direction,
+                  body.variationDirection == kMarkNotAvailable ? '\0' : body.variationDirection);
     CharacterText(mode, body.mode);
-    return Fits(std::snprintf(text, capacity, "$%.2s%.3s,%s,%s,%s,%s,%s,%s,%s,%s,%s",
-                              record.talker, record.formatter, time, status, position, speed,
-                              course, date, variation, direction, mode),
+    return Fits(std::snprintf(text, capacity, "$%.2s%.3s,%s,%s,%s,%s,%s,%s,%s,%s,%s", record.talker,
+                              record.formatter, time, status, position, speed, course, date,
+                              variation, direction, mode),
                 capacity);
 }
 
@@ -68,9 +68,9 @@ bool ComposeGsa(char* text, std::size_t capacity, const SentenceRecord& record) 
     char satellites[kGsaSatelliteCount * 5 + 1] = "";
     std::size_t used = 0;
     for (const std::int8_t id : body.satelliteIds) {
-        const int written = id > 0 ? std::snprintf(satellites + used, sizeof satellites - used,
-                                                   "%02d,", id)
-                                   : std::snprintf(satellites + used, sizeof satellites - used, ",");
+        const int written =
+            id > 0 ? std::snprintf(satellites + used, sizeof satellites - used, "%02d,", id)
+                   : std::snprintf(satellites + used, sizeof satellites - used, ",");
         used += static_cast<std::size_t>(written);
     }
     FieldText selection, pdop, hdop, vdop;
@@ -78,10 +78,10 @@ bool ComposeGsa(char* text, std::size_t capacity, const SentenceRecord& record) 
     RealText(pdop, body.pdop, 4, 2);
     RealText(hdop, body.hdop, 4, 2);
     RealText(vdop, body.vdop, 4, 2);
-    return Fits(std::snprintf(text, capacity, "$%.2s%.3s,%s,%d,%s%s,%s,%s", record.talker,
-                              record.formatter, selection, body.fixMode, satellites, pdop, hdop,
-                              vdop),
-                capacity);
+    return Fits(
+        std::snprintf(text, capacity, "$%.2s%.3s,%s,%d,%s%s,%s,%s", record.talker, record.formatter,
+                      selection, body.fixMode, satellites, pdop, hdop, vdop),
+        capacity);
 }
 
 // $--HDT,x.x,T   (heading written only from 0 to 360)
@@ -91,9 +91,9 @@ bool ComposeHdt(char* text, std::size_t capacity, const SentenceRecord& record) 
     if (body.heading >= 0.0F && body.heading <= 360.0F) {
         RealText(heading, body.heading, 3, 1);
     }
-    return Fits(std::snprintf(text, capacity, "$%.2s%.3s,%s,T", record.talker, record.formatter,
-                              heading),
-                capacity);
+    return Fits(
+        std::snprintf(text, capacity, "$%.2s%.3s,%s,T", record.talker, record.formatter, heading),
+        capacity);
 }
 
 }  // namespace tideload

@@ -43,7 +43,8 @@ SentenceRecord Alr(TimeOfDay time, std::uint16_t number, char condition, char ac
     record.body.alr.alarmNumber = number;
     record.body.alr.condition = condition;
     record.body.alr.ackState = ackState;
-    std::snprintf(record.body.alr.description, sizeof record.body.alr.description, "%s", description);
+    std::snprintf(record.body.alr.description, sizeof record.body.alr.description, "%s",
+                  description);
     return record;
 }
 
@@ -120,7 +121,8 @@ TEST(AisCompose, ExactText) {
         {"ack", Ack(5), "$AIACK,005*58\r\n"},
         {"ack not available", Ack(1000), "$AIACK,*6D\r\n"},
         {"abm with channel 2",
-         Encapsulation("ABM", Fragment(1, 1, 2, 2, "1P000Oh1IT1svTP2r:43grwb0Eq4", 0, 6, 366999712)),
+         Encapsulation("ABM",
+                       Fragment(1, 1, 2, 2, "1P000Oh1IT1svTP2r:43grwb0Eq4", 0, 6, 366999712)),
          "!AIABM,1,1,2,366999712,2,6,1P000Oh1IT1svTP2r:43grwb0Eq4,0*59\r\n"},
         {"bbm", Encapsulation("BBM", Fragment(1, 1, -128, 1, "H>4nJ3P0000", 2, 8)),
          "!AIBBM,1,1,,1,8,H>4nJ3P0000,2*57\r\n"},
@@ -136,18 +138,21 @@ TEST(AisCompose, ExactText) {
         {"ssd", Ssd("DK1234", "MY SHIP", 100, 20, 5, 6, 0, "AI"),
          "$AISSD,DK1234,MY SHIP,100,20,5,6,0,AI*79\r\n"},
         {"ssd not available", Ssd("", "", 512, 512, 64, 64, 2, ""), "$AISSD,,,,,,,,*4C\r\n"},
-        {"vsd; the draught keeps its width of four", Vsd(70, 5.0F, 12, "ROTTERDAM", {6, 30, 0, 0}, 24, 12, 5, 0),
+        {"vsd; the draught keeps its width of four",
+         Vsd(70, 5.0F, 12, "ROTTERDAM", {6, 30, 0, 0}, 24, 12, 5, 0),
          "$AIVSD,70, 5.0,12,ROTTERDAM,063000.00,24,12,5,0*03\r\n"},
         {"vsd not available, draught 30", Vsd(256, 30.0F, 8192, "", kNoTime, 32, 13, 128, 16),
          "$AIVSD,,,,,,,,,*65\r\n"},
-        {"vsd at its limits, ETA month 13 empty", Vsd(255, 25.5F, 8191, "", kNoTime, 31, 13, 15, 15),
+        {"vsd at its limits, ETA month 13 empty",
+         Vsd(255, 25.5F, 8191, "", kNoTime, 31, 13, 15, 15),
          "$AIVSD,255,25.5,8191,,,31,,15,15*48\r\n"},
         {"acs", Acs(3, 2570007, {12, 12, 12, 0}, 15, 6, 2024),
          "$AIACS,3,002570007,121212.00,15,06,2024*76\r\n"},
         {"acs without time", Acs(0, 0, kNoTime, 0, 0, 0), "$AIACS,0,000000000,,00,00,0000*59\r\n"},
         {"aca corner at 12 degrees 34.567 minutes north",
          Aca(kCorner, {-12.0F, -4.0F}, 'C', {10, 10, 10, 0}),
-         "$AIACA,1,1234.56,N,00530.00,E,1200.00,S,00400.00,W,2,2087,0,2088,0,0,1,C,1,101010.00*3E\r\n"},
+         "$AIACA,1,1234.56,N,00530.00,E,1200.00,S,00400.00,W,2,2087,0,2088,0,0,1,C,1,101010.00*"
+         "3E\r\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Composed(c.record), c.expected) << c.legend;
@@ -156,7 +161,8 @@ TEST(AisCompose, ExactText) {
 
 TEST(AisCompose, AcaCornersNotAvailable) {
     SentenceRecord record = Addressed("AI", "ACA");
-    record.body.aca = AcaBody{0, kNoCorner, {-91.0F, -181.0F}, 0, 0, 0, 0, 0, 0, 0, '\0', 0, kNoTime};
+    record.body.aca =
+        AcaBody{0, kNoCorner, {-91.0F, -181.0F}, 0, 0, 0, 0, 0, 0, 0, '\0', 0, kNoTime};
     EXPECT_EQ(Composed(record), "$AIACA,0,,,,,,,,,0,0000,0,0000,0,0,0,,0,*57\r\n");
 }
 
@@ -166,9 +172,12 @@ TEST(AisCompose, RoundTrips) {
         {"abk", Abk(366999712, 1), nullptr},
         {"abk empty channel", Abk(0, -128), nullptr},
         {"ack", Ack(5), nullptr},
-        {"abm", Encapsulation("ABM", Fragment(1, 1, 2, 2, "1P000Oh1IT1svTP2r:43grwb0Eq4", 0, 12, 1)), nullptr},
+        {"abm",
+         Encapsulation("ABM", Fragment(1, 1, 2, 2, "1P000Oh1IT1svTP2r:43grwb0Eq4", 0, 12, 1)),
+         nullptr},
         {"bbm", Encapsulation("BBM", Fragment(2, 2, -128, 3, "H>4nJ3P0000", 2, 14)), nullptr},
-        {"vdo", Encapsulation("VDO", Fragment(2, 2, 9, 'A', "B3aC3LP00063aj7RNpl03wSUwP06", 4)), nullptr},
+        {"vdo", Encapsulation("VDO", Fragment(2, 2, 9, 'A', "B3aC3LP00063aj7RNpl03wSUwP06", 4)),
+         nullptr},
         {"alr", Alr({12, 34, 56, 0}, 42, 'A', 'V', "Fire in engine room"), nullptr},
         {"ssd", Ssd("DK1234", "MY SHIP", 100, 20, 5, 6, 0, "AI"), nullptr},
         {"vsd", Vsd(70, 5.0F, 12, "ROTTERDAM", {6, 30, 0, 0}, 24, 12, 5, 0), nullptr},
@@ -180,8 +189,10 @@ TEST(AisCompose, RoundTrips) {
         char line[kReceiveBufferSize] = {};
         std::snprintf(line, sizeof line, "%s", text.c_str());
         SentenceRecord read{};
-        ASSERT_TRUE(SentenceLayer::ParseByType(line, sizeof line, read)) << c.legend << ": " << text;
-        EXPECT_EQ(std::memcmp(&read.body, &c.record.body, sizeof read.body), 0) << c.legend << ": " << text;
+        ASSERT_TRUE(SentenceLayer::ParseByType(line, sizeof line, read))
+            << c.legend << ": " << text;
+        EXPECT_EQ(std::memcmp(&read.body, &c.record.body, sizeof read.body), 0)
+            << c.legend << ": " << text;
     }
 }
 

@@ -14,19 +14,21 @@ using test::Accepts;
 using test::Encoded;
 
 class AisStore : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<SentenceLayer> layer = std::make_unique<SentenceLayer>();
 };
 
 TEST_F(AisStore, VsdTimeGoesIntoAcaAndAcs) {
     ASSERT_TRUE(Accepts(*layer, "AIACS,3,002570007,121212.00,15,06,2024"));
-    ASSERT_TRUE(Accepts(*layer, "AIACA,1,1230.00,N,00530.00,E,,,,,2,2087,0,2088,0,0,1,C,1,101010.00"));
+    ASSERT_TRUE(
+        Accepts(*layer, "AIACA,1,1230.00,N,00530.00,E,,,,,2,2087,0,2088,0,0,1,C,1,101010.00"));
     ASSERT_TRUE(Accepts(*layer, "AIVSD,70,12.5,12,ROTTERDAM,063000.00,24,12,5,0"));
     // ACA and ACS share the sequence number too: ACA's 1 is the newest.
     EXPECT_EQ(Encoded(*layer, "ACS", "AI"), "$AIACS,1,002570007,063000.00,24,12,2024*75\r\n");
     EXPECT_EQ(Encoded(*layer, "ACA", "AI"),
               "$AIACA,1,1230.00,N,00530.00,E,,,,,2,2087,0,2088,0,0,1,C,1,063000.00*0E\r\n");
-    EXPECT_EQ(Encoded(*layer, "VSD", "AI"), "$AIVSD,70,12.5,12,ROTTERDAM,063000.00,24,12,5,0*10\r\n");
+    EXPECT_EQ(Encoded(*layer, "VSD", "AI"),
+              "$AIVSD,70,12.5,12,ROTTERDAM,063000.00,24,12,5,0*10\r\n");
 }
 
 TEST_F(AisStore, AbkAndAbmChangeTheMmsiOfAcs) {

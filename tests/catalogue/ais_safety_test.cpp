@@ -42,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptCase{"vdm 5 fields", '!', "AIVDM,1,1,,B,13aGhtw0R<OJf=6LgQ?Ad1FF05`L", false},
         AcceptCase{"vdm 62 characters without sequence", '!', "AIVDM,2,1,,," + k62 + ",0", true},
         AcceptCase{"vdo empty channel", '!', "AIVDO,1,1,,,B3aC3LP00063aj7RNpl03wSUwP06,0", true},
-        AcceptCase{"abm plain", '!', "AIABM,1,1,2,366999712,2,6,1P000Oh1IT1svTP2r:43grwb0Eq4,0", true},
+        AcceptCase{"abm plain", '!', "AIABM,1,1,2,366999712,2,6,1P000Oh1IT1svTP2r:43grwb0Eq4,0",
+                   true},
         AcceptCase{"abm message 8", '!', "AIABM,1,1,2,366999712,2,8,1P000Oh1IT,0", false},
         AcceptCase{"abm message 12", '!', "AIABM,1,1,2,366999712,2,12,1P000Oh1IT,0", true},
         AcceptCase{"abm empty channel", '!', "AIABM,1,1,2,366999712,,6,1P000Oh1IT,0", false},
@@ -50,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptCase{"abm empty sequence", '!', "AIABM,1,1,,366999712,1,6,1P000Oh1IT,0", false},
         AcceptCase{"abm sequence 4", '!', "AIABM,1,1,4,366999712,1,6,1P000Oh1IT,0", false},
         AcceptCase{"abm count 0", '!', "AIABM,0,1,1,366999712,1,6,1P000Oh1IT,0", false},
-        AcceptCase{"abm destination of ten digits", '!', "AIABM,1,1,1,1000000000,1,6,1P000Oh1IT,0", false},
+        AcceptCase{"abm destination of ten digits", '!', "AIABM,1,1,1,1000000000,1,6,1P000Oh1IT,0",
+                   false},
         AcceptCase{"abm negative destination", '!', "AIABM,1,1,1,-1,1,6,1P000Oh1IT,0", false},
         AcceptCase{"abm empty destination", '!', "AIABM,1,1,1,,1,6,1P000Oh1IT,0", true},
         AcceptCase{"bbm any channel", '!', "AIBBM,1,1,,7,8,H>4nJ3P0000,2", true},
@@ -70,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 class AisParse : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<SentenceLayer> layer = std::make_unique<SentenceLayer>();
     const SentenceBody& body() const { return layer->received.body; }
 };
@@ -179,7 +181,9 @@ TEST_F(AisParse, AlrKeepsAnEmptyDescriptionAsABlankAndCutsALongOne) {
 
 TEST_F(AisParse, AcaAndAcsFields) {
     // Longer than a received line may be, so read by the parser itself.
-    char line[] = "$AIACA,1,1234.56,N,00530.00,E,1200.00,S,00400.00,W,2,2087,0,2088,0,0,1,C,1,101010.00*00\r\n";
+    char line[] =
+        "$AIACA,1,1234.56,N,00530.00,E,1200.00,S,00400.00,W,2,2087,0,2088,0,0,1,C,1,101010.00*"
+        "00\r\n";
     SentenceRecord record{};
     ASSERT_TRUE(ParseAca(line, record));
     const AcaBody& aca = record.body.aca;

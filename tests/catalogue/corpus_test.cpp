@@ -177,9 +177,8 @@ TEST(Corpus, TransponderLog) {
         return;
     }
     const std::map<std::string, Tally> expected = {
-        {"GLL", {12, 0}}, {"VTG", {12, 0}}, {"ZDA", {12, 0}}, {"HDT", {12, 0}},
-        {"ROT", {12, 0}}, {"VDM", {2, 0}},  {"VDO", {12, 0}}, {"GGA", {0, 12}},
-        {"RMC", {0, 12}}, {"DTM", {0, 12}},
+        {"GLL", {12, 0}}, {"VTG", {12, 0}}, {"ZDA", {12, 0}}, {"HDT", {12, 0}}, {"ROT", {12, 0}},
+        {"VDM", {2, 0}},  {"VDO", {12, 0}}, {"GGA", {0, 12}}, {"RMC", {0, 12}}, {"DTM", {0, 12}},
     };
     EXPECT_EQ(DecodeLog(name), expected);
 }
@@ -192,7 +191,10 @@ TEST(Corpus, ReceiverLog) {
         return;
     }
     const std::map<std::string, Tally> expected = {
-        {"RMC", {34, 0}}, {"GBS", {33, 0}}, {"VDM", {42, 0}}, {"VDO", {33, 0}},
+        {"RMC", {34, 0}},
+        {"GBS", {33, 0}},
+        {"VDM", {42, 0}},
+        {"VDO", {33, 0}},
     };
     EXPECT_EQ(DecodeLog(name), expected);
 }

@@ -18,7 +18,8 @@ constexpr TimeOfDay kNoTime{24, 60, 60, 0};
 SentenceRecord Rmc(TimeOfDay time, char status, Position position, float speed, float course,
                    CalendarDate date, float variation, char direction, char mode) {
     SentenceRecord record = Addressed("GP", "RMC");
-    record.body.rmc = RmcBody{time, status, position, speed, course, date, variation, direction, mode};
+    record.body.rmc =
+        RmcBody{time, status, position, speed, course, date, variation, direction, mode};
     return record;
 }
 
@@ -30,7 +31,8 @@ TEST(NavigationCompose, RmcExactText) {
     };
     const Case cases[] = {
         {"every field",
-         Rmc({12, 35, 19, 0}, 'A', {48.125F, -11.0625F}, 22.4F, 84.4F, {2094, 3, 23}, 3.1F, 'W', 'A'),
+         Rmc({12, 35, 19, 0}, 'A', {48.125F, -11.0625F}, 22.4F, 84.4F, {2094, 3, 23}, 3.1F, 'W',
+             'A'),
          "$GPRMC,123519.00,A,4807.50000,N,01103.75000,W,22.400,84.40,230394,3.10,W,A*36\r\n"},
         {"latitude 91 and hour 24: empty fields, still 12 of them",
          Rmc(kNoTime, 'V', {91.0F, 181.0F}, kRealNotAvailable, kRealNotAvailable, {0, 0, 0},
@@ -60,12 +62,19 @@ TEST(NavigationCompose, RmcExactText) {
 
 TEST(NavigationCompose, GbsExactText) {
     SentenceRecord record = Addressed("GP", "GBS");
-    record.body.gbs = GbsBody{{19, 49, 7, 0}, 3.0F, 1.9F, 4.2F, 255, kRealNotAvailable,
-                              kRealNotAvailable, kRealNotAvailable};
+    record.body.gbs =
+        GbsBody{{19, 49, 7, 0},   3.0F, 1.9F, 4.2F, 255, kRealNotAvailable, kRealNotAvailable,
+                kRealNotAvailable};
     EXPECT_EQ(Composed(record), "$GPGBS,194907.00,3.00,1.90,4.20,,,,*7E\r\n");
 
-    record.body.gbs = GbsBody{{19, 49, 7, 0}, kRealNotAvailable, kRealNotAvailable,
-                              kRealNotAvailable, 7, 0.05F, -1.25F, 2.5F};
+    record.body.gbs = GbsBody{{19, 49, 7, 0},
+                              kRealNotAvailable,
+                              kRealNotAvailable,
+                              kRealNotAvailable,
+                              7,
+                              0.05F,
+                              -1.25F,
+                              2.5F};
     EXPECT_EQ(Composed(record), "$GPGBS,194907.00,,,,7,0.05,-1.25,2.50*6D\r\n");
 
     // Taken as signed, 200 is negative; 100 is beyond two digits: both empty.
@@ -77,8 +86,9 @@ TEST(NavigationCompose, GbsExactText) {
 
 TEST(NavigationCompose, GsaWritesTwelveIdentifierFields) {
     SentenceRecord record = Addressed("GP", "GSA");
-    record.body.gsa = GsaBody{'A', 3, {5, 12, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128},
-                              1.5F, 0.9F, 1.2F};
+    record.body.gsa =
+        GsaBody{'A',  3,    {5, 12, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128},
+                1.5F, 0.9F, 1.2F};
     EXPECT_EQ(Composed(record), "$GPGSA,A,3,05,12,,,,,,,,,,,1.50,0.90,1.20*0A\r\n");
 }
 
@@ -102,8 +112,8 @@ TEST(NavigationCompose, HdtHeadingOnlyFrom0To360) {
 
 TEST(NavigationCompose, ComposedSentencesDecodeToTheSameBody) {
     auto layer = std::make_unique<SentenceLayer>();
-    const SentenceRecord rmc =
-        Rmc({12, 35, 19, 50}, 'A', {48.125F, -11.0625F}, 22.4F, 84.4F, {2094, 3, 23}, 3.1F, 'W', 'D');
+    const SentenceRecord rmc = Rmc({12, 35, 19, 50}, 'A', {48.125F, -11.0625F}, 22.4F, 84.4F,
+                                   {2094, 3, 23}, 3.1F, 'W', 'D');
     ASSERT_NE(layer->DecodeSentence(Composed(rmc).c_str()), DecodeResult::Refused);
     const RmcBody& got = layer->received.body.rmc;
     EXPECT_EQ(+got.utcTime.hour, 12);
@@ -122,7 +132,8 @@ TEST(NavigationCompose, ComposedSentencesDecodeToTheSameBody) {
     EXPECT_EQ(+got.mode, 'D');
 
     SentenceRecord gsa = Addressed("GN", "GSA");
-    gsa.body.gsa = GsaBody{'M', 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 99}, 2.5F, kRealNotAvailable, 1.0F};
+    gsa.body.gsa =
+        GsaBody{'M', 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 99}, 2.5F, kRealNotAvailable, 1.0F};
     ASSERT_NE(layer->DecodeSentence(Composed(gsa).c_str()), DecodeResult::Refused);
     EXPECT_EQ(std::memcmp(&layer->received.body.gsa, &gsa.body.gsa, sizeof(GsaBody)), 0);
 
@@ -130,6 +141,21 @@ TEST(NavigationCompose, ComposedSentencesDecodeToTheSameBody) {
     gbs.body.gbs = GbsBody{{1, 2, 3, 25}, 0.5F, kRealNotAvailable, 4.25F, 12, 0.75F, -2.5F, 3.0F};
     ASSERT_NE(layer->DecodeSentence(Composed(gbs).c_str()), DecodeResult::Refused);
     EXPECT_EQ(std::memcmp(&layer->received.body.gbs, &gbs.body.gbs, sizeof(GbsBody)), 0);
+}
+
+}  // namespace
+}  // namespace tideload
+
+namespace tideload {
+namespace {
+
+TEST(NavigationCompose, TextThatDoesNotFitIsRefused) {
+    SentenceRecord record = test::Addressed("HE", "HDT");
+    record.body.hdt.heading = 274.07F;
+    char text[15];  // "$HEHDT,274.1,T" and its NUL
+    EXPECT_TRUE(ComposeHdt(text, sizeof text, record));
+    EXPECT_STREQ(text, "$HEHDT,274.1,T");
+    EXPECT_FALSE(ComposeHdt(text, sizeof text - 1, record));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ using test::Accepts;
 using test::Encoded;
 
 class NavigationStore : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<SentenceLayer> layer = std::make_unique<SentenceLayer>();
 };
 
@@ -45,7 +45,8 @@ TEST_F(NavigationStore, DateComesFromZdaOrRmcAndTheNewestTimeWins) {
 }
 
 TEST_F(NavigationStore, ReceivedRmcIsComposedBack) {
-    ASSERT_TRUE(Accepts(*layer, "GPRMC,123520.00,A,4807.50000,N,01103.75000,W,22.400,84.40,230324,,,D"));
+    ASSERT_TRUE(
+        Accepts(*layer, "GPRMC,123520.00,A,4807.50000,N,01103.75000,W,22.400,84.40,230324,,,D"));
     EXPECT_EQ(Encoded(*layer, "RMC", "GP"),
               "$GPRMC,123520.00,A,4807.50000,N,01103.75000,W,22.400,84.40,230324,0.00,,D*67\r\n");
 }
@@ -53,7 +54,8 @@ TEST_F(NavigationStore, ReceivedRmcIsComposedBack) {
 TEST_F(NavigationStore, GsaKeepsItsOwnHdopAgainstGga) {
     ASSERT_TRUE(Accepts(*layer, "GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1"));
     ASSERT_TRUE(Accepts(*layer, "GPGGA,123519,4807.038,N,01131.000,E,1,08,5.0,545.4,M,46.9,M,,"));
-    EXPECT_EQ(Encoded(*layer, "GSA", "GP"), "$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.50,1.30,2.10*09\r\n");
+    EXPECT_EQ(Encoded(*layer, "GSA", "GP"),
+              "$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.50,1.30,2.10*09\r\n");
 }
 
 TEST_F(NavigationStore, GbsTakesTheNewestTime) {

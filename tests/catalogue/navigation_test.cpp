@@ -15,7 +15,7 @@ namespace {
 using test::Accepts;
 
 class NavigationParse : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<SentenceLayer> layer = std::make_unique<SentenceLayer>();
     const SentenceBody& body() const { return layer->received.body; }
 };
@@ -36,29 +36,45 @@ TEST_P(NavigationAcceptance, AcceptsOrRefuses) {
 INSTANTIATE_TEST_SUITE_P(
     Ranges, NavigationAcceptance,
     ::testing::Values(
-        AcceptCase{"gga plain", "GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", true},
-        AcceptCase{"gga 13 fields", "GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,", false},
-        AcceptCase{"gga 13 satellites", "GPGGA,123519,4807.038,N,01131.000,E,1,13,0.9,545.4,M,46.9,M,,", false},
-        AcceptCase{"gga 268 satellites, 12 once cut to a byte", "GPGGA,123519,4807.038,N,01131.000,E,1,268,0.9,545.4,M,46.9,M,,", false},
-        AcceptCase{"gga hdop 99.9", "GPGGA,123519,4807.038,N,01131.000,E,1,08,99.9,545.4,M,46.9,M,,", true},
-        AcceptCase{"gga hdop 100.0", "GPGGA,123519,4807.038,N,01131.000,E,1,08,100.0,545.4,M,46.9,M,,", false},
-        AcceptCase{"gga negative hdop", "GPGGA,123519,4807.038,N,01131.000,E,1,08,-1,545.4,M,46.9,M,,", false},
-        AcceptCase{"gga station 1023", "GPGGA,123519,4807.038,N,01131.000,E,2,08,0.9,545.4,M,46.9,M,3.2,1023", true},
-        AcceptCase{"gga station 1024", "GPGGA,123519,4807.038,N,01131.000,E,2,08,0.9,545.4,M,46.9,M,3.2,1024", false},
-        AcceptCase{"gns hdop 99.9", "GNGNS,123519,4807.038,N,01131.000,E,AA,08,99.9,545.4,46.9,,", true},
-        AcceptCase{"gns hdop 100.0", "GNGNS,123519,4807.038,N,01131.000,E,AA,08,100.0,545.4,46.9,,", false},
-        AcceptCase{"gns empty hdop", "GNGNS,123519,4807.038,N,01131.000,E,AA,08,,545.4,46.9,,", true},
+        AcceptCase{"gga plain", "GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,",
+                   true},
+        AcceptCase{"gga 13 fields", "GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,",
+                   false},
+        AcceptCase{"gga 13 satellites",
+                   "GPGGA,123519,4807.038,N,01131.000,E,1,13,0.9,545.4,M,46.9,M,,", false},
+        AcceptCase{"gga 268 satellites, 12 once cut to a byte",
+                   "GPGGA,123519,4807.038,N,01131.000,E,1,268,0.9,545.4,M,46.9,M,,", false},
+        AcceptCase{"gga hdop 99.9",
+                   "GPGGA,123519,4807.038,N,01131.000,E,1,08,99.9,545.4,M,46.9,M,,", true},
+        AcceptCase{"gga hdop 100.0",
+                   "GPGGA,123519,4807.038,N,01131.000,E,1,08,100.0,545.4,M,46.9,M,,", false},
+        AcceptCase{"gga negative hdop",
+                   "GPGGA,123519,4807.038,N,01131.000,E,1,08,-1,545.4,M,46.9,M,,", false},
+        AcceptCase{"gga station 1023",
+                   "GPGGA,123519,4807.038,N,01131.000,E,2,08,0.9,545.4,M,46.9,M,3.2,1023", true},
+        AcceptCase{"gga station 1024",
+                   "GPGGA,123519,4807.038,N,01131.000,E,2,08,0.9,545.4,M,46.9,M,3.2,1024", false},
+        AcceptCase{"gns hdop 99.9", "GNGNS,123519,4807.038,N,01131.000,E,AA,08,99.9,545.4,46.9,,",
+                   true},
+        AcceptCase{"gns hdop 100.0", "GNGNS,123519,4807.038,N,01131.000,E,AA,08,100.0,545.4,46.9,,",
+                   false},
+        AcceptCase{"gns empty hdop", "GNGNS,123519,4807.038,N,01131.000,E,AA,08,,545.4,46.9,,",
+                   true},
         AcceptCase{"gsv 7 fields", "GPGSV,3,1,11,03,03,111,00", true},
         AcceptCase{"gsv 9 fields", "GPGSV,3,1,11,03,03,111,00,04,15", false},
-        AcceptCase{"gsv 19 fields", "GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00", true},
-        AcceptCase{"gsv 23 fields", "GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00,1,2,3,4", false},
+        AcceptCase{"gsv 19 fields",
+                   "GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00", true},
+        AcceptCase{"gsv 23 fields",
+                   "GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00,1,2,3,4",
+                   false},
         AcceptCase{"gsv message count 10", "GPGSV,10,1,11,03,03,111,00", false},
         AcceptCase{"gsv message number 10", "GPGSV,3,10,11,03,03,111,00", false},
         AcceptCase{"gsv elevation 90", "GPGSV,3,1,11,03,90,111,00", true},
         AcceptCase{"gsv elevation 91", "GPGSV,3,1,11,03,91,111,00", false},
         AcceptCase{"gsv azimuth 359", "GPGSV,3,1,11,03,03,359,00", true},
         AcceptCase{"gsv azimuth 360", "GPGSV,3,1,11,03,03,360,00", false},
-        AcceptCase{"gsv snr 100 of the second satellite", "GPGSV,3,1,11,03,03,111,00,04,15,270,100", false},
+        AcceptCase{"gsv snr 100 of the second satellite", "GPGSV,3,1,11,03,03,111,00,04,15,270,100",
+                   false},
         AcceptCase{"vtg mark TT", "GPVTG,054.7,TT,034.4,M,005.5,N,010.2,K,A", false},
         AcceptCase{"vtg kmh mark KK", "GPVTG,054.7,T,034.4,M,005.5,N,010.2,KK,A", false},
         AcceptCase{"zda month 13", "GPZDA,201530.00,04,13,2003,00,00", false},
@@ -68,17 +84,18 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptCase{"zda zone hours -13", "GPZDA,201530.00,04,07,2003,-13,00", true},
         AcceptCase{"zda zone minutes 60", "GPZDA,201530.00,04,07,2003,00,60", false},
         AcceptCase{"hdt 3 fields", "HEHDT,274.07,T,", false},
-        AcceptCase{"rot", "HEROT,-2.3,A", true},
-        AcceptCase{"dtm 2 fields", "GPDTM,W84,C", false},
+        AcceptCase{"rot", "HEROT,-2.3,A", true}, AcceptCase{"dtm 2 fields", "GPDTM,W84,C", false},
         AcceptCase{"rma takes any number of fields", "GPRMA,A,4807.038,N,01131.000,E,,,,,,", true},
         AcceptCase{"rma with its status alone", "GPRMA,A", true},
         AcceptCase{"wpl 4 fields", "GPWPL,4917.16,N,12310.64,W", false},
         AcceptCase{"gsa 16 fields", "GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3", false},
         AcceptCase{"grs 13 fields", "GPGRS,220320.0,0,-0.8,-0.2,-0.1,-0.2,0.8,0.6,,,,,", false},
-        AcceptCase{"gst 8 fields", "GPGST,172814.0,0.006,0.023,0.020,273.6,0.023,0.020,0.031", true},
+        AcceptCase{"gst 8 fields", "GPGST,172814.0,0.006,0.023,0.020,273.6,0.023,0.020,0.031",
+                   true},
         AcceptCase{"osd 9 fields", "RAOSD,35.1,A,36.0,P,10.2,P,15.3,0.1,N", true},
         AcceptCase{"vbw 5 fields", "VDVBW,1.2,0.1,A,1.3,0.2", false},
-        AcceptCase{"lower-case formatter", "GPgga,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", false}),
+        AcceptCase{"lower-case formatter",
+                   "GPgga,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", false}),
     [](const ::testing::TestParamInfo<AcceptCase>& test) {
         std::string name = test.param.legend;
         for (char& c : name) {
@@ -108,7 +125,8 @@ TEST_F(NavigationParse, GgaFieldsAndSentinels) {
 }
 
 TEST_F(NavigationParse, GgaEmptyQualityIs128) {
-    ASSERT_TRUE(Accepts(*layer, "GPGGA,123519,4807.038,N,01131.000,E,,08,0.9,545.4,M,46.9,M,2.0,0031"));
+    ASSERT_TRUE(
+        Accepts(*layer, "GPGGA,123519,4807.038,N,01131.000,E,,08,0.9,545.4,M,46.9,M,2.0,0031"));
     EXPECT_EQ(+body().gga.quality, 128);
     EXPECT_EQ(+body().gga.satellitesUsed, 8);
     EXPECT_FLOAT_EQ(body().gga.hdop, 0.9F);
@@ -117,7 +135,8 @@ TEST_F(NavigationParse, GgaEmptyQualityIs128) {
 }
 
 TEST_F(NavigationParse, GnsKeepsModeAndSatellitesAsText) {
-    ASSERT_TRUE(Accepts(*layer, "GNGNS,014035.00,4332.69262,S,17235.48549,E,RR,13,0.9,25.63,11.24,,"));
+    ASSERT_TRUE(
+        Accepts(*layer, "GNGNS,014035.00,4332.69262,S,17235.48549,E,RR,13,0.9,25.63,11.24,,"));
     const GnsBody& gns = body().gns;
     EXPECT_EQ(std::string(gns.mode, 2), "RR");
     EXPECT_EQ(std::string(gns.satellitesUsed, 2), "13");
@@ -162,7 +181,8 @@ TEST_F(NavigationParse, GsvWithTwoSatellitesLeavesTheOtherPlacesEmpty) {
 }
 
 TEST_F(NavigationParse, GsvClearsSatellitesOfAnEarlierSentence) {
-    ASSERT_TRUE(Accepts(*layer, "GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00"));
+    ASSERT_TRUE(
+        Accepts(*layer, "GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00"));
     ASSERT_TRUE(Accepts(*layer, "GPGSV,3,3,11,22,42,067,42"));
     EXPECT_EQ(+body().gsv.satelliteCount, 1);
     EXPECT_EQ(+body().gsv.satelliteIds[0], 22);
@@ -171,7 +191,8 @@ TEST_F(NavigationParse, GsvClearsSatellitesOfAnEarlierSentence) {
 }
 
 TEST_F(NavigationParse, RmcFieldsKeepTheVariationSign) {
-    ASSERT_TRUE(Accepts(*layer, "GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W,A"));
+    ASSERT_TRUE(
+        Accepts(*layer, "GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W,A"));
     const RmcBody& rmc = body().rmc;
     EXPECT_EQ(+rmc.status, 'A');
     EXPECT_FLOAT_EQ(rmc.speedKnots, 22.4F);
@@ -340,7 +361,8 @@ TEST_F(NavigationParse, WplIdentifierLongerThanItsRoomIsCut) {
     const std::string identifier(80, 'K');
     std::string line = "$GPWPL,4917.16,N,12310.64,W," + identifier + "*00\r\n";
     ASSERT_TRUE(ParseWpl(line.data(), record));
-    EXPECT_EQ(std::strlen(record.body.wpl.waypointId), static_cast<std::size_t>(kWaypointIdRoom - 1));
+    EXPECT_EQ(std::strlen(record.body.wpl.waypointId),
+              static_cast<std::size_t>(kWaypointIdRoom - 1));
     EXPECT_EQ(std::string(record.body.wpl.waypointId), identifier.substr(0, kWaypointIdRoom - 1));
 }
 
