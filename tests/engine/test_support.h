@@ -112,4 +112,16 @@ inline ReceivedImage Reassemble(const std::vector<std::vector<std::uint8_t>>& se
     return image;
 }
 
+// Every raw (non-sentence) transmission in sent[first, last), run together.
+inline std::vector<std::uint8_t> RawBytes(const std::vector<std::vector<std::uint8_t>>& sent, std::size_t first,
+                                          std::size_t last) {
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = first; i < last; ++i) {
+        if (!sent[i].empty() && sent[i][0] != '$') {
+            bytes.insert(bytes.end(), sent[i].begin(), sent[i].end());
+        }
+    }
+    return bytes;
+}
+
 }  // namespace tideload::test

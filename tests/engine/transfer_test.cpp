@@ -89,6 +89,8 @@ TEST_F(TransferTest, KernelThenApplicationReachTheDeviceUnchanged) {
     EXPECT_EQ(kernelReceived.blocks, 240);
     EXPECT_TRUE(kernelReceived.endBlockSeen);
     EXPECT_TRUE(kernelReceived.firmware == kernelFirmware);
+    // Byte for byte, what left is the image file.
+    EXPECT_TRUE(test::RawBytes(host.sent, kernelStart, host.sent.size()) == BuildImage(kernelFirmware));
     EXPECT_EQ(host.blockCount, "240/240");
     EXPECT_EQ(host.progress.back(), 100);
     EXPECT_EQ(host.partStatus, "Upgrade AIS Kernel");
@@ -133,6 +135,7 @@ TEST_F(TransferTest, KernelThenApplicationReachTheDeviceUnchanged) {
     EXPECT_EQ(AcknowledgeBlocks(), 13);
     const auto applicationReceived = Reassemble(host.sent, applicationStart, host.sent.size(), kBlockSize);
     EXPECT_TRUE(applicationReceived.firmware == application);
+    EXPECT_TRUE(test::RawBytes(host.sent, applicationStart, host.sent.size()) == BuildImage(application));
     EXPECT_EQ(host.partStatus, "Upgrade AIS Application");
 
     Feed(DeviceDbg(104, -8889));
@@ -162,6 +165,16 @@ TEST_F(TransferTest, ClassOneDeviceGetsBlocksEndingInTheSixteenBitSum) {
     const auto received = Reassemble(host.sent, start, host.sent.size(), kWideBlockSize);
     EXPECT_TRUE(received.firmware == firmware);
     EXPECT_TRUE(received.endBlockSeen);
+    // Apart from the trailer, each block is the file's block unchanged.
+    const Bytes image = BuildImage(firmware, 200);
+    const Bytes sent = test::RawBytes(host.sent, start, host.sent.size());
+    ASSERT_EQ(sent.size(), 6u * kWideBlockSize);
+    for (std::size_t block = 0; block < 6; ++block) {
+        EXPECT_TRUE(std::equal(image.begin() + static_cast<long>(block * kBlockSize),
+                               image.begin() + static_cast<long>(block * kBlockSize + kBlockCheckOffset),
+                               sent.begin() + static_cast<long>(block * kWideBlockSize)))
+            << "block " << block + 1;
+    }
 }
 
 TEST_F(TransferTest, DeviceStatusDecidesWhichBlockLeaves) {
@@ -172,7 +185,7 @@ TEST_F(TransferTest, DeviceStatusDecidesWhichBlockLeaves) {
         int expectedBlock;
     };
     const Step steps[] = {
-        {"the first proprietary sentence asks for block 1", 999, 1},
+        {"status -1 with no block in hand yet sends block 1", -1, 1},
         {"status 0 while block 1 is in hand repeats it", 0, 1},
         {"status -1 repeats the block in hand", -1, 1},
         {"acknowledged block 1", 1, 2},
@@ -182,7 +195,7 @@ TEST_F(TransferTest, DeviceStatusDecidesWhichBlockLeaves) {
     };
     for (const auto& step : steps) {
         const std::size_t before = host.sent.size();
-        Feed(step.status == 999 ? DeviceDbg(103, 6) : DeviceDbg(104, step.status));
+        Feed(DeviceDbg(104, step.status));
         ASSERT_EQ(host.sent.size(), before + 1) << step.legend;
         EXPECT_EQ(LastBlock(), step.expectedBlock) << step.legend;
         EXPECT_EQ(state.BlockNumber, step.expectedBlock) << step.legend;
