@@ -72,6 +72,9 @@ TEST(IdentityTest, RefusesTextsThatWouldBreakTheBlock) {
          [](IdentityConfig& c) { c.device_data = {"x[DEVICE DATA END]"}; }, "block marker"},
         {"over-long data line",
          [](IdentityConfig& c) { c.device_data = {std::string(61, 'x')}; }, "longer than 60"},
+        {"over-long bootloader version",
+         [](IdentityConfig& c) { c.display_bootloader = std::string(51, '1'); },
+         "display bootloader version: longer than 50"},
         {"exclamation mark in data", [](IdentityConfig& c) { c.device_data = {"Hi!"}; },
          "device data line"},
     };

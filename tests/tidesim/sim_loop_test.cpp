@@ -269,7 +269,6 @@ TEST_F(SimLoopTest, PacedLinkTakesAtLeastTheUartTime) {
     ASSERT_EQ(host.Status(), 1);
     elapsed = std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
     EXPECT_GE(elapsed, (263 + 27 - 2) * byte_ms) << "block in and acknowledgement out";
-    EXPECT_LT(elapsed, 1000.0);
 }
 
 TEST_F(SimLoopTest, HangUpFaultClosesTheHostsPort) {

@@ -3,7 +3,7 @@
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
+#include <utility>
 
 #include "tidesim/sentence_text.h"
 

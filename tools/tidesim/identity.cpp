@@ -1,19 +1,22 @@
 #include "tidesim/identity.h"
 
-#include <cstdio>
 #include <string_view>
+#include <utility>
 
 #include "tidesim/sentence_text.h"
 
 namespace tideload::sim {
 namespace {
 
-// The host keeps lines of at most 82 characters; leave room for the keys.
+// The host keeps lines of at most 82 characters; the values leave room for
+// their keys ("DISPLAY BOOTLOADER VERSION=" is the longest, 27 characters).
 constexpr std::size_t kMaxValueLength = 60;
+constexpr std::size_t kMaxVersionLength = 50;
 
-std::string CheckText(std::string_view what, std::string_view text) {
-    if (text.size() > kMaxValueLength) {
-        return std::string(what) + ": longer than " + std::to_string(kMaxValueLength) +
+std::string CheckText(std::string_view what, std::string_view text,
+                      std::size_t max_length = kMaxValueLength) {
+    if (text.size() > max_length) {
+        return std::string(what) + ": longer than " + std::to_string(max_length) +
                " characters";
     }
     for (const char c : text) {
@@ -49,15 +52,21 @@ void AppendLine(ByteQueue& out, std::string_view first, std::string_view second 
 }  // namespace
 
 std::string CheckIdentity(const IdentityConfig& config) {
-    const std::pair<std::string_view, const std::string*> texts[] = {
-        {"firmware", &config.firmware},
-        {"serial number", &config.serial},
-        {"alternative serial number", &config.alt_serial},
-        {"kernel bootloader version", &config.kernel_bootloader},
-        {"display bootloader version", &config.display_bootloader},
+    struct Text {
+        std::string_view what;
+        const std::string* text;
+        std::size_t max_length;
     };
-    for (const auto& [what, text] : texts) {
-        if (std::string error = CheckText(what, *text); !error.empty()) {
+    const Text texts[] = {
+        {"firmware", &config.firmware, kMaxValueLength},
+        {"serial number", &config.serial, kMaxValueLength},
+        {"alternative serial number", &config.alt_serial, kMaxValueLength},
+        {"kernel bootloader version", &config.kernel_bootloader, kMaxVersionLength},
+        {"display bootloader version", &config.display_bootloader, kMaxVersionLength},
+    };
+    for (const Text& text : texts) {
+        if (std::string error = CheckText(text.what, *text.text, text.max_length);
+            !error.empty()) {
             return error;
         }
     }

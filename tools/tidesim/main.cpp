@@ -124,7 +124,8 @@ int Main(int argc, char** argv) {
     app.add_option("--targets", config.traffic.targets, "Other ships sent as !AIVDM (0-50)")
         ->capture_default_str();
     app.add_option("--traffic-ms", config.traffic.interval_ms,
-                   "Interval of the background traffic; 0 turns it off")
+                   "Interval of the background traffic; 0 turns it off (the wizard moves on "
+                   "from its version page only when a line comes in)")
         ->capture_default_str();
     app.add_option("--baud", loop.baud,
                    "Pace the bytes in both directions to this UART rate (10 bits a byte); "
