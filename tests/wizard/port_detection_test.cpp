@@ -122,9 +122,15 @@ TEST_F(PortDetectionTest, AutoModeTriesTheAvailablePortsInTurnAndGivesUpAtTick21
     EXPECT_EQ(form->ConnectTickLimit, 20);
     EXPECT_EQ(form->lblUpgradeStatus.Caption(), "Serial Port Detecting...");
 
+    // Closing a port discards what its device has not read, so each tick's
+    // requests are collected before the scan moves on.
     std::vector<std::string> opened;
+    std::string firstWire;
+    std::string heldWire;
     for (int tick = 1; tick <= 20; ++tick) {
         Tick();
+        firstWire += device.Received(std::chrono::milliseconds(5));
+        heldWire += held.Received(std::chrono::milliseconds(0));
         if (tick % 4 == 0) {
             opened.push_back(form->Port().DeviceName());
             EXPECT_TRUE(form->Port().Connected()) << "tick " << tick;
@@ -132,8 +138,8 @@ TEST_F(PortDetectionTest, AutoModeTriesTheAvailablePortsInTurnAndGivesUpAtTick21
     }
     EXPECT_EQ(opened, (std::vector<std::string>{second.Path(), device.Path(), second.Path(), device.Path(),
                                                 second.Path()}));
-    EXPECT_EQ(RequestCount(device.Received()), 1 + 2 * 2) << "first port: tick 1, later turns: 4k and 4k+1";
-    EXPECT_EQ(RequestCount(held.Received(std::chrono::milliseconds(0))), 0);
+    EXPECT_EQ(RequestCount(firstWire), 1 + 2 * 2) << "first port: tick 1, later turns: 4k and 4k+1";
+    EXPECT_EQ(RequestCount(heldWire), 0);
     EXPECT_TRUE(platform.BoxTexts().empty());
 
     Tick();
