@@ -96,7 +96,12 @@ TThreadComm::TThreadComm(TComponent* owner)
 
 TThreadComm::~TThreadComm()
 {
-    Close();
+    try {
+        Close();
+    } catch (const std::exception&) {
+        // A handler of another worker failed while the port closed; the port
+        // is closed all the same and a destructor has nobody to tell.
+    }
 }
 
 void TThreadComm::CreateHandle()
@@ -135,14 +140,24 @@ void TThreadComm::Close()
     }
     std::lock_guard guard(lock_);
     ++session_;
+    std::exception_ptr failure;
     if (event_thread_) {
         event_thread_->OnCommEvent = nullptr;
         event_thread_->Terminate();
-        event_thread_->WaitFor();
+        try {
+            event_thread_->WaitFor();
+        } catch (...) {
+            // Raised by a hand-over of another thread that the wait served;
+            // the thread has ended, so the port closes first.
+            failure = std::current_exception();
+        }
         event_thread_.reset();
     }
     port_.Close();
     connected_ = false;
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }
 
 std::chrono::milliseconds TThreadComm::WriteLimit(std::int32_t count) const

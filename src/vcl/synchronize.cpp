@@ -16,7 +16,6 @@ struct PendingCall {
     PendingCall* next = nullptr;
     bool done = false;
     bool released = false;
-    std::exception_ptr error;
 };
 
 // A queued call that the main thread is running; lives on the main thread's
@@ -72,11 +71,12 @@ void RunFirst(std::unique_lock<std::mutex>& lock)
     lock.lock();
     state.running = running.outer;
     if (!running.released) {
-        pending->error = error;
         pending->done = true;
         state.answered.notify_all();
-    } else if (error) {
-        // Nobody waits for the call any more; the main thread sees the failure.
+    }
+    if (error) {
+        // The failure of a handler belongs to the main thread, where the
+        // application shows it; the worker goes on with its next event.
         lock.unlock();
         std::rethrow_exception(error);
     }
@@ -85,7 +85,7 @@ void RunFirst(std::unique_lock<std::mutex>& lock)
 void QueueAndWait(std::function<void()>& call, const TThread* owner)
 {
     HandOver& state = State();
-    PendingCall pending{&call, owner, nullptr, false, false, nullptr};
+    PendingCall pending{&call, owner, nullptr, false, false};
     std::function<void()> wake;
     {
         std::unique_lock lock(state.mutex);
@@ -103,9 +103,6 @@ void QueueAndWait(std::function<void()>& call, const TThread* owner)
     }
     std::unique_lock lock(state.mutex);
     state.answered.wait(lock, [&] { return pending.done || pending.released; });
-    if (pending.error) {
-        std::rethrow_exception(pending.error);
-    }
 }
 
 }  // namespace
@@ -196,6 +193,7 @@ void TThread::WaitFor()
     if (!thread_.joinable()) {
         return;
     }
+    std::exception_ptr failure;
     if (IsMainThread()) {
         HandOver& state = State();
         std::unique_lock lock(state.mutex);
@@ -207,14 +205,26 @@ void TThread::WaitFor()
                     state.answered.notify_all();
                 }
             }
-            if (state.head != nullptr) {
-                RunFirst(lock);
+            if (state.head == nullptr) {
+                state.queued.wait(lock);
                 continue;
             }
-            state.queued.wait(lock);
+            // A failing call must not leave the wait unfinished: its
+            // exception is raised once the thread has ended.
+            try {
+                RunFirst(lock);
+            } catch (...) {
+                if (!failure) {
+                    failure = std::current_exception();
+                }
+                lock.lock();
+            }
         }
     }
     thread_.join();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }
 
 }  // namespace tideload

@@ -27,11 +27,14 @@ bool IsMainThread();
 // Main thread only: waits up to `wait` for a queued call, then runs every
 // queued call in order. Returns true when at least one ran. With a wait of 0
 // it only runs what is already queued (the tests' and the CLI's loop step).
+// An exception of a call propagates from here, after its worker has been let
+// go; calls still queued wait for the next CheckSynchronize.
 bool CheckSynchronize(std::chrono::milliseconds wait = std::chrono::milliseconds(0));
 
 // Runs `call` in the main thread and returns when it has run. From the main
 // thread itself the call runs at once. An exception thrown by the call is
-// raised again in the calling thread.
+// raised in the main thread (from CheckSynchronize or WaitFor), never in the
+// worker, whose event loop thus keeps running.
 void Synchronize(std::function<void()> call);
 
 // A worker thread in the manner of the component library: Execute is the
@@ -53,7 +56,8 @@ public:
     // queued hand-overs meanwhile, and releases a hand-over of this thread
     // that is running further up the main thread's stack (a handler that
     // opened a modal loop in which the port is closed), so that neither
-    // thread waits for the other.
+    // thread waits for the other. An exception of a call it ran is raised
+    // after the thread has ended.
     void WaitFor();
 
     bool Finished() const { return finished_.load(); }

@@ -237,6 +237,34 @@ TEST_F(CommEventTest, AHandlerMayCloseThePort)
     }
 }
 
+TEST_F(CommEventTest, AFailingHandlerReachesTheMainLoopAndEventsGoOn)
+{
+    int calls = 0;
+    comm.OnRxChar = [&](TObject*, std::uint32_t count) {
+        ++calls;
+        std::vector<char> buffer(count);
+        comm.Read(buffer.data(), static_cast<std::int32_t>(count));
+        if (calls == 1) {
+            throw Exception("handler failed");
+        }
+    };
+    comm.Open();
+    ASSERT_TRUE(comm.Connected());
+    ASSERT_TRUE(pty.write({'1'}));
+    std::string caught;
+    const auto deadline = std::chrono::steady_clock::now() + milliseconds(3000);
+    while (caught.empty() && std::chrono::steady_clock::now() < deadline) {
+        try {
+            CheckSynchronize(milliseconds(10));
+        } catch (const Exception& error) {
+            caught = error.what();
+        }
+    }
+    EXPECT_EQ(caught, "handler failed");
+    ASSERT_TRUE(pty.write({'2'}));
+    EXPECT_TRUE(test::PumpUntil([&] { return calls == 2; }));
+}
+
 TEST_F(CommEventTest, UnmonitoredEventsAreNotDelivered)
 {
     EventLog log(comm);

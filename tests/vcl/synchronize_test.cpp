@@ -85,21 +85,27 @@ TEST(Synchronize, CheckSynchronizeWaitsOnlyAsLongAsAsked)
     EXPECT_LT(took, milliseconds(1000));
 }
 
-TEST(Synchronize, AnExceptionOfTheCallReachesTheWorker)
+TEST(Synchronize, AnExceptionOfTheCallReachesTheMainThreadAndTheWorkerGoesOn)
 {
-    std::string caught;
-    std::atomic<bool> worker_done{false};
+    std::atomic<int> returned{0};
     std::thread worker([&] {
+        Synchronize([] { throw Exception("handler failed"); });
+        ++returned;
+        Synchronize([] {});
+        ++returned;
+    });
+    std::string caught;
+    const auto deadline = std::chrono::steady_clock::now() + milliseconds(3000);
+    while (returned.load() < 2 && std::chrono::steady_clock::now() < deadline) {
         try {
-            Synchronize([] { throw Exception("handler failed"); });
+            CheckSynchronize(milliseconds(10));
         } catch (const Exception& error) {
             caught = error.what();
         }
-        worker_done = true;
-    });
-    EXPECT_TRUE(ServeUntil([&] { return worker_done.load(); }));
+    }
     worker.join();
     EXPECT_EQ(caught, "handler failed");
+    EXPECT_EQ(returned.load(), 2);
 }
 
 TEST(Synchronize, WakesTheHostOncePerQueuedCall)
@@ -189,6 +195,17 @@ TEST(TThread, WaitForInsideTheThreadsOwnHandOverReleasesIt)
         thread.WaitFor();
         EXPECT_EQ(order, (std::vector<std::string>{"handler", "handler after wait"}));
     }
+}
+
+TEST(TThread, WaitForEndsTheWaitBeforeRaisingAFailedCall)
+{
+    FunctionThread thread([](FunctionThread& self) {
+        self.HandOver([] { throw Exception("handler failed"); });
+    });
+    thread.Start();
+    std::this_thread::sleep_for(milliseconds(20));
+    EXPECT_THROW(thread.WaitFor(), Exception);
+    EXPECT_TRUE(thread.Finished());
 }
 
 TEST(TThread, AnExceptionEndingExecuteIsKept)
