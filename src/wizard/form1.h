@@ -209,7 +209,6 @@ public:
     void EnableFinish() override;
 
     TComm& Port() const { return *Comm; }
-    UpgradeEngine& Engine() { return engine_; }
 
     // ----- window state beyond the shared wizard state
     std::unique_ptr<TComm> Comm;

@@ -25,6 +25,8 @@ struct LineCase {
     bool identifies;
 };
 
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.legend; }
+
 class LineCases : public LineReceptionTest, public ::testing::WithParamInterface<LineCase> {};
 
 TEST_P(LineCases, LogsEveryLineAndPassesOnlyAcceptableOnes)
