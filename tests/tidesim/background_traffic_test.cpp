@@ -44,12 +44,14 @@ Decoded DecodePayload(const std::string& sentence) {
     const SentenceFields fields = SplitSentence(sentence);
     const std::string payload(fields.field[5]);
     EXPECT_EQ(payload.size(), 28u);
-    return {Bits(payload, 0, 6),         Bits(payload, 8, 30),   SignedBits(payload, 61, 28),
-            SignedBits(payload, 89, 27), Bits(payload, 50, 10),  Bits(payload, 116, 12),
+    return {Bits(payload, 0, 6),         Bits(payload, 8, 30),  SignedBits(payload, 61, 28),
+            SignedBits(payload, 89, 27), Bits(payload, 50, 10), Bits(payload, 116, 12),
             Bits(payload, 128, 9)};
 }
 
-std::string Trimmed(const std::string& line) { return line.substr(0, line.size() - 2); }
+std::string Trimmed(const std::string& line) {
+    return line.substr(0, line.size() - 2);
+}
 
 TEST(BackgroundTrafficTest, PositionReportCarriesTheValuesBack) {
     struct Case {
@@ -81,9 +83,8 @@ TEST(BackgroundTrafficTest, RmcGivesTimeDateAndPosition) {
     char out[100];
     // 2026-12-15 02:59:17 UTC
     const std::string sentence(out, FormatRmc(1797303557, -53.5461, -9.9666, out, sizeof out));
-    EXPECT_EQ(sentence,
-              testing::HostSentence(
-                  "$GPRMC,025917.00,A,5332.7660,S,00957.9960,W,0.0,0.0,151226,,,A"));
+    EXPECT_EQ(sentence, testing::HostSentence(
+                            "$GPRMC,025917.00,A,5332.7660,S,00957.9960,W,0.0,0.0,151226,,,A"));
 }
 
 TEST(BackgroundTrafficTest, OneIntervalHasRmcOwnShipAndTargets) {

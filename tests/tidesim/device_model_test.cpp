@@ -20,7 +20,7 @@ using testing::StatusReply;
 
 // A device model with a hand-driven clock and a simple host around it.
 class Harness {
-public:
+  public:
     Harness() { config.traffic.interval_ms = 0; }
 
     DeviceModel& Model() {
@@ -31,9 +31,8 @@ public:
     }
 
     void Send(std::string_view bytes) {
-        Model().Receive(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                  bytes.size()),
-                        now);
+        Model().Receive(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), now);
     }
     void SendBytes(std::span<const std::uint8_t> bytes) { Model().Receive(bytes, now); }
 
@@ -109,7 +108,7 @@ public:
     testing::RecordingObserver observer;
     TimePoint now = TimePoint{} + 1h;
 
-private:
+  private:
     std::unique_ptr<DeviceModel> model_;
 };
 
@@ -136,9 +135,9 @@ TEST_F(DeviceModelTest, IgnoresIncompleteOrDamagedRequests) {
         {"TST alone", HostSentence("$PTST,,,,,00016")},
         {"TST after only the first DBG",
          HostSentence("$PQXN,C,DBG,700,1,,,,,,") + HostSentence("$PTST,,,,,00016")},
-        {"second DBG before the first",
-         HostSentence("$PQXN,C,DBG,90,0,,,,,,") + HostSentence("$PQXN,C,DBG,700,1,,,,,,") +
-             HostSentence("$PTST,,,,,00016")},
+        {"second DBG before the first", HostSentence("$PQXN,C,DBG,90,0,,,,,,") +
+                                            HostSentence("$PQXN,C,DBG,700,1,,,,,,") +
+                                            HostSentence("$PTST,,,,,00016")},
         {"TST with a wrong check sum", HostSentence("$PQXN,C,DBG,700,1,,,,,,") +
                                            HostSentence("$PQXN,C,DBG,90,0,,,,,,") +
                                            "$PTST,,,,,00016*00\r\n"},
@@ -159,8 +158,7 @@ TEST_F(DeviceModelTest, IgnoresIncompleteOrDamagedRequests) {
 
 TEST_F(DeviceModelTest, TakesTheRequestInTheShortFormAndAcrossDeliveries) {
     const std::string request = HostSentence("$PDBG,700,1,,,,,,") +
-                                HostSentence("$PDBG,090,0,,,,,,") +
-                                HostSentence("$PTST,,,,,00016");
+                                HostSentence("$PDBG,090,0,,,,,,") + HostSentence("$PTST,,,,,00016");
     for (std::size_t i = 0; i < request.size(); ++i) {
         Send(request.substr(i, 1));
     }
@@ -270,13 +268,17 @@ TEST_F(DeviceModelTest, FaultsChangeTheRepliesOfTheTransfer) {
     const Case cases[] = {
         {"no fault", {}, good, good},
         {"resend at block 2", {"resend:2"}, {0, 1, -1, 2, 3, -8889, -8888}, good},
-        {"resend at block 2 of the application", {"resend:2@2"}, good,
+        {"resend at block 2 of the application",
+         {"resend:2@2"},
+         good,
          {0, 1, -1, 2, 3, -8889, -8888}},
         {"wrong count at block 2", {"wrong-count:2"}, {0, 1, 3}, {0, 1, 3}},
         {"stall from block 2", {"stall:2"}, {0, 1}, {0, 1}},
         {"stall from block 3 of the application", {"stall:3@2"}, good, {0, 1, 2}},
         {"byte sum mismatch", {"sum-mismatch"}, {0, 1, 2, 3, -8889, -4445}, good},
-        {"upgrade failure of the application", {"upgrade-fail:2"}, good,
+        {"upgrade failure of the application",
+         {"upgrade-fail:2"},
+         good,
          {0, 1, 2, 3, -8889, -4444}},
     };
     for (const Case& c : cases) {
@@ -319,9 +321,8 @@ TEST_F(DeviceModelTest, ByteSumTextMustBeEightUpperCaseDigitsWithCode040) {
     // An image whose byte sum has a letter among its hexadecimal digits.
     std::vector<std::uint8_t> image;
     char lower[16] = {};
-    for (std::size_t size = 10; std::string_view(lower).find_first_of("abcdef") ==
-                                std::string_view::npos;
-         ++size) {
+    for (std::size_t size = 10;
+         std::string_view(lower).find_first_of("abcdef") == std::string_view::npos; ++size) {
         image = testing::TestImage(size, 9);
         std::snprintf(lower, sizeof lower, "%08x", DataSum(image));
     }

@@ -8,9 +8,9 @@ namespace {
 TEST(FaultPlanTest, ReadsEveryFault) {
     FaultPlan plan;
     std::string error;
-    for (const char* spec : {"silent", "second-serial", "no-class", "noise", "sentence-in-block",
-                             "wrong-count:4", "resend:2@2", "stall:7@1", "hangup:3",
-                             "sum-mismatch", "upgrade-fail:2"}) {
+    for (const char* spec :
+         {"silent", "second-serial", "no-class", "noise", "sentence-in-block", "wrong-count:4",
+          "resend:2@2", "stall:7@1", "hangup:3", "sum-mismatch", "upgrade-fail:2"}) {
         EXPECT_TRUE(AddFault(spec, plan, error)) << spec << ": " << error;
     }
     EXPECT_TRUE(plan.silent && plan.second_serial && plan.no_class && plan.noise &&

@@ -11,7 +11,7 @@ namespace tideload::sim {
 namespace {
 
 class ImageSaverTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/tidesim-save-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
@@ -46,7 +46,8 @@ TEST_F(ImageSaverTest, SavesEachPartUnderItsNameByteForByte) {
 TEST_F(ImageSaverTest, NamesTheFileThatCouldNotBeWritten) {
     std::string error;
     EXPECT_FALSE(SaveImage(folder_ + "/missing", 2, std::vector<std::uint8_t>{1}, error));
-    EXPECT_EQ(error, "open " + folder_ + "/missing/application.sbin.part: No such file or directory");
+    EXPECT_EQ(error,
+              "open " + folder_ + "/missing/application.sbin.part: No such file or directory");
 }
 
 }  // namespace

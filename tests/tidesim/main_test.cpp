@@ -51,7 +51,7 @@ std::string ReadUntil(int fd, std::chrono::milliseconds limit, std::string_view 
 }
 
 class Program {
-public:
+  public:
     explicit Program(std::vector<std::string> arguments) {
         int out[2];
         int err[2];
@@ -67,8 +67,7 @@ public:
             argv.push_back(argument.data());
         }
         argv.push_back(nullptr);
-        EXPECT_EQ(posix_spawn(&pid_, kProgram.c_str(), &actions, nullptr, argv.data(), environ),
-                  0);
+        EXPECT_EQ(posix_spawn(&pid_, kProgram.c_str(), &actions, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
         ::close(err[1]);
@@ -102,7 +101,7 @@ public:
         return -1;
     }
 
-private:
+  private:
     pid_t pid_ = -1;
     UniqueFd out_;
     UniqueFd err_;

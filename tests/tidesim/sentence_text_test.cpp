@@ -65,9 +65,8 @@ TEST(SentenceTextTest, ReadsWholeDecimalNumbersOnly) {
         std::int32_t value;
     };
     const Case cases[] = {
-        {"104", true, 104},  {"-8889", true, -8889}, {"040", true, 40}, {"", false, 0},
-        {"+5", false, 0},    {"5x", false, 0},       {" 5", false, 0},
-        {"99999999999", false, 0},
+        {"104", true, 104}, {"-8889", true, -8889}, {"040", true, 40}, {"", false, 0},
+        {"+5", false, 0},   {"5x", false, 0},       {" 5", false, 0},  {"99999999999", false, 0},
     };
     for (const Case& c : cases) {
         std::int32_t value = 0;

@@ -7,10 +7,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 using testing::DbgItem;
 
 class SavingObserver : public DeviceObserver {
-public:
+  public:
     explicit SavingObserver(std::string folder) : folder_(std::move(folder)) {}
     void Log(std::string_view) override {}
     void ImageReceived(int part, std::span<const std::uint8_t> image) override {
@@ -32,13 +32,13 @@ public:
         EXPECT_TRUE(SaveImage(folder_, part, image, error)) << error;
     }
 
-private:
+  private:
     std::string folder_;
 };
 
 // The simulator's loop on its own thread, on a fresh pseudo-terminal.
 class RunningSimulator {
-public:
+  public:
     RunningSimulator(DeviceConfig config, LoopOptions options, std::string save_folder)
         : observer_(std::move(save_folder)), stop_(::eventfd(0, EFD_CLOEXEC)) {
         std::string error;
@@ -69,7 +69,7 @@ public:
         return end_;
     }
 
-private:
+  private:
     void Stop() {
         if (thread_.joinable()) {
             const std::uint64_t one = 1;
@@ -91,7 +91,7 @@ private:
 
 // The host's side of the port: raw, with line reading under a time limit.
 class Host {
-public:
+  public:
     explicit Host(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY)) {
         EXPECT_TRUE(fd_.Valid()) << path;
         termios raw{};
@@ -119,8 +119,8 @@ public:
                 pending_.erase(0, end + 1);
                 return line;
             }
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - SteadyClock::now());
             pollfd p{fd_.Get(), POLLIN, 0};
             if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) != 1) {
                 return {};
@@ -158,14 +158,14 @@ public:
 
     bool HungUp() const { return hung_up_; }
 
-private:
+  private:
     UniqueFd fd_;
     std::string pending_;
     bool hung_up_ = false;
 };
 
 class SimLoopTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/tidesim-loop-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);

@@ -91,7 +91,7 @@ inline std::uint32_t DataSum(const std::vector<std::uint8_t>& image) {
 }
 
 class RecordingObserver : public DeviceObserver {
-public:
+  public:
     void Log(std::string_view line) override { log.emplace_back(line); }
     void ImageReceived(int part, std::span<const std::uint8_t> image) override {
         images.push_back({part, std::vector<std::uint8_t>(image.begin(), image.end())});

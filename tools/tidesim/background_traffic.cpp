@@ -14,7 +14,7 @@ constexpr std::size_t kReportBits = 168;
 constexpr std::size_t kReportChars = kReportBits / 6;
 
 class BitWriter {
-public:
+  public:
     void Put(std::uint32_t value, int width) {
         for (int bit = width - 1; bit >= 0; --bit) {
             bits_[position_++] = static_cast<std::uint8_t>((value >> bit) & 1u);
@@ -34,7 +34,7 @@ public:
         out[kReportChars] = '\0';
     }
 
-private:
+  private:
     std::uint8_t bits_[kReportBits] = {};
     std::size_t position_ = 0;
 };
@@ -80,22 +80,22 @@ std::string CheckTraffic(const TrafficConfig& config) {
 std::size_t FormatPositionReport(const PositionReport& report, bool own_ship, char* out,
                                  std::size_t capacity) {
     BitWriter bits;
-    bits.Put(1, 6);                  // message type
-    bits.Put(0, 2);                  // repeat indicator
+    bits.Put(1, 6);  // message type
+    bits.Put(0, 2);  // repeat indicator
     bits.Put(report.mmsi, 30);
     bits.Put(report.speed_knots > 0.0 ? 0 : 5, 4);  // under way using engine, or moored
-    bits.PutSigned(-128, 8);         // rate of turn not available
+    bits.PutSigned(-128, 8);                        // rate of turn not available
     bits.Put(static_cast<std::uint32_t>(std::lround(report.speed_knots * 10.0)), 10);
-    bits.Put(1, 1);                  // position accuracy high
+    bits.Put(1, 1);  // position accuracy high
     bits.PutSigned(ToTenThousandthMinutes(report.longitude), 28);
     bits.PutSigned(ToTenThousandthMinutes(report.latitude), 27);
     bits.Put(static_cast<std::uint32_t>(std::lround(report.course_degrees * 10.0)), 12);
     bits.Put(static_cast<std::uint32_t>(report.heading), 9);
     bits.Put(static_cast<std::uint32_t>(report.second), 6);
-    bits.Put(0, 2);                  // manoeuvre indicator
-    bits.Put(0, 3);                  // spare
-    bits.Put(0, 1);                  // RAIM
-    bits.Put(0, 19);                 // radio status
+    bits.Put(0, 2);   // manoeuvre indicator
+    bits.Put(0, 3);   // spare
+    bits.Put(0, 1);   // RAIM
+    bits.Put(0, 19);  // radio status
     char payload[kReportChars + 1];
     bits.Armour(payload);
     char body[80];
@@ -114,8 +114,8 @@ std::size_t FormatRmc(std::time_t utc, double latitude, double longitude, char* 
     FormatAngle(longitude, 3, 'E', 'W', lon, sizeof lon);
     char body[96];
     std::snprintf(body, sizeof body, "$GPRMC,%02d%02d%02d.00,A,%s,%s,0.0,0.0,%02d%02d%02d,,,A",
-                  time.tm_hour, time.tm_min, time.tm_sec, lat, lon, time.tm_mday,
-                  time.tm_mon + 1, time.tm_year % 100);
+                  time.tm_hour, time.tm_min, time.tm_sec, lat, lon, time.tm_mday, time.tm_mon + 1,
+                  time.tm_year % 100);
     return CloseSentence(body, out, capacity);
 }
 
@@ -125,8 +125,8 @@ void AppendTraffic(const TrafficConfig& config, std::time_t utc, ByteQueue& out)
         sentence, FormatRmc(utc, config.latitude, config.longitude, sentence, sizeof sentence)));
     const int second = static_cast<int>(utc % 60);
     PositionReport own{config.own_mmsi, config.latitude, config.longitude, 0.0, 0.0, 511, second};
-    out.Append(std::string_view(sentence,
-                                FormatPositionReport(own, true, sentence, sizeof sentence)));
+    out.Append(
+        std::string_view(sentence, FormatPositionReport(own, true, sentence, sizeof sentence)));
     for (int i = 0; i < config.targets; ++i) {
         const double offset = 0.01 * (i + 1);
         PositionReport target{static_cast<std::uint32_t>(244000100 + i),
@@ -136,8 +136,8 @@ void AppendTraffic(const TrafficConfig& config, std::time_t utc, ByteQueue& out)
                               std::fmod(45.0 + 30.0 * i, 360.0),
                               (45 + 30 * i) % 360,
                               second};
-        out.Append(std::string_view(sentence,
-                                    FormatPositionReport(target, false, sentence, sizeof sentence)));
+        out.Append(std::string_view(
+            sentence, FormatPositionReport(target, false, sentence, sizeof sentence)));
     }
 }
 

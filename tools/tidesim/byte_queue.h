@@ -15,13 +15,11 @@ using TimePoint = SteadyClock::time_point;
 // transmitter takes bytes from the front. Storage is reused, so steady traffic
 // allocates nothing once the buffer has grown to its working size.
 class ByteQueue {
-public:
+  public:
     ByteQueue() { buffer_.reserve(8192); }
 
     void Append(std::string_view bytes) { buffer_.append(bytes); }
-    std::string_view Front() const {
-        return std::string_view(buffer_).substr(head_);
-    }
+    std::string_view Front() const { return std::string_view(buffer_).substr(head_); }
     std::size_t Size() const { return buffer_.size() - head_; }
     bool Empty() const { return Size() == 0; }
     void Consume(std::size_t count);
@@ -30,7 +28,7 @@ public:
         head_ = 0;
     }
 
-private:
+  private:
     std::string buffer_;
     std::size_t head_ = 0;
 };
@@ -38,7 +36,7 @@ private:
 // Texts that become due at a later time (the device's reply latency). Due
 // times never decrease, so the texts leave in the order they came in.
 class DelayedQueue {
-public:
+  public:
     void Append(TimePoint due, std::string_view bytes);
     // Moves every text due at now into out.
     void MoveDue(TimePoint now, ByteQueue& out);
@@ -46,7 +44,7 @@ public:
     TimePoint NextDue() const { return marks_.front().due; }
     void Clear();
 
-private:
+  private:
     struct Mark {
         TimePoint due;
         std::size_t length;

@@ -73,8 +73,8 @@ void DeviceModel::TakeByte(std::uint8_t byte) {
     // Between blocks a "$" starts a text line: a host that gave up in the
     // middle of a transfer starts over with sentences, and the device must
     // still hear them.
-    const bool block_byte = phase_ == Phase::Blocks && !line_in_block_mode_ &&
-                            !(block_fill_ == 0 && byte == '$');
+    const bool block_byte =
+        phase_ == Phase::Blocks && !line_in_block_mode_ && !(block_fill_ == 0 && byte == '$');
     if (block_byte) {
         TakeBlockByte(byte);
         return;
@@ -119,8 +119,7 @@ void DeviceModel::HandleLine(std::string_view line) {
         return;
     }
     if (!ChecksumValid(line)) {
-        Log("rx: ignored (no valid check sum): %.*s", static_cast<int>(line.size()),
-            line.data());
+        Log("rx: ignored (no valid check sum): %.*s", static_cast<int>(line.size()), line.data());
         return;
     }
     const SentenceFields fields = SplitSentence(line);
@@ -199,8 +198,7 @@ void DeviceModel::HandleTst() {
     AppendIdentityBlock(config_.identity, variant, scratch_);
     Reply(scratch_.Front());
     Log("tx: identity block %d (S/N %s)", identity_answers_,
-        variant.alt_serial ? config_.identity.alt_serial.c_str()
-                           : config_.identity.serial.c_str());
+        variant.alt_serial ? config_.identity.alt_serial.c_str() : config_.identity.serial.c_str());
 }
 
 void DeviceModel::StartPart(int part) {
@@ -215,8 +213,7 @@ void DeviceModel::StartPart(int part) {
 
 void DeviceModel::Announce(std::int32_t total) {
     if (total < 1 || total > kMaxBlocks) {
-        Log("rx: announcement of %" PRId32 " blocks ignored (1 to %" PRId32 ")", total,
-            kMaxBlocks);
+        Log("rx: announcement of %" PRId32 " blocks ignored (1 to %" PRId32 ")", total, kMaxBlocks);
         return;
     }
     if (phase_ == Phase::Blocks && blocks_received_ == 0 && block_fill_ == 0 &&
@@ -328,8 +325,8 @@ void DeviceModel::HandleTps(std::string_view code_text, std::string_view text) {
     const int part = part_;
     std::int32_t status = kPartProgrammed;
     if (!readable) {
-        Log("rx: byte sum \"%.*s\" unreadable, expected %08" PRIX32,
-            static_cast<int>(text.size()), text.data(), data_sum_);
+        Log("rx: byte sum \"%.*s\" unreadable, expected %08" PRIX32, static_cast<int>(text.size()),
+            text.data(), data_sum_);
         status = kByteSumMismatch;
     } else if (stated != data_sum_) {
         Log("rx: byte sum %08" PRIX32 ", expected %08" PRIX32, stated, data_sum_);

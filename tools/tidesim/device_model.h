@@ -29,7 +29,7 @@ struct DeviceConfig {
 
 // What the device reports to whoever runs it.
 class DeviceObserver {
-public:
+  public:
     virtual ~DeviceObserver() = default;
     virtual void Log(std::string_view line) = 0;
     // A complete image (end block included) in the file's 263-byte form;
@@ -49,7 +49,7 @@ public:
 //   end block (length 0)           -> DBG 104=n, then 104=-8889 (send the byte sum)
 //   TPS 040,<sum as %08X>          -> DBG 104=-8888, or -4445 when the sum differs
 class DeviceModel {
-public:
+  public:
     enum class Phase { Idle, Announced, Blocks, AwaitingSum };
 
     static constexpr std::chrono::milliseconds kAnnounceGap{300};
@@ -74,7 +74,7 @@ public:
     bool UpgradeComplete() const { return upgrade_complete_; }
     Phase CurrentPhase() const { return phase_; }
 
-private:
+  private:
     void TakeByte(std::uint8_t byte);
     void TakeBlockByte(std::uint8_t byte);
     void HandleLine(std::string_view line);

@@ -16,8 +16,7 @@ constexpr std::size_t kMaxVersionLength = 50;
 std::string CheckText(std::string_view what, std::string_view text,
                       std::size_t max_length = kMaxValueLength) {
     if (text.size() > max_length) {
-        return std::string(what) + ": longer than " + std::to_string(max_length) +
-               " characters";
+        return std::string(what) + ": longer than " + std::to_string(max_length) + " characters";
     }
     for (const char c : text) {
         if (c == '\r' || c == '\n' || c == '$' || c == '!') {
@@ -65,8 +64,7 @@ std::string CheckIdentity(const IdentityConfig& config) {
         {"display bootloader version", &config.display_bootloader, kMaxVersionLength},
     };
     for (const Text& text : texts) {
-        if (std::string error = CheckText(text.what, *text.text, text.max_length);
-            !error.empty()) {
+        if (std::string error = CheckText(text.what, *text.text, text.max_length); !error.empty()) {
             return error;
         }
     }
@@ -78,8 +76,8 @@ std::string CheckIdentity(const IdentityConfig& config) {
         return "class digit: must be 0 to 9, got " + std::to_string(config.class_digit);
     }
     if (!IsLanguage(config.language)) {
-        return "language: four digits separated by commas (as 1,2,3,5), got \"" +
-               config.language + "\"";
+        return "language: four digits separated by commas (as 1,2,3,5), got \"" + config.language +
+               "\"";
     }
     for (const std::string& line : config.device_data) {
         if (std::string error = CheckText("device data line", line); !error.empty()) {

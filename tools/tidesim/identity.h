@@ -12,7 +12,7 @@ struct IdentityConfig {
     std::string firmware = "V1.0.3";
     std::string serial = "ZK24A0137";
     std::string alt_serial = "ZK24A0999";  // used by the second-serial fault
-    int class_digit = 0;                    // 1: blocks carry a 16-bit sum
+    int class_digit = 0;                   // 1: blocks carry a 16-bit sum
     std::string language = "1,2,3,5";
     std::string kernel_bootloader = "1.02";
     std::string display_bootloader = "2.01";

@@ -25,7 +25,7 @@ namespace tideload::sim {
 namespace {
 
 class StderrObserver : public DeviceObserver {
-public:
+  public:
     StderrObserver(bool quiet, std::string save_dir)
         : quiet_(quiet), save_dir_(std::move(save_dir)) {}
 
@@ -36,8 +36,7 @@ public:
         const auto now = std::chrono::system_clock::now();
         const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
         const long millis = static_cast<long>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch())
-                .count() %
+            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
             1000);
         std::tm time{};
         localtime_r(&seconds, &time);
@@ -59,7 +58,7 @@ public:
         }
     }
 
-private:
+  private:
     bool quiet_;
     std::string save_dir_;
 };
@@ -213,4 +212,6 @@ int Main(int argc, char** argv) {
 
 }  // namespace tideload::sim
 
-int main(int argc, char** argv) { return tideload::sim::Main(argc, argv); }
+int main(int argc, char** argv) {
+    return tideload::sim::Main(argc, argv);
+}

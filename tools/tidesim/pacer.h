@@ -13,7 +13,7 @@ namespace tideload::sim {
 // line, so a late wake-up loses no time, and an idle line earns no credit for
 // a burst. A pacer without a rate lets everything through at once.
 class Pacer {
-public:
+  public:
     explicit Pacer(int baud);
 
     bool Limited() const { return byte_time_.count() > 0; }
@@ -26,7 +26,7 @@ public:
     // The earliest time at which count bytes (at least one) may have passed.
     TimePoint ReadyFor(std::size_t count, TimePoint now) const;
 
-private:
+  private:
     TimePoint Start(TimePoint now) const;
 
     std::chrono::nanoseconds byte_time_{0};

@@ -68,7 +68,9 @@ PtyLink& PtyLink::operator=(PtyLink&& other) noexcept {
     return *this;
 }
 
-PtyLink::~PtyLink() { Close(); }
+PtyLink::~PtyLink() {
+    Close();
+}
 
 bool PtyLink::MakeSymlink(const std::string& path, std::string& error) {
     struct stat info {};

@@ -14,7 +14,7 @@ namespace tideload::sim {
 // translation), the master never reports a hang-up while the host has its
 // port closed, and it shows how much the host has not read yet.
 class PtyLink {
-public:
+  public:
     // Opens a new raw pseudo-terminal; on failure returns nothing and says why.
     static std::optional<PtyLink> Open(std::string& error);
 
@@ -39,7 +39,7 @@ public:
     void Close();
     bool IsOpen() const { return master_.Valid(); }
 
-private:
+  private:
     PtyLink() = default;
     void RemoveSymlink();
 

@@ -28,8 +28,7 @@ timespec ToTimespec(std::chrono::nanoseconds duration) {
 
 }  // namespace
 
-SimLoop::SimLoop(DeviceModel& model, PtyLink& link, LoopOptions options,
-                 DeviceObserver& observer)
+SimLoop::SimLoop(DeviceModel& model, PtyLink& link, LoopOptions options, DeviceObserver& observer)
     : model_(model),
       link_(link),
       options_(options),
@@ -51,8 +50,8 @@ SimLoop::End SimLoop::Run(int stop_fd) {
         if (!WriteOutgoing(now, write_blocked)) {
             return End::LinkError;
         }
-        if (options_.exit_after_upgrade && model_.UpgradeComplete() &&
-            model_.Transmit().Empty() && LingerDone(now)) {
+        if (options_.exit_after_upgrade && model_.UpgradeComplete() && model_.Transmit().Empty() &&
+            LingerDone(now)) {
             observer_.Log("link: upgrade complete, ending");
             return End::UpgradeComplete;
         }
@@ -60,12 +59,12 @@ SimLoop::End SimLoop::Run(int stop_fd) {
         TimePoint deadline = model_.NextDeadline();
         const ByteQueue& transmit = model_.Transmit();
         if (!transmit.Empty() && !write_blocked) {
-            deadline = std::min(deadline, outgoing_pacer_.ReadyFor(
-                                              std::min(transmit.Size(), kChunk), now));
+            deadline = std::min(deadline,
+                                outgoing_pacer_.ReadyFor(std::min(transmit.Size(), kChunk), now));
         }
         if (!incoming_.Empty()) {
-            deadline = std::min(deadline, incoming_pacer_.ReadyFor(
-                                              std::min(incoming_.Size(), kChunk), now));
+            deadline = std::min(deadline,
+                                incoming_pacer_.ReadyFor(std::min(incoming_.Size(), kChunk), now));
         }
         if (lingering_) {
             deadline = std::min(deadline, now + kLingerPoll);

@@ -21,7 +21,7 @@ struct LoopOptions {
 // UART rate, and gives the model its time ticks. Single-threaded: one poll
 // on the master and on a stop descriptor.
 class SimLoop {
-public:
+  public:
     enum class End { Stopped, HungUp, UpgradeComplete, LinkError };
 
     SimLoop(DeviceModel& model, PtyLink& link, LoopOptions options, DeviceObserver& observer);
@@ -31,7 +31,7 @@ public:
     // the link fails.
     End Run(int stop_fd);
 
-private:
+  private:
     static constexpr std::size_t kChunk = 32;
     static constexpr std::size_t kIncomingLimit = 4096;
     // More than this waiting unread on the host's side means nobody listens.

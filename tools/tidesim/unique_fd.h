@@ -8,7 +8,7 @@ namespace tideload {
 
 // Owns one file descriptor; moving hands it over, so it is closed exactly once.
 class UniqueFd {
-public:
+  public:
     UniqueFd() = default;
     explicit UniqueFd(int fd) : fd_(fd) {}
     ~UniqueFd() { Reset(); }
@@ -34,7 +34,7 @@ public:
         }
     }
 
-private:
+  private:
     int fd_ = -1;
 };
 
