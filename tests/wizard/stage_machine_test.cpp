@@ -73,6 +73,11 @@ TEST_F(StageMachineTest, SilentDeviceIsAskedOnTheRequestTicksAndTimesOutAtTick21
     EXPECT_EQ(requestTicks, (std::vector<int>{1, 2, 5, 6, 9, 10, 13, 14, 17, 18}));
     EXPECT_TRUE(platform.BoxTexts().empty());
     EXPECT_TRUE(form->Port().Connected());
+    int logged = 0;
+    for (const std::string& line : form->MemoTX.Lines()) {
+        logged += RequestCount(line);
+    }
+    EXPECT_EQ(logged, 10) << "the transmit log is kept although it lies below the window";
 
     Tick();
     const auto* box = LastBox();
