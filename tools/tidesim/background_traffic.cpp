@@ -16,12 +16,11 @@ constexpr std::size_t kReportChars = kReportBits / 6;
 class BitWriter {
   public:
     void Put(std::uint32_t value, int width) {
-        for (int bit = width - 1; bit >= 0; --bit) {
+        for (int bit = width - 1; bit >= 0 && position_ < kReportBits; --bit) {
             bits_[position_++] = static_cast<std::uint8_t>((value >> bit) & 1u);
         }
     }
     void PutSigned(std::int32_t value, int width) { Put(static_cast<std::uint32_t>(value), width); }
-    std::size_t Position() const { return position_; }
     // Six bits per character in the armouring of IEC 61162-1.
     void Armour(char (&out)[kReportChars + 1]) const {
         for (std::size_t i = 0; i < kReportChars; ++i) {
