@@ -115,16 +115,7 @@ int UdevPortDiscovery::ListPresentPorts(std::span<PortName> out)
 
 int UdevPortDiscovery::ListAvailablePorts(std::span<const PortName> present, std::span<PortName> out)
 {
-    std::size_t count = 0;
-    for (const PortName& name : present) {
-        if (count == out.size()) {
-            break;
-        }
-        if (PortOpensExclusively(name.View())) {
-            out[count++] = name;
-        }
-    }
-    return static_cast<int>(count);
+    return KeepPortsThatOpen(present, out);
 }
 
 std::string UdevPortDiscovery::FriendlyName(std::string_view name)
@@ -146,6 +137,20 @@ bool PortOpensExclusively(std::string_view name)
     const bool opened = port.Open(DevicePath(name)) == 0;
     port.Close();
     return opened;
+}
+
+int KeepPortsThatOpen(std::span<const PortName> present, std::span<PortName> out)
+{
+    std::size_t count = 0;
+    for (const PortName& name : present) {
+        if (count == out.size()) {
+            break;
+        }
+        if (PortOpensExclusively(name.View())) {
+            out[count++] = name;
+        }
+    }
+    return static_cast<int>(count);
 }
 
 }  // namespace tideload

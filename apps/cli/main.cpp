@@ -1,0 +1,232 @@
+// tideload-cli: the upgrade wizard without a window. It drives the same main
+// window model as the GUI, presses its buttons in order, prints what the
+// window would show and answers the version page from the command line or
+// the terminal.
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "progress_view.h"
+#include "serial/posix_port.h"
+#include "terminal_platform.h"
+#include "timer_loop.h"
+#include "wizard/form1.h"
+#include "wizard/listed_port_discovery.h"
+#include "wizard/port_change_monitor.h"
+#include "wizard/udev_port_discovery.h"
+
+namespace tideload {
+namespace {
+
+volatile std::sig_atomic_t stop_requested = 0;
+
+void RequestStop(int) { stop_requested = 1; }
+
+struct Options {
+    std::string port;
+    bool automatic = false;
+    std::vector<std::string> auto_ports;
+    bool bootloader = false;
+    bool yes = false;
+    bool no = false;
+    std::string firmware_dir;
+    double time_scale = 1.0;
+    bool trace = false;
+};
+
+// The reason behind "Serial port open error!", in the system's words, with
+// the usual cure.
+void ExplainOpenFailure(const std::string& port)
+{
+    const std::string path = DevicePath(port);
+    PosixPort probe;
+    const int error = probe.Open(path);
+    if (error == 0) {
+        return;
+    }
+    std::printf("open %s: %s\n", path.c_str(), std::strerror(error));
+    switch (error) {
+    case EACCES:
+        std::printf("hint: add yourself to the dialout group (sudo usermod -aG dialout $USER) and log in again\n");
+        break;
+    case EBUSY:
+        std::printf("hint: another program holds the port; close it and try again\n");
+        break;
+    case ENOENT:
+    case ENXIO:
+    case ENODEV:
+        std::printf("hint: no such device now; a USB adapter that vanishes right after plugging in is often "
+                    "taken by brltty or ModemManager\n");
+        break;
+    case ENOTTY:
+        std::printf("hint: that file is not a serial port\n");
+        break;
+    default:
+        break;
+    }
+}
+
+bool AskToContinue()
+{
+    std::printf("Do you want to continue? [y/N] ");
+    std::fflush(stdout);
+    char answer[16] = {};
+    if (std::fgets(answer, sizeof answer, stdin) == nullptr) {
+        return false;
+    }
+    return answer[0] == 'y' || answer[0] == 'Y';
+}
+
+bool Failed(const TForm1& form) { return form.Stage == StageIdle && form.ConnectionActive == 0; }
+
+int Run(const Options& options)
+{
+    const bool interactive = isatty(STDOUT_FILENO) != 0;
+    TerminalPlatform platform(stdout, options.time_scale);
+    TApplication application(platform);
+    std::unique_ptr<PortDiscovery> discovery;
+    if (!options.auto_ports.empty()) {
+        discovery = std::make_unique<ListedPortDiscovery>(options.auto_ports);
+    } else {
+        discovery = std::make_unique<UdevPortDiscovery>();
+    }
+    TForm1 form(application, options.bootloader ? EditionBootloader : EditionFirmware, *discovery);
+    if (!options.firmware_dir.empty()) {
+        form.ProgramFolder = std::filesystem::absolute(options.firmware_dir).lexically_normal().string();
+        if (!form.ProgramFolder.ends_with('/')) {
+            form.ProgramFolder += '/';
+        }
+    }
+
+    ProgressView progress(stdout, interactive);
+    platform.SetBeforeOutput([](void* view) { static_cast<ProgressView*>(view)->Break(); }, &progress);
+    if (options.trace) {
+        form.MemoRX.OnLineAdded = [&progress](TMemo&, const std::string& line) {
+            progress.Break();
+            std::printf("< %s\n", line.c_str());
+        };
+        form.MemoTX.OnLineAdded = [&progress](TMemo&, const std::string& line) {
+            progress.Break();
+            std::printf("> %s\n", line.c_str());
+        };
+    }
+
+    TimerLoop loop(options.time_scale);
+    loop.Add(form.Timer1);
+    loop.Add(form.TimerUpgrade);
+    loop.Add(form.TimerConnection);
+    PortChangeMonitor monitor;
+    loop.OnStep = [&] {
+        if (monitor.Fd() >= 0 && monitor.TakeChanges()) {
+            form.PortsChanged();
+        }
+        progress.Update(form);
+    };
+
+    std::printf("%s\n", application.Title().c_str());
+    form.SpeedButtonStart.Click();
+    if (options.automatic) {
+        form.RadioButtonConnectionModeAuto.Click();
+    } else if (!form.cbxComPort.UserType(options.port)) {
+        std::fprintf(stderr, "tideload-cli: port name too long: %s\n", options.port.c_str());
+        return 2;
+    }
+    form.OpenPort.Click();
+
+    const auto version_page_filled = [&] {
+        return form.SpeedButtonFrmVerWantToContinueYes.Visible() && form.Stage == StageVerifyInfo;
+    };
+    loop.RunUntil([&] { return Failed(form) || version_page_filled(); }, stop_requested);
+    if (stop_requested == 0 && version_page_filled()) {
+        progress.Break();
+        std::printf("Original Firmware Version: %s\n", form.CurrentVersion);
+        std::printf("New Firmware Version:      %s\n", form.NewVersion);
+        std::printf("Serial Number:             %s\n", form.LabelFrmUpgSerialNumber1.Caption().c_str());
+        bool go = options.yes;
+        if (!options.yes && !options.no) {
+            go = AskToContinue();
+        } else {
+            std::printf("Do you want to continue? %s\n", go ? "Yes" : "No");
+        }
+        if (go) {
+            form.SpeedButtonFrmVerWantToContinueYes.Click();
+        } else {
+            form.SpeedButtonFrmVerWantToContinueNo.Click();
+        }
+        loop.RunUntil([&] { return Failed(form) || form.UpgradeFinished != 0; }, stop_requested);
+    }
+    progress.Update(form);
+    progress.Break();
+
+    if (form.UpgradeFinished != 0) {
+        std::printf("%s %s\n", form.StaticTextFrmUpgMessage1.Caption().c_str(),
+                    form.StaticTextFrmUpgMessage2.Caption().c_str());
+        form.SpeedButtonFrmUpgFinish.Click();
+        return 0;
+    }
+    if (stop_requested != 0) {
+        std::printf("tideload-cli: interrupted\n");
+    } else if (!options.automatic && platform.LastBoxText().starts_with("Serial port open error!")) {
+        ExplainOpenFailure(options.port);
+    }
+    if (form.Comm && form.Comm->Connected()) {
+        form.Comm->Close();
+    }
+    return 1;
+}
+
+}  // namespace
+}  // namespace tideload
+
+int main(int argc, char** argv)
+{
+    using tideload::Options;
+    Options options;
+    CLI::App app{"tideload-cli: upgrade the firmware of an AIS transponder over a serial port, without a window"};
+    auto* port = app.add_option("--port", options.port, "serial port: a device name (ttyUSB0) or a path");
+    auto* automatic = app.add_flag("--auto", options.automatic, "find the transponder's port automatically");
+    auto* auto_ports = app.add_option("--auto-ports", options.auto_ports,
+                                      "testing aid: search only these ports (comma separated names or paths)")
+                           ->delimiter(',');
+    app.add_flag("--bootloader", options.bootloader, "bootloader edition (the tideboot wizard)");
+    auto* yes = app.add_flag("--yes", options.yes, "answer Yes on the version page");
+    auto* no = app.add_flag("--no", options.no, "answer No on the version page");
+    app.add_option("--firmware-dir", options.firmware_dir, "folder that holds Bin/ (default: the program's folder)")
+        ->check(CLI::ExistingDirectory);
+    app.add_option("--time-scale", options.time_scale, "multiplies every timer interval and pause (testing aid)")
+        ->check(CLI::PositiveNumber);
+    app.add_flag("--trace", options.trace, "show every line received (<) and sent (>)");
+    yes->excludes(no);
+    port->excludes(automatic)->excludes(auto_ports);
+    try {
+        app.parse(argc, argv);
+        if (options.port.empty() && !options.automatic && options.auto_ports.empty()) {
+            throw CLI::RequiredError("--port or --auto");
+        }
+    } catch (const CLI::ParseError& error) {
+        const int code = app.exit(error);
+        return code == 0 ? 0 : 2;
+    }
+    options.automatic = options.automatic || !options.auto_ports.empty();
+
+    struct sigaction action{};
+    action.sa_handler = tideload::RequestStop;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    try {
+        return tideload::Run(options);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "tideload-cli: %s\n", error.what());
+        return 1;
+    }
+}
