@@ -1,0 +1,89 @@
+#include "gui/wizard_window.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QShortcut>
+#include <exception>
+
+#include "gui/pictures.h"
+#include "gui/qt_convert.h"
+
+namespace tideload {
+
+WizardWindow::WizardWindow(TForm1& form)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint),
+      form_(form),
+      renderer_(form.Application(), pictures_),
+      timers_(form.Application()),
+      designedHeight_(form.Height())
+{
+    setWindowIcon(QIcon(DrawAppIcon(64)));
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, ToQColor(form.Color()));
+    setPalette(colours);
+    setAutoFillBackground(true);
+    setFont(ToQFont(form.Font()));
+
+    renderer_.Build(form_, *this, [this](TControl&) { FormChanged(); });
+    for (TTimer* timer : {&form_.Timer1, &form_.TimerUpgrade, &form_.TimerConnection}) {
+        timers_.Bind(*timer);
+    }
+    auto* toggle = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+    QObject::connect(toggle, &QShortcut::activated, [this] { ShowLogPanel(!LogPanelShown()); });
+    FormChanged();
+}
+
+WizardWindow::~WizardWindow() = default;
+
+bool WizardWindow::LogPanelShown() const { return form_.Height() >= LogPanelHeight; }
+
+void WizardWindow::ShowLogPanel(bool shown)
+{
+    if (shown && !LogPanelShown()) {
+        designedHeight_ = form_.Height();
+        form_.SetHeight(LogPanelHeight);
+    } else if (!shown && LogPanelShown()) {
+        form_.SetHeight(designedHeight_ < LogPanelHeight ? designedHeight_ : 430);
+    }
+}
+
+void WizardWindow::FormChanged()
+{
+    setWindowTitle(ToQString(form_.Caption()));
+    setFixedSize(form_.Width(), form_.Height());
+    if (form_.Closed()) {
+        hide();
+        QCoreApplication::quit();
+    }
+}
+
+void WizardWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    try {
+        form_.Close();
+    } catch (const std::exception& error) {
+        form_.Application().HandleException(error);
+    }
+    if (form_.Closed()) {
+        event->accept();
+    }
+}
+
+void WizardWindow::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    QAction* logs = menu.addAction(QStringLiteral("Show the log panel"));
+    logs->setCheckable(true);
+    logs->setChecked(LogPanelShown());
+    logs->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    if (menu.exec(event->globalPos()) == logs) {
+        ShowLogPanel(logs->isChecked());
+    }
+}
+
+}  // namespace tideload

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+
+#include "gui/form_renderer.h"
+#include "gui/timer_binding.h"
+#include "gui/wizard_pictures.h"
+#include "wizard/form1.h"
+
+namespace tideload {
+
+// The Qt window of the wizard: shows every control of `form`, drives its
+// three timers, sends the close box to the form's close handler and ends
+// the Qt loop when the form has closed. The log panel below the visible
+// part can be shown with Ctrl+L or the window's context menu.
+class WizardWindow : public QWidget {
+public:
+    static constexpr int LogPanelHeight = 808;
+
+    explicit WizardWindow(TForm1& form);
+    ~WizardWindow() override;
+
+    TForm1& Form() const { return form_; }
+    const FormRenderer& Renderer() const { return renderer_; }
+    const TimerBinding& Timers() const { return timers_; }
+
+    bool LogPanelShown() const;
+    void ShowLogPanel(bool shown);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void FormChanged();
+
+    TForm1& form_;
+    WizardPictures pictures_;
+    FormRenderer renderer_;
+    TimerBinding timers_;
+    int designedHeight_;
+};
+
+}  // namespace tideload

@@ -1,0 +1,282 @@
+#include "gui/wizard_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <string>
+
+#include "gui/control_widgets.h"
+#include "gui_fixture.h"
+
+namespace tideload::test {
+namespace {
+
+QString Text(const QWidget& widget)
+{
+    if (const auto* label = dynamic_cast<const QLabel*>(&widget)) {
+        return label->text();
+    }
+    if (const auto* button = dynamic_cast<const QAbstractButton*>(&widget)) {
+        return button->text();
+    }
+    return {};
+}
+
+struct EditionCase {
+    const char* legend;
+    std::uint8_t edition;
+    const char* windowCaption;
+    const char* title;
+};
+
+const EditionCase editionCases[] = {
+    {"firmware edition", EditionFirmware, "Zelkor AIS Class A Firmware Upgrade", "Welcome to Zelkor AIS Firmware Upgrade"},
+    {"bootloader edition", EditionBootloader, "Zelkor AIS Class A Bootloader Upgrade",
+     "Welcome to Zelkor AIS Bootloader Upgrade"},
+};
+
+class EditionWindowTest : public WindowTest, public ::testing::WithParamInterface<EditionCase> {
+protected:
+    EditionWindowTest() : WindowTest(GetParam().edition) {}
+
+    void ExpectTitlesOf(std::uint8_t edition)
+    {
+        const EditionCase& expected = editionCases[edition];
+        EXPECT_EQ(window->windowTitle(), QString::fromUtf8(expected.windowCaption));
+        EXPECT_EQ(Text(Shown<QLabel>(form->StaticTextTitle)), QString::fromUtf8(expected.title));
+    }
+};
+
+TEST_P(EditionWindowTest, ShowsTheEditionsCaptionsAndTheFixedTexts)
+{
+    ExpectTitlesOf(GetParam().edition);
+    EXPECT_EQ(Text(Shown<QLabel>(form->StaticTextStartTitle)),
+              "Please check below items before starting Zelkor AIS Firmware Upgrade:");
+    EXPECT_EQ(Text(Shown<QLabel>(form->LabelVersion)), "Ver 2.4.1 Build 2017.09.21");
+    EXPECT_EQ(Text(Shown<QLabel>(form->LabelZelkorWeb)), TIDELOAD_MAKER_URL);
+    EXPECT_EQ(Text(Shown<QLabel>(form->StaticTextStartDescription1)), "Please connect AIS device to PC by USB port.");
+    EXPECT_EQ(Text(Shown<QLabel>(form->StaticTextStartDescription2)), "Please power on the AIS device.");
+    EXPECT_EQ(Text(Shown<QLabel>(form->StaticTextStartDescription3)),
+              "Check the AIS has booted successfully when the power indicator lights.");
+    EXPECT_EQ(Text(Shown<QAbstractButton>(form->SpeedButtonStart)), "Start");
+    EXPECT_EQ(Shown<QAbstractButton>(form->SpeedButtonStart).toolTip(), "Start the Firmware Upgrade");
+    EXPECT_EQ(Text(Shown<QAbstractButton>(form->SpeedButtonExit1)), "Exit");
+    EXPECT_EQ(Text(Shown<QLabel>(form->LabelConnectDeviceTitle)), "Serial Port and Baud Rate Setting");
+    EXPECT_EQ(Text(Shown<QAbstractButton>(form->OpenPort)), "Continue");
+    EXPECT_EQ(Text(Shown<QAbstractButton>(form->SpeedButtonCancel)), "Cancel");
+    EXPECT_EQ(Text(Shown<QLabel>(form->LabelFrmVerTitle)), "Firmware Version Check");
+    EXPECT_EQ(Text(Shown<QLabel>(form->LabelFrmUpgTitle)), "Firmware Upgrade");
+    EXPECT_EQ(Text(Shown<QAbstractButton>(form->SpeedButtonFrmUpgFinish)), "Finish");
+    EXPECT_FALSE(Shown<QAbstractButton>(form->SpeedButtonFrmUpgFinish).isEnabled());
+    EXPECT_EQ(Text(Shown<QLabel>(form->LabelDebugFrmUpg)), "");
+    EXPECT_EQ(Text(Shown<QLabel>(form->LabelProgressPersent)), "0%");
+}
+
+TEST_P(EditionWindowTest, DoubleClickOnTheStartHeadingTogglesTheEditionAndTwiceRestoresIt)
+{
+    QLabel& heading = Shown<QLabel>(form->StaticTextStartTitle);
+    QTest::mouseDClick(&heading, Qt::LeftButton);
+    ExpectTitlesOf(static_cast<std::uint8_t>(1 - GetParam().edition));
+    EXPECT_EQ(form->BootloaderEdition, 1 - GetParam().edition);
+    QTest::mouseDClick(&heading, Qt::LeftButton);
+    ExpectTitlesOf(GetParam().edition);
+    EXPECT_EQ(form->BootloaderEdition, GetParam().edition);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, EditionWindowTest, ::testing::ValuesIn(editionCases),
+                         [](const auto& param) { return std::string(param.param.edition == 0 ? "Firmware" : "Bootloader"); });
+
+using WizardWindowTest = WindowTest;
+
+TEST_F(WizardWindowTest, IsAFixedClientOf552By430WithAMinimiseBoxOnly)
+{
+    EXPECT_EQ(window->size(), QSize(552, 430));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(window->font().family(), "Arial");
+    EXPECT_EQ(window->font().pixelSize(), 13);
+}
+
+TEST_F(WizardWindowTest, StartShowsTheConnectPageAndCancelBringsBackTheStartPageInManualMode)
+{
+    QTest::mouseClick(&Shown<QAbstractButton>(form->SpeedButtonStart), Qt::LeftButton);
+    EXPECT_EQ(CurrentPage(), window->Renderer().WidgetOf(form->TabSheetConnectDevice));
+    EXPECT_TRUE(Shown<QAbstractButton>(form->OpenPort).isVisible());
+    QTest::mouseClick(&Shown<QAbstractButton>(form->RadioButtonConnectionModeAuto), Qt::LeftButton);
+    ASSERT_TRUE(Shown<QRadioButton>(form->RadioButtonConnectionModeAuto).isChecked());
+
+    QTest::mouseClick(&Shown<QAbstractButton>(form->SpeedButtonCancel), Qt::LeftButton);
+    EXPECT_EQ(CurrentPage(), window->Renderer().WidgetOf(form->TabSheetStart));
+    EXPECT_TRUE(Shown<QRadioButton>(form->RadioButtonConnectionModeManual).isChecked());
+    EXPECT_FALSE(Shown<QRadioButton>(form->RadioButtonConnectionModeAuto).isChecked());
+    EXPECT_EQ(Shown<QStackedWidget>(form->PageControlDetectComPortMode).currentWidget(),
+              window->Renderer().WidgetOf(form->TabSheetManualDetectComPort));
+}
+
+TEST_F(WizardWindowTest, ModeRadioButtonsSwitchTheDetectionPageAndItsNotices)
+{
+    QTest::mouseClick(&Shown<QAbstractButton>(form->SpeedButtonStart), Qt::LeftButton);
+    QTest::mouseClick(&Shown<QAbstractButton>(form->RadioButtonConnectionModeAuto), Qt::LeftButton);
+    EXPECT_EQ(Shown<QStackedWidget>(form->PageControlDetectComPortMode).currentWidget(),
+              window->Renderer().WidgetOf(form->TabSheetAutoConnectComPort));
+    EXPECT_EQ(Text(Shown<QLabel>(form->StaticTextSerialPortNote1)), "Auto detect serial port and baud rate!");
+    QTest::mouseClick(&Shown<QAbstractButton>(form->RadioButtonConnectionModeManual), Qt::LeftButton);
+    EXPECT_EQ(Text(Shown<QLabel>(form->StaticTextSerialPortNote1)), "Select appropriate serial port and baud rate!");
+    EXPECT_TRUE(Shown<QRadioButton>(form->RadioButtonConnectionModeManual).isChecked());
+}
+
+TEST_F(WizardWindowTest, TheBaudBoxHoldsOnly115200Selected)
+{
+    auto& baud = Shown<QComboBox>(form->cbxBaudRate);
+    ASSERT_EQ(baud.count(), 1);
+    EXPECT_EQ(baud.itemText(0), "115200");
+    EXPECT_EQ(baud.currentIndex(), 0);
+    EXPECT_EQ(baud.currentText(), "115200");
+}
+
+TEST_F(WizardWindowTest, TypingAPortIntoTheBoxReachesTheForm)
+{
+    QTest::mouseClick(&Shown<QAbstractButton>(form->SpeedButtonStart), Qt::LeftButton);
+    auto& port = Shown<QComboBox>(form->cbxComPort);
+    QTest::keyClicks(port.lineEdit(), "ttyUSB7");
+    EXPECT_EQ(form->cbxComPort.Text(), "ttyUSB7");
+}
+
+TEST_F(WizardWindowTest, LogoAndAddressLabelBothOpenTheMakersAddress)
+{
+    QTest::mouseClick(&Shown<QWidget>(form->ImageLogo), Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseClick(&Shown<QWidget>(form->LabelZelkorWeb), Qt::LeftButton, {}, QPoint(5, 5));
+    std::vector<std::string> opened;
+    for (const auto& entry : platform.Entries()) {
+        if (entry.kind == RecordingPlatform::Kind::OpenUrl) {
+            opened.push_back(entry.text);
+        }
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{TIDELOAD_MAKER_URL, TIDELOAD_MAKER_URL}));
+}
+
+TEST_F(WizardWindowTest, TheThreeTimersRunOnQtTimersAtTheirIntervals)
+{
+    const QTimer* timer1 = window->Timers().DriverOf(form->Timer1);
+    const QTimer* upgrade = window->Timers().DriverOf(form->TimerUpgrade);
+    const QTimer* connection = window->Timers().DriverOf(form->TimerConnection);
+    ASSERT_TRUE(timer1 != nullptr && upgrade != nullptr && connection != nullptr);
+    EXPECT_TRUE(timer1->isActive());
+    EXPECT_EQ(timer1->interval(), 1000);
+    EXPECT_TRUE(upgrade->isActive());
+    EXPECT_EQ(upgrade->interval(), 100);
+    EXPECT_FALSE(connection->isActive());
+    form->TimerConnection.SetEnabled(true);
+    EXPECT_TRUE(connection->isActive());
+    EXPECT_EQ(connection->interval(), 200);
+}
+
+TEST_F(WizardWindowTest, ConnectionStateShowsInTheStatusLabel)
+{
+    auto& status = Shown<QLabel>(form->LabelConnectionStatus);
+    EXPECT_EQ(status.text(), "Disconnect...");
+    EXPECT_FALSE(status.isEnabled());
+    form->ShowConnectionState(1, form->TextConnected);
+    EXPECT_EQ(status.text(), "Connected...");
+    EXPECT_TRUE(status.isEnabled());
+    EXPECT_EQ(status.palette().color(QPalette::Active, QPalette::WindowText), QColor(0, 0, 255));
+}
+
+TEST_F(WizardWindowTest, LogPanelFillsWhileHiddenAndCtrlLShowsIt)
+{
+    form->MemoRX.AddLine("$PQXNDBG,104,12*00");
+    form->MemoTX.AddLine("Tx BlkCnt = 12");
+    auto& rx = Shown<QPlainTextEdit>(form->MemoRX);
+    EXPECT_EQ(rx.toPlainText(), "$PQXNDBG,104,12*00");
+    EXPECT_EQ(Shown<QPlainTextEdit>(form->MemoTX).toPlainText(), "Tx BlkCnt = 12");
+    EXPECT_GE(rx.mapTo(window.get(), QPoint(0, 0)).y(), 430);
+
+    QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(window->size(), QSize(552, 808));
+    EXPECT_TRUE(window->rect().contains(QRect(rx.mapTo(window.get(), QPoint(0, 0)), rx.size())));
+    QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(window->size(), QSize(552, 430));
+}
+
+TEST_F(WizardWindowTest, TheCloseBoxAsksFirstAndCancelKeepsTheWindow)
+{
+    platform.ScriptAnswer(TModalResult::Cancel);
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_FALSE(platform.Entries().empty());
+    EXPECT_EQ(platform.Entries().back().text, "Are you sure to exit?");
+    EXPECT_EQ(platform.Entries().back().caption, "Exit!     ");
+
+    platform.ScriptAnswer(TModalResult::Ok);
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(application.Terminated());
+}
+
+TEST_F(WizardWindowTest, TheExitButtonClosesTheWindowOnceConfirmed)
+{
+    platform.ScriptAnswer(TModalResult::Ok);
+    QTest::mouseClick(&Shown<QAbstractButton>(form->SpeedButtonExit1), Qt::LeftButton);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(form->Closed());
+}
+
+// A picture of each page for the documentation, written into the build
+// folder (screenshots/). The version and upgrade pages show example values,
+// as the stage machine and the engine fill them during a run.
+TEST_F(WizardWindowTest, WritesAScreenshotOfEachPage)
+{
+    const QString folder = QStringLiteral(TIDELOAD_BINARY_DIR "/screenshots");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    struct Shot {
+        TTabSheet* page;
+        const char* file;
+    };
+    const Shot shots[] = {
+        {&form->TabSheetStart, "start.png"},
+        {&form->TabSheetConnectDevice, "connect.png"},
+        {&form->TabSheetFirmwareVersion, "version.png"},
+        {&form->TabSheetFirmwareUpgrade, "upgrade.png"},
+    };
+    for (TLabel* label : {&form->LabelFrmVerOriginal1, &form->LabelFrmVerOriginal3}) {
+        label->SetCaption("AIS-A 2.3.7");
+        label->SetVisible(true);
+    }
+    for (TLabel* label : {&form->LabelFrmVerNew1, &form->LabelFrmVerNew3}) {
+        label->SetCaption("AIS-A 2.4.1");
+        label->SetVisible(true);
+    }
+    form->LabelFrmVerWantToContinue.SetVisible(true);
+    form->SpeedButtonFrmVerWantToContinueYes.SetVisible(true);
+    form->SpeedButtonFrmVerWantToContinueNo.SetVisible(true);
+
+    for (const Shot& shot : shots) {
+        form->PageControlFirmwareUpgradeStage.SetActivePage(shot.page);
+        if (shot.page == &form->TabSheetFirmwareUpgrade) {
+            form->LabelFrmUpgSerialNumber1.SetCaption("204715003");
+            form->SetUpgradeMessage(1, "Upgrade in process!");
+            form->SetUpgradeMessageColour(1, clRed);
+            form->SetUpgradeMessage(2, "Please wait a moment.");
+            form->SetUpgradeMessageColour(2, clNavy);
+            form->LabelDebugFrmUpg.SetCaption("118/412");
+            form->SetProgress(28);
+        }
+        const QImage image = window->grab().toImage();
+        EXPECT_EQ(image.size(), QSize(552, 430));
+        const QString path = folder + QLatin1Char('/') + QString::fromUtf8(shot.file);
+        EXPECT_TRUE(image.save(path)) << path.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace tideload::test
