@@ -1,0 +1,159 @@
+#pragma once
+
+// Field tables for writing packed records as JSON: one row per member with
+// its name, offset and kind, all worked out by the compiler from the struct
+// itself (NMEADUMP_FIELD), so a table cannot drift from its record. The
+// writer reads every value with memcpy from the record's bytes, which keeps
+// misaligned packed members safe.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <type_traits>
+
+#include <nlohmann/json.hpp>
+
+#include "sentence/field_codecs.h"
+
+namespace tideload::nmeadump {
+
+using Json = nlohmann::ordered_json;
+
+enum class FieldKind : std::uint8_t {
+    Char,  // one character: a text of it when printable, "" for 0, else its code
+    Text,  // NUL-terminated within the member's size
+    Int8,
+    UInt8,
+    Int16,
+    UInt16,
+    Int32,
+    UInt32,
+    Float,
+    Hex,     // bytes as one upper-case hexadecimal text
+    Record,  // a nested struct with its own table
+};
+
+struct FieldDesc {
+    const char* name;
+    std::size_t offset;
+    FieldKind kind;
+    std::size_t count;                   // array elements (characters for Text); 1 for a scalar
+    std::size_t elementSize;             // bytes of one element
+    std::span<const FieldDesc> members;  // Record only
+};
+
+// Kind and nested table of a member's element type; the primary template is
+// left undefined so a member of an unlisted type fails to compile.
+template <class T>
+struct FieldTraits;
+
+#define NMEADUMP_SCALAR_TRAIT(Type, Kind)                         \
+    template <>                                                   \
+    struct FieldTraits<Type> {                                    \
+        static constexpr FieldKind kind = FieldKind::Kind;        \
+        static constexpr std::span<const FieldDesc> members = {}; \
+    }
+
+NMEADUMP_SCALAR_TRAIT(char, Char);
+NMEADUMP_SCALAR_TRAIT(std::int8_t, Int8);
+NMEADUMP_SCALAR_TRAIT(std::uint8_t, UInt8);
+NMEADUMP_SCALAR_TRAIT(std::int16_t, Int16);
+NMEADUMP_SCALAR_TRAIT(std::uint16_t, UInt16);
+NMEADUMP_SCALAR_TRAIT(std::int32_t, Int32);
+NMEADUMP_SCALAR_TRAIT(std::uint32_t, UInt32);
+NMEADUMP_SCALAR_TRAIT(float, Float);
+
+#undef NMEADUMP_SCALAR_TRAIT
+
+template <class Member>
+constexpr FieldDesc MakeField(const char* name, std::size_t offset) {
+    using Element = std::remove_all_extents_t<Member>;
+    static_assert(std::rank_v<Member> <= 1, "one-dimensional arrays only");
+    constexpr std::size_t count = std::is_array_v<Member> ? std::extent_v<Member> : 1;
+    if constexpr (std::is_array_v<Member> && std::is_same_v<Element, char>) {
+        return FieldDesc{name, offset, FieldKind::Text, count, 1, {}};
+    } else {
+        return FieldDesc{name,  offset,          FieldTraits<Element>::kind,
+                         count, sizeof(Element), FieldTraits<Element>::members};
+    }
+}
+
+// A byte array written as one hexadecimal text.
+template <class Member>
+constexpr FieldDesc MakeHexField(const char* name, std::size_t offset) {
+    static_assert(std::is_same_v<std::remove_all_extents_t<Member>, std::uint8_t>);
+    return FieldDesc{name, offset, FieldKind::Hex, sizeof(Member), 1, {}};
+}
+
+// A signed byte that holds a letter (a channel as received).
+template <class Member>
+constexpr FieldDesc MakeLetterField(const char* name, std::size_t offset) {
+    static_assert(std::is_same_v<Member, std::int8_t>);
+    return FieldDesc{name, offset, FieldKind::Char, 1, 1, {}};
+}
+
+// The row of one member; its JSON name is the member's name in the code.
+#define NMEADUMP_FIELD(Record, member) \
+    ::tideload::nmeadump::MakeField<decltype(Record::member)>(#member, offsetof(Record, member))
+#define NMEADUMP_HEX_FIELD(Record, member) \
+    ::tideload::nmeadump::MakeHexField<decltype(Record::member)>(#member, offsetof(Record, member))
+#define NMEADUMP_LETTER_FIELD(Record, member)                                \
+    ::tideload::nmeadump::MakeLetterField<decltype(Record::member)>(#member, \
+                                                                    offsetof(Record, member))
+
+inline constexpr FieldDesc kPositionFields[] = {
+    NMEADUMP_FIELD(Position, latitude),
+    NMEADUMP_FIELD(Position, longitude),
+};
+
+inline constexpr FieldDesc kTimeOfDayFields[] = {
+    NMEADUMP_FIELD(TimeOfDay, hour),
+    NMEADUMP_FIELD(TimeOfDay, minute),
+    NMEADUMP_FIELD(TimeOfDay, second),
+    NMEADUMP_FIELD(TimeOfDay, hundredths),
+};
+
+inline constexpr FieldDesc kCalendarDateFields[] = {
+    NMEADUMP_FIELD(CalendarDate, year),
+    NMEADUMP_FIELD(CalendarDate, month),
+    NMEADUMP_FIELD(CalendarDate, day),
+};
+
+template <>
+struct FieldTraits<Position> {
+    static constexpr FieldKind kind = FieldKind::Record;
+    static constexpr std::span<const FieldDesc> members = kPositionFields;
+};
+
+template <>
+struct FieldTraits<TimeOfDay> {
+    static constexpr FieldKind kind = FieldKind::Record;
+    static constexpr std::span<const FieldDesc> members = kTimeOfDayFields;
+};
+
+template <>
+struct FieldTraits<CalendarDate> {
+    static constexpr FieldKind kind = FieldKind::Record;
+    static constexpr std::span<const FieldDesc> members = kCalendarDateFields;
+};
+
+// Adds every field of the table to object, reading the record that starts
+// at base (size bytes; a field reaching past it is left out).
+void WriteFields(Json& object, const unsigned char* base, std::size_t size,
+                 std::span<const FieldDesc> fields);
+
+// The bytes as upper-case hexadecimal digits, two per byte.
+std::string HexText(const unsigned char* bytes, std::size_t count);
+
+// A float as the shortest decimal that reads back as the same float, so 0.1f
+// prints as 0.1 and not as its double expansion.
+double ShortestDouble(float value);
+
+// Text of at most capacity characters, up to its first NUL.
+std::string BoundedText(const char* text, std::size_t capacity);
+
+// The JSON form of one character (see FieldKind::Char).
+Json CharValue(char character);
+
+}  // namespace tideload::nmeadump

@@ -1,0 +1,80 @@
+#include "line_dump.h"
+
+#include <string>
+
+#include "ais_json.h"
+#include "body_json.h"
+#include "refusal.h"
+#include "sentence/framing.h"
+
+namespace tideload::nmeadump {
+
+namespace {
+
+Json Unread(Json object, const char* result, const std::string& reason) {
+    object["decoded"] = false;
+    object["result"] = result;
+    object["reason"] = reason;
+    return object;
+}
+
+}  // namespace
+
+const char* ResultWord(DecodeResult result) {
+    switch (result) {
+        case DecodeResult::Refused:
+            return "refused";
+        case DecodeResult::Read:
+            return "read";
+        case DecodeResult::ReadNoMessage:
+            return "read_no_message";
+        case DecodeResult::PayloadRefused:
+            return "payload_refused";
+        case DecodeResult::PayloadUnpacked:
+            return "payload_unpacked";
+    }
+    return "unknown";
+}
+
+LineDump::LineDump() : layer_(std::make_unique<SentenceLayer>()) {}
+
+Json LineDump::Dump(std::string_view text, long lineNumber) {
+    Json object = Json::object();
+    object["line"] = lineNumber;
+    object["text"] = std::string(text);
+
+    if (text.empty()) {
+        return Unread(std::move(object), "skipped", "empty line");
+    }
+    if (text.front() == '#') {
+        return Unread(std::move(object), "skipped", "comment");
+    }
+    if (text.find('\0') != std::string_view::npos) {
+        return Unread(std::move(object), "refused", "holds a NUL character");
+    }
+    const std::string line = std::string(text) + "\r\n";
+    if (line.size() > kMaxReceivedLine) {
+        return Unread(std::move(object), "refused",
+                      std::to_string(line.size()) + " characters with CR LF, more than " +
+                          std::to_string(kMaxReceivedLine));
+    }
+    if (line.front() != '$' && line.front() != '!') {
+        return Unread(std::move(object), "refused", "does not begin with $ or !");
+    }
+
+    const DecodeResult result = layer_->DecodeSentence(line.c_str());
+    if (result == DecodeResult::Refused) {
+        return Unread(std::move(object), ResultWord(result), RefusalReason(line.c_str()));
+    }
+    object["decoded"] = result == DecodeResult::Read;
+    object["result"] = ResultWord(result);
+    object["header"] = HeaderJson(layer_->received);
+    object["body"] = BodyJson(layer_->received);
+    return object;
+}
+
+Json LineDump::Targets() const {
+    return Json::array();
+}
+
+}  // namespace tideload::nmeadump

@@ -1,0 +1,36 @@
+#pragma once
+
+// Runs each line of a log through one sentence layer, as the receive path
+// does, and describes what came of it as one JSON object.
+
+#include <memory>
+#include <string_view>
+
+#include "field_json.h"
+#include "sentence/sentence_layer.h"
+
+namespace tideload::nmeadump {
+
+class LineDump {
+  public:
+    LineDump();
+
+    // text: one line of the log without its line end. Every line gives an
+    // object: "line", "text", "decoded", "result", then "reason" for a line
+    // that was refused or skipped, or "header", "body" (and "ais" for a
+    // decoded VDM/VDO message) for a line that was read.
+    Json Dump(std::string_view text, long lineNumber);
+
+    // The entries of the target table in use, own ship's only once it has
+    // been heard.
+    Json Targets() const;
+
+  private:
+    // Large (the AIS target table): kept off the stack.
+    std::unique_ptr<SentenceLayer> layer_;
+};
+
+// The word for a result in the "result" member.
+const char* ResultWord(DecodeResult result);
+
+}  // namespace tideload::nmeadump

@@ -1,0 +1,80 @@
+// nmeadump: decodes a log of sentences through the sentence layer and the
+// AIS codec and writes one JSON object per input line.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "line_dump.h"
+
+namespace {
+
+constexpr const char* kDescription =
+    "Decodes a log of NMEA 0183 sentences (one per line, CR LF or LF) through the sentence\n"
+    "layer and the AIS codec and writes one JSON object per input line to standard output.\n"
+    "A line without CR LF gets it appended before decoding.";
+
+constexpr const char* kFooter =
+    "Every input line gives one object with \"line\" (from 1), \"text\", \"decoded\" and\n"
+    "\"result\": refused, read, read_no_message, payload_refused, message_refused,\n"
+    "message_decoded, or skipped. Empty lines and lines starting with '#' are skipped;\n"
+    "refused and skipped lines carry a \"reason\". Lines of more than 82 characters (CR LF\n"
+    "included) and lines not beginning with '$' or '!' are refused without decoding.\n"
+    "A read sentence adds \"header\" and \"body\" (the record's fields by their names);\n"
+    "a decoded VDM/VDO message adds \"ais\". One-character fields are a text when\n"
+    "printable, \"\" for 0, else the character's code (-128: field was empty).\n"
+    "--targets then writes one object per target table entry in use (\"target\": index).";
+
+void WriteObject(const tideload::nmeadump::Json& object) {
+    std::cout << object.dump(-1, ' ', false, tideload::nmeadump::Json::error_handler_t::replace)
+              << '\n';
+}
+
+void DumpStream(std::istream& input, tideload::nmeadump::LineDump& dump) {
+    std::string text;
+    long lineNumber = 0;
+    while (std::getline(input, text)) {
+        ++lineNumber;
+        if (!text.empty() && text.back() == '\r') {
+            text.pop_back();
+        }
+        WriteObject(dump.Dump(text, lineNumber));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{kDescription, "nmeadump"};
+    app.footer(kFooter);
+    std::string logPath;
+    bool targets = false;
+    app.add_option("log", logPath, "log file to decode; standard input when absent or \"-\"");
+    app.add_flag("--targets", targets, "write the AIS target table after the lines");
+    CLI11_PARSE(app, argc, argv);
+
+    std::ios::sync_with_stdio(false);
+    tideload::nmeadump::LineDump dump;
+    if (logPath.empty() || logPath == "-") {
+        DumpStream(std::cin, dump);
+    } else {
+        std::ifstream file(logPath, std::ios::binary);
+        if (!file) {
+            std::fprintf(stderr, "nmeadump: open %s: %s\n", logPath.c_str(), std::strerror(errno));
+            return 1;
+        }
+        DumpStream(file, dump);
+    }
+    if (targets) {
+        for (const auto& target : dump.Targets()) {
+            WriteObject(target);
+        }
+    }
+    std::cout.flush();
+    return std::cout ? 0 : 1;
+}
