@@ -8,7 +8,8 @@ namespace tideload {
 namespace {
 
 constexpr std::array<unsigned, 15> kBaudRates{
-    110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200, 128000, 256000,
+    110,   300,   600,   1200,  2400,   4800,   9600,   14400,
+    19200, 38400, 56000, 57600, 115200, 128000, 256000,
 };
 
 constexpr const char* kPortAlreadyOpen = "Port already assigned (open) (Error: %d)";
@@ -17,66 +18,62 @@ constexpr const char* kUpdateFailed = "Error updating DataControlBlock (Error: %
 // A read waits this long for bytes that have not arrived yet.
 constexpr std::chrono::milliseconds kReadLimit{1000};
 
-LineParity LineParityOf(TParity parity)
-{
+LineParity LineParityOf(TParity parity) {
     switch (parity) {
-    case TParity::paOdd: return LineParity::Odd;
-    case TParity::paEven: return LineParity::Even;
-    case TParity::paMark: return LineParity::Mark;
-    case TParity::paSpace: return LineParity::Space;
-    case TParity::paNone: break;
+        case TParity::paOdd:
+            return LineParity::Odd;
+        case TParity::paEven:
+            return LineParity::Even;
+        case TParity::paMark:
+            return LineParity::Mark;
+        case TParity::paSpace:
+            return LineParity::Space;
+        case TParity::paNone:
+            break;
     }
     return LineParity::None;
 }
 
 }  // namespace
 
-unsigned BaudRateValue(TBaudRate rate)
-{
+unsigned BaudRateValue(TBaudRate rate) {
     return kBaudRates.at(static_cast<std::size_t>(rate));
 }
 
 TCommEventChars::TCommEventChars(TThreadComm* owner) : owner_(owner) {}
 
-void TCommEventChars::SetXOnChar(char value)
-{
+void TCommEventChars::SetXOnChar(char value) {
     xon_ = value;
     Changed();
 }
 
-void TCommEventChars::SetXOffChar(char value)
-{
+void TCommEventChars::SetXOffChar(char value) {
     xoff_ = value;
     Changed();
 }
 
-void TCommEventChars::SetErrorChar(char value)
-{
+void TCommEventChars::SetErrorChar(char value) {
     error_ = value;
     Changed();
 }
 
-void TCommEventChars::SetEofChar(char value)
-{
+void TCommEventChars::SetEofChar(char value) {
     eof_ = value;
     Changed();
 }
 
-void TCommEventChars::SetEvtChar(char value)
-{
+void TCommEventChars::SetEvtChar(char value) {
     evt_ = value;
     Changed();
 }
 
-void TCommEventChars::Changed()
-{
+void TCommEventChars::Changed() {
     if (owner_ != nullptr) {
         owner_->UpdateDataControlBlock();
     }
 }
 
-void TCommEventChars::Assign(const TPersistent& source)
-{
+void TCommEventChars::Assign(const TPersistent& source) {
     const auto* chars = dynamic_cast<const TCommEventChars*>(&source);
     if (chars == nullptr) {
         TPersistent::Assign(source);
@@ -90,12 +87,9 @@ void TCommEventChars::Assign(const TPersistent& source)
 }
 
 TThreadComm::TThreadComm(TComponent* owner)
-    : TComponent(owner), event_chars_(std::make_unique<TCommEventChars>(this))
-{
-}
+    : TComponent(owner), event_chars_(std::make_unique<TCommEventChars>(this)) {}
 
-TThreadComm::~TThreadComm()
-{
+TThreadComm::~TThreadComm() {
     try {
         Close();
     } catch (const std::exception&) {
@@ -104,14 +98,12 @@ TThreadComm::~TThreadComm()
     }
 }
 
-void TThreadComm::CreateHandle()
-{
+void TThreadComm::CreateHandle() {
     last_open_error_ = port_.Open(DevicePath(device_name_));
     connected_ = last_open_error_ == 0;
 }
 
-void TThreadComm::Open()
-{
+void TThreadComm::Open() {
     std::lock_guard guard(lock_);
     if (connected_) {
         throw Exception::WithCode(kPortAlreadyOpen, -1);
@@ -133,8 +125,7 @@ void TThreadComm::Open()
     event_thread_->Start();
 }
 
-void TThreadComm::Close()
-{
+void TThreadComm::Close() {
     if (!connected_) {
         return;
     }
@@ -160,8 +151,7 @@ void TThreadComm::Close()
     }
 }
 
-std::chrono::milliseconds TThreadComm::WriteLimit(std::int32_t count) const
-{
+std::chrono::milliseconds TThreadComm::WriteLimit(std::int32_t count) const {
     // Start bit, data, parity and two stop bits at most: 12 bits a byte.
     // Twice the time on the wire plus a second leaves room for a driver that
     // is slow to start.
@@ -170,8 +160,7 @@ std::chrono::milliseconds TThreadComm::WriteLimit(std::int32_t count) const
     return std::chrono::milliseconds(2 * on_wire_ms + 1000);
 }
 
-std::int32_t TThreadComm::Write(const void* buffer, std::int32_t count)
-{
+std::int32_t TThreadComm::Write(const void* buffer, std::int32_t count) {
     if (!connected_) {
         return -1;
     }
@@ -182,8 +171,7 @@ std::int32_t TThreadComm::Write(const void* buffer, std::int32_t count)
     return port_.Write(static_cast<const std::uint8_t*>(buffer), count, WriteLimit(count));
 }
 
-std::int32_t TThreadComm::Read(void* buffer, std::int32_t count)
-{
+std::int32_t TThreadComm::Read(void* buffer, std::int32_t count) {
     if (!connected_) {
         return -1;
     }
@@ -194,8 +182,7 @@ std::int32_t TThreadComm::Read(void* buffer, std::int32_t count)
     return port_.Read(static_cast<std::uint8_t*>(buffer), count, kReadLimit);
 }
 
-void TThreadComm::UpdateDataControlBlock()
-{
+void TThreadComm::UpdateDataControlBlock() {
     if (!connected_) {
         return;
     }
@@ -215,105 +202,91 @@ void TThreadComm::UpdateDataControlBlock()
     }
 }
 
-void TThreadComm::SettingChanged()
-{
+void TThreadComm::SettingChanged() {
     std::lock_guard guard(lock_);
     UpdateDataControlBlock();
 }
 
-void TThreadComm::SetDeviceName(const std::string& value)
-{
+void TThreadComm::SetDeviceName(const std::string& value) {
     if (!connected_ && value != device_name_) {
         device_name_ = value;
     }
 }
 
-void TThreadComm::SetReadBufSize(std::uint16_t value)
-{
+void TThreadComm::SetReadBufSize(std::uint16_t value) {
     if (!connected_) {
         read_buf_size_ = value;
     }
 }
 
-void TThreadComm::SetWriteBufSize(std::uint16_t value)
-{
+void TThreadComm::SetWriteBufSize(std::uint16_t value) {
     if (!connected_) {
         write_buf_size_ = value;
     }
 }
 
-void TThreadComm::SetSuspendTime(std::uint32_t value)
-{
+void TThreadComm::SetSuspendTime(std::uint32_t value) {
     if (!connected_) {
         suspend_time_ = value;
     }
 }
 
-void TThreadComm::SetMonitorEvents(const TCommEventTypes& value)
-{
+void TThreadComm::SetMonitorEvents(const TCommEventTypes& value) {
     if (!connected_) {
         monitor_events_ = value;
     }
 }
 
-void TThreadComm::SetBaudRate(TBaudRate value)
-{
+void TThreadComm::SetBaudRate(TBaudRate value) {
     if (value != baud_rate_) {
         baud_rate_ = value;
         SettingChanged();
     }
 }
 
-void TThreadComm::SetParity(TParity value)
-{
+void TThreadComm::SetParity(TParity value) {
     if (value != parity_) {
         parity_ = value;
         SettingChanged();
     }
 }
 
-void TThreadComm::SetStopBits(TStopBits value)
-{
+void TThreadComm::SetStopBits(TStopBits value) {
     if (value != stop_bits_) {
         stop_bits_ = value;
         SettingChanged();
     }
 }
 
-void TThreadComm::SetDataBits(TDataBits value)
-{
+void TThreadComm::SetDataBits(TDataBits value) {
     if (value != data_bits_) {
         data_bits_ = value;
         SettingChanged();
     }
 }
 
-void TThreadComm::SetOptions(const TCommOptions& value)
-{
+void TThreadComm::SetOptions(const TCommOptions& value) {
     if (value != options_) {
         options_ = value;
         SettingChanged();
     }
 }
 
-void TThreadComm::SetFlowControl(TFlowControl value)
-{
+void TThreadComm::SetFlowControl(TFlowControl value) {
     if (value != flow_control_) {
         flow_control_ = value;
         SettingChanged();
     }
 }
 
-void TThreadComm::ClearCommError(int& errors, COMSTAT& comstat) const
-{
+void TThreadComm::ClearCommError(int& errors, COMSTAT& comstat) const {
     const PortStatus status = port_.Status();
     errors = status.hung_up ? CE_IOE : 0;
     comstat.cbInQue = status.in_queue;
     comstat.cbOutQue = status.out_queue;
 }
 
-void TThreadComm::HandleCommEvent(TCommEventThread* sender, std::uint32_t event_mask)
-{
+void TThreadComm::HandleCommEvent(TCommEventThread* sender, std::uint32_t event_mask) {
     static_cast<void>(sender);
     int errors = 0;
     COMSTAT comstat;

@@ -14,8 +14,21 @@
 namespace tideload {
 
 enum class TBaudRate {
-    br110, br300, br600, br1200, br2400, br4800, br9600, br14400, br19200,
-    br38400, br56000, br57600, br115200, br128000, br256000,
+    br110,
+    br300,
+    br600,
+    br1200,
+    br2400,
+    br4800,
+    br9600,
+    br14400,
+    br19200,
+    br38400,
+    br56000,
+    br57600,
+    br115200,
+    br128000,
+    br256000,
 };
 enum class TParity { paNone, paOdd, paEven, paMark, paSpace };
 enum class TStopBits { sb10, sb15, sb20 };
@@ -48,7 +61,7 @@ class TThreadComm;
 // The five special characters of the port. Setting one applies the owner's
 // settings again (nothing happens while the owner's port is closed).
 class TCommEventChars : public TPersistent {
-public:
+  public:
     explicit TCommEventChars(TThreadComm* owner);
 
     char XOnChar() const { return xon_; }
@@ -65,7 +78,7 @@ public:
     // From another TCommEventChars: copies the five characters, applies nothing.
     void Assign(const TPersistent& source) override;
 
-private:
+  private:
     void Changed();
 
     TThreadComm* owner_;
@@ -79,7 +92,7 @@ private:
 // The serial port component: state and operations. TComm publishes them.
 // All calls come from the main thread; events are delivered there.
 class TThreadComm : public TComponent {
-public:
+  public:
     explicit TThreadComm(TComponent* owner = nullptr);
     ~TThreadComm() override;
 
@@ -103,7 +116,7 @@ public:
     // Why the last opening failed (an errno value), 0 after a success.
     int LastOpenError() const { return last_open_error_; }
 
-protected:
+  protected:
     virtual void CreateHandle();
 
     const std::string& DeviceName() const { return device_name_; }
@@ -152,7 +165,7 @@ protected:
     PosixPort port_;
     bool connected_ = false;
 
-private:
+  private:
     void ClearCommError(int& errors, COMSTAT& comstat) const;
     // Applies the settings again after a change of one of them.
     void SettingChanged();
@@ -183,38 +196,39 @@ private:
 
 // The published face of the component.
 class TComm : public TThreadComm {
-public:
+  public:
     using TThreadComm::TThreadComm;
 
-    using TThreadComm::DeviceName;
-    using TThreadComm::SetDeviceName;
-    using TThreadComm::ReadTimeout;
-    using TThreadComm::SetReadTimeout;
-    using TThreadComm::WriteTimeout;
-    using TThreadComm::SetWriteTimeout;
-    using TThreadComm::ReadBufSize;
-    using TThreadComm::SetReadBufSize;
-    using TThreadComm::WriteBufSize;
-    using TThreadComm::SetWriteBufSize;
-    using TThreadComm::SuspendTime;
-    using TThreadComm::SetSuspendTime;
-    using TThreadComm::MonitorEvents;
-    using TThreadComm::SetMonitorEvents;
     using TThreadComm::BaudRate;
-    using TThreadComm::SetBaudRate;
-    using TThreadComm::Parity;
-    using TThreadComm::SetParity;
-    using TThreadComm::StopBits;
-    using TThreadComm::SetStopBits;
     using TThreadComm::DataBits;
-    using TThreadComm::SetDataBits;
+    using TThreadComm::DeviceName;
     using TThreadComm::EventChars;
-    using TThreadComm::Options;
-    using TThreadComm::SetOptions;
     using TThreadComm::FlowControl;
+    using TThreadComm::MonitorEvents;
+    using TThreadComm::Options;
+    using TThreadComm::Parity;
+    using TThreadComm::ReadBufSize;
+    using TThreadComm::ReadTimeout;
+    using TThreadComm::SetBaudRate;
+    using TThreadComm::SetDataBits;
+    using TThreadComm::SetDeviceName;
     using TThreadComm::SetFlowControl;
+    using TThreadComm::SetMonitorEvents;
+    using TThreadComm::SetOptions;
+    using TThreadComm::SetParity;
+    using TThreadComm::SetReadBufSize;
+    using TThreadComm::SetReadTimeout;
+    using TThreadComm::SetStopBits;
+    using TThreadComm::SetSuspendTime;
+    using TThreadComm::SetWriteBufSize;
+    using TThreadComm::SetWriteTimeout;
+    using TThreadComm::StopBits;
+    using TThreadComm::SuspendTime;
+    using TThreadComm::WriteBufSize;
+    using TThreadComm::WriteTimeout;
 
     using TThreadComm::OnBreak;
+    using TThreadComm::OnComStatEvent;
     using TThreadComm::OnCts;
     using TThreadComm::OnDsr;
     using TThreadComm::OnError;
@@ -223,7 +237,6 @@ public:
     using TThreadComm::OnRxChar;
     using TThreadComm::OnRxFlag;
     using TThreadComm::OnTxEmpty;
-    using TThreadComm::OnComStatEvent;
 };
 
 }  // namespace tideload

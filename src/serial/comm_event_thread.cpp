@@ -28,8 +28,7 @@ constexpr short kLineLost = POLLERR | POLLHUP | POLLNVAL;
 
 }  // namespace
 
-std::uint32_t EventMaskOf(const TCommEventTypes& events)
-{
+std::uint32_t EventMaskOf(const TCommEventTypes& events) {
     std::uint32_t mask = 0;
     for (std::size_t i = 0; i < kCommEventTypeCount; ++i) {
         if (events.test(i)) {
@@ -39,39 +38,35 @@ std::uint32_t EventMaskOf(const TCommEventTypes& events)
     return mask;
 }
 
-TCommEventThread::TCommEventThread(const PosixPort& port, std::uint32_t suspend_time, const TCommEventTypes& monitor_events)
+TCommEventThread::TCommEventThread(const PosixPort& port, std::uint32_t suspend_time,
+                                   const TCommEventTypes& monitor_events)
     : port_(port),
       suspend_time_(suspend_time),
       monitored_(EventMaskOf(monitor_events)),
-      wake_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
-{
+      wake_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
     if (!wake_.valid()) {
         throw Exception(std::string("eventfd: ") + std::strerror(errno));
     }
 }
 
-TCommEventThread::~TCommEventThread()
-{
+TCommEventThread::~TCommEventThread() {
     // The base destructor can no longer reach TerminatedSet.
     Terminate();
     WaitFor();
 }
 
-void TCommEventThread::TerminatedSet()
-{
+void TCommEventThread::TerminatedSet() {
     const std::uint64_t one = 1;
     // Fails only when the counter is full, and then the thread is awake anyway.
     [[maybe_unused]] const ssize_t written = ::write(wake_.get(), &one, sizeof one);
 }
 
-void TCommEventThread::DrainWake() const
-{
+void TCommEventThread::DrainWake() const {
     std::uint64_t count = 0;
     [[maybe_unused]] const ssize_t got = ::read(wake_.get(), &count, sizeof count);
 }
 
-void TCommEventThread::DoCommEvent()
-{
+void TCommEventThread::DoCommEvent() {
     // A copy, so that a handler that closes the port does not destroy the
     // function it is running in.
     const TCommEvent handler = OnCommEvent;
@@ -81,8 +76,7 @@ void TCommEventThread::DoCommEvent()
     }
 }
 
-void TCommEventThread::Deliver(std::uint32_t detected)
-{
+void TCommEventThread::Deliver(std::uint32_t detected) {
     detected &= monitored_;
     if (detected != 0) {
         event_mask_ = detected;
@@ -90,8 +84,7 @@ void TCommEventThread::Deliver(std::uint32_t detected)
     }
 }
 
-void TCommEventThread::Execute()
-{
+void TCommEventThread::Execute() {
     const bool watch_input = (monitored_ & EV_RXCHAR) != 0;
     bool line_alive = true;
     // Bytes received up to the last EV_RXCHAR; bytes that arrive while a
@@ -111,7 +104,8 @@ void TCommEventThread::Execute()
         }
         std::array<pollfd, 2> waits{
             pollfd{wake_.get(), POLLIN, 0},
-            pollfd{port_.Handle(), static_cast<short>(watch_input && !unread_waiting ? POLLIN : 0), 0},
+            pollfd{port_.Handle(), static_cast<short>(watch_input && !unread_waiting ? POLLIN : 0),
+                   0},
         };
         // Once the line is lost the port is not watched any more: a dead
         // pseudo-terminal reports hang-up on every poll.

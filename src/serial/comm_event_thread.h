@@ -11,7 +11,17 @@
 namespace tideload {
 
 // The port events a component can monitor; the order is fixed.
-enum class TCommEventType { evBreak, evCts, evDsr, evError, evRing, evRlsd, evRxChar, evRxFlag, evTxEmpty };
+enum class TCommEventType {
+    evBreak,
+    evCts,
+    evDsr,
+    evError,
+    evRing,
+    evRlsd,
+    evRxChar,
+    evRxFlag,
+    evTxEmpty
+};
 constexpr std::size_t kCommEventTypeCount = 9;
 using TCommEventTypes = std::bitset<kCommEventTypeCount>;
 
@@ -26,8 +36,7 @@ constexpr std::uint32_t EV_BREAK = 0x0040;
 constexpr std::uint32_t EV_ERR = 0x0080;
 constexpr std::uint32_t EV_RING = 0x0100;
 
-constexpr TCommEventTypes AllCommEvents()
-{
+constexpr TCommEventTypes AllCommEvents() {
     return TCommEventTypes((1U << kCommEventTypeCount) - 1U);
 }
 
@@ -39,12 +48,13 @@ std::uint32_t EventMaskOf(const TCommEventTypes& events);
 // (EV_ERR, once: a pulled USB adapter, a pseudo-terminal whose far end
 // closed); after a loss it waits only to be ended.
 class TCommEventThread : public TThread {
-public:
+  public:
     using TCommEvent = std::function<void(TCommEventThread* sender, std::uint32_t event_mask)>;
 
     // Created suspended; `port` is not owned and must stay open until the
     // thread has ended. Throws Exception when no wake-up descriptor can be made.
-    TCommEventThread(const PosixPort& port, std::uint32_t suspend_time, const TCommEventTypes& monitor_events);
+    TCommEventThread(const PosixPort& port, std::uint32_t suspend_time,
+                     const TCommEventTypes& monitor_events);
     ~TCommEventThread() override;
 
     // Runs in the main thread; cleared by the component's Close.
@@ -54,11 +64,11 @@ public:
     std::uint32_t MonitoredMask() const { return monitored_; }
     std::uint32_t SuspendTime() const { return suspend_time_; }
 
-protected:
+  protected:
     void Execute() override;
     void TerminatedSet() override;
 
-private:
+  private:
     void DoCommEvent();
     void Deliver(std::uint32_t detected);
     void DrainWake() const;

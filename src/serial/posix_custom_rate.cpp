@@ -10,8 +10,7 @@
 
 namespace tideload {
 
-int SetCustomRate(int fd, unsigned rate)
-{
+int SetCustomRate(int fd, unsigned rate) {
     struct termios2 settings {};
     if (::ioctl(fd, TCGETS2, &settings) != 0) {
         return errno;

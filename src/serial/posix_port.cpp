@@ -30,8 +30,7 @@ constexpr std::array kStandardRates{
     RateCode{460800, B460800}, RateCode{921600, B921600},
 };
 
-const RateCode* StandardRate(unsigned rate)
-{
+const RateCode* StandardRate(unsigned rate) {
     for (const RateCode& entry : kStandardRates) {
         if (entry.rate == rate) {
             return &entry;
@@ -42,16 +41,15 @@ const RateCode* StandardRate(unsigned rate)
 
 constexpr tcflag_t kFrameBits = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB;
 
-int Milliseconds(Clock::time_point deadline)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+int Milliseconds(Clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
 // Waits for `events` on fd until the deadline. True when the port is ready;
 // false at the deadline or when the line is gone.
-bool WaitReady(int fd, short events, Clock::time_point deadline)
-{
+bool WaitReady(int fd, short events, Clock::time_point deadline) {
     for (;;) {
         pollfd entry{fd, events, 0};
         const int result = ::poll(&entry, 1, Milliseconds(deadline));
@@ -71,30 +69,46 @@ struct PosixPort::Saved {
     termios settings;
 };
 
-std::string DevicePath(std::string_view name)
-{
+std::string DevicePath(std::string_view name) {
     if (name.empty() || name.find('/') != std::string_view::npos) {
         return std::string(name);
     }
     return "/dev/" + std::string(name);
 }
 
-bool FrameControlFlags(const LineSettings& settings, std::uint32_t& flags)
-{
+bool FrameControlFlags(const LineSettings& settings, std::uint32_t& flags) {
     tcflag_t frame = 0;
     switch (settings.data_bits) {
-    case 5: frame |= CS5; break;
-    case 6: frame |= CS6; break;
-    case 7: frame |= CS7; break;
-    case 8: frame |= CS8; break;
-    default: return false;
+        case 5:
+            frame |= CS5;
+            break;
+        case 6:
+            frame |= CS6;
+            break;
+        case 7:
+            frame |= CS7;
+            break;
+        case 8:
+            frame |= CS8;
+            break;
+        default:
+            return false;
     }
     switch (settings.parity) {
-    case LineParity::None: break;
-    case LineParity::Odd: frame |= PARENB | PARODD; break;
-    case LineParity::Even: frame |= PARENB; break;
-    case LineParity::Mark: frame |= PARENB | CMSPAR | PARODD; break;
-    case LineParity::Space: frame |= PARENB | CMSPAR; break;
+        case LineParity::None:
+            break;
+        case LineParity::Odd:
+            frame |= PARENB | PARODD;
+            break;
+        case LineParity::Even:
+            frame |= PARENB;
+            break;
+        case LineParity::Mark:
+            frame |= PARENB | CMSPAR | PARODD;
+            break;
+        case LineParity::Space:
+            frame |= PARENB | CMSPAR;
+            break;
     }
     if (settings.stop_bits == 2) {
         frame |= CSTOPB;
@@ -107,13 +121,11 @@ bool FrameControlFlags(const LineSettings& settings, std::uint32_t& flags)
 
 PosixPort::PosixPort() = default;
 
-PosixPort::~PosixPort()
-{
+PosixPort::~PosixPort() {
     Close();
 }
 
-int PosixPort::Open(const std::string& path)
-{
+int PosixPort::Open(const std::string& path) {
     Close();
     UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid()) {
@@ -155,8 +167,7 @@ int PosixPort::Open(const std::string& path)
     return 0;
 }
 
-void PosixPort::Close()
-{
+void PosixPort::Close() {
     if (!fd_.valid()) {
         return;
     }
@@ -170,8 +181,7 @@ void PosixPort::Close()
     saved_.reset();
 }
 
-int PosixPort::Apply(const LineSettings& settings)
-{
+int PosixPort::Apply(const LineSettings& settings) {
     if (!fd_.valid()) {
         return EBADF;
     }
@@ -222,8 +232,7 @@ int PosixPort::Apply(const LineSettings& settings)
     return 0;
 }
 
-int PosixPort::Read(std::uint8_t* buffer, int count, std::chrono::milliseconds limit)
-{
+int PosixPort::Read(std::uint8_t* buffer, int count, std::chrono::milliseconds limit) {
     if (!fd_.valid() || count <= 0) {
         return 0;
     }
@@ -250,8 +259,7 @@ int PosixPort::Read(std::uint8_t* buffer, int count, std::chrono::milliseconds l
     return total;
 }
 
-int PosixPort::Write(const std::uint8_t* buffer, int count, std::chrono::milliseconds limit)
-{
+int PosixPort::Write(const std::uint8_t* buffer, int count, std::chrono::milliseconds limit) {
     if (!fd_.valid() || count <= 0) {
         return 0;
     }
@@ -276,8 +284,7 @@ int PosixPort::Write(const std::uint8_t* buffer, int count, std::chrono::millise
     return total;
 }
 
-std::uint32_t InputQueued(int fd)
-{
+std::uint32_t InputQueued(int fd) {
     int queued = 0;
     if (::ioctl(fd, FIONREAD, &queued) != 0 || queued < 0) {
         return 0;
@@ -285,8 +292,7 @@ std::uint32_t InputQueued(int fd)
     return static_cast<std::uint32_t>(queued);
 }
 
-PortStatus PosixPort::Status() const
-{
+PortStatus PosixPort::Status() const {
     PortStatus status;
     if (!fd_.valid()) {
         return status;
@@ -304,16 +310,14 @@ PortStatus PosixPort::Status() const
     return status;
 }
 
-std::uint64_t PosixPort::ReceivedTotal() const
-{
+std::uint64_t PosixPort::ReceivedTotal() const {
     // The count read first: a read in between then makes the sum too small
     // for a moment, which delays an event, rather than too large.
     const std::uint64_t read = bytes_read_.load();
     return read + InputQueued(fd_.get());
 }
 
-void PurgePort(int fd)
-{
+void PurgePort(int fd) {
     ::tcflush(fd, TCIOFLUSH);
 }
 

@@ -42,7 +42,7 @@ struct PortStatus {
 // One terminal device opened for exclusive raw use, over termios. The
 // settings found at opening are restored on Close.
 class PosixPort {
-public:
+  public:
     PosixPort();
     PosixPort(const PosixPort&) = delete;
     PosixPort& operator=(const PosixPort&) = delete;
@@ -74,7 +74,7 @@ public:
     // tell new bytes from bytes that are merely still unread.
     std::uint64_t ReceivedTotal() const;
 
-private:
+  private:
     struct Saved;
 
     UniqueFd fd_;

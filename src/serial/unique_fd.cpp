@@ -4,8 +4,7 @@
 
 namespace tideload {
 
-void UniqueFd::reset(int fd)
-{
+void UniqueFd::reset(int fd) {
     if (fd_ >= 0) {
         // A close interrupted by a signal has still released the descriptor
         // on Linux; retrying could close a descriptor another thread reused.

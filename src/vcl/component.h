@@ -7,7 +7,7 @@ namespace tideload {
 // Root of the component classes; event handlers receive their sender as a
 // TObject*.
 class TObject {
-public:
+  public:
     TObject() = default;
     TObject(const TObject&) = delete;
     TObject& operator=(const TObject&) = delete;
@@ -16,11 +16,10 @@ public:
 
 // An object whose published values can be copied from another with Assign.
 class TPersistent : public TObject {
-public:
+  public:
     // Classes that know how to copy from `source` override this; the base
     // refuses, as nothing says how to copy between unrelated kinds.
-    virtual void Assign(const TPersistent& source)
-    {
+    virtual void Assign(const TPersistent& source) {
         static_cast<void>(source);
         throw Exception("Cannot assign");
     }
@@ -29,12 +28,12 @@ public:
 // A component with an owner (the window or application that keeps it).
 // Ownership of the memory stays with the C++ code that created it.
 class TComponent : public TPersistent {
-public:
+  public:
     explicit TComponent(TComponent* owner = nullptr) : owner_(owner) {}
 
     TComponent* Owner() const { return owner_; }
 
-private:
+  private:
     TComponent* owner_;
 };
 

@@ -37,8 +37,7 @@ struct HandOver {
     std::function<void()> wake;
 };
 
-HandOver& State()
-{
+HandOver& State() {
     static HandOver state;
     return state;
 }
@@ -46,8 +45,7 @@ HandOver& State()
 const std::thread::id main_thread_id = std::this_thread::get_id();
 
 // Runs the first queued call. Called with the lock held; returns with it held.
-void RunFirst(std::unique_lock<std::mutex>& lock)
-{
+void RunFirst(std::unique_lock<std::mutex>& lock) {
     HandOver& state = State();
     PendingCall* pending = state.head;
     state.head = pending->next;
@@ -82,8 +80,7 @@ void RunFirst(std::unique_lock<std::mutex>& lock)
     }
 }
 
-void QueueAndWait(std::function<void()>& call, const TThread* owner)
-{
+void QueueAndWait(std::function<void()>& call, const TThread* owner) {
     HandOver& state = State();
     PendingCall pending{&call, owner, nullptr, false, false};
     std::function<void()> wake;
@@ -107,20 +104,17 @@ void QueueAndWait(std::function<void()>& call, const TThread* owner)
 
 }  // namespace
 
-void SetWakeMainThread(std::function<void()> wake)
-{
+void SetWakeMainThread(std::function<void()> wake) {
     HandOver& state = State();
     std::lock_guard lock(state.mutex);
     state.wake = std::move(wake);
 }
 
-bool IsMainThread()
-{
+bool IsMainThread() {
     return std::this_thread::get_id() == main_thread_id;
 }
 
-bool CheckSynchronize(std::chrono::milliseconds wait)
-{
+bool CheckSynchronize(std::chrono::milliseconds wait) {
     HandOver& state = State();
     std::unique_lock lock(state.mutex);
     if (wait.count() > 0) {
@@ -134,8 +128,7 @@ bool CheckSynchronize(std::chrono::milliseconds wait)
     return ran;
 }
 
-void Synchronize(std::function<void()> call)
-{
+void Synchronize(std::function<void()> call) {
     if (IsMainThread()) {
         call();
         return;
@@ -145,29 +138,25 @@ void Synchronize(std::function<void()> call)
 
 TThread::TThread() = default;
 
-TThread::~TThread()
-{
+TThread::~TThread() {
     if (thread_.joinable()) {
         Terminate();
         WaitFor();
     }
 }
 
-void TThread::Start()
-{
+void TThread::Start() {
     if (!thread_.joinable() && !finished_.load()) {
         thread_ = std::thread([this] { Run(); });
     }
 }
 
-void TThread::Terminate()
-{
+void TThread::Terminate() {
     terminated_.store(true);
     TerminatedSet();
 }
 
-void TThread::Synchronize(std::function<void()> call)
-{
+void TThread::Synchronize(std::function<void()> call) {
     if (IsMainThread()) {
         call();
         return;
@@ -175,8 +164,7 @@ void TThread::Synchronize(std::function<void()> call)
     QueueAndWait(call, this);
 }
 
-void TThread::Run()
-{
+void TThread::Run() {
     try {
         Execute();
     } catch (...) {
@@ -188,8 +176,7 @@ void TThread::Run()
     state.queued.notify_all();
 }
 
-void TThread::WaitFor()
-{
+void TThread::WaitFor() {
     if (!thread_.joinable()) {
         return;
     }
@@ -198,7 +185,8 @@ void TThread::WaitFor()
         HandOver& state = State();
         std::unique_lock lock(state.mutex);
         while (!finished_.load()) {
-            for (RunningCall* running = state.running; running != nullptr; running = running->outer) {
+            for (RunningCall* running = state.running; running != nullptr;
+                 running = running->outer) {
                 if (running->owner == this && !running->released) {
                     running->released = true;
                     running->pending->released = true;

@@ -40,7 +40,7 @@ void Synchronize(std::function<void()> call);
 // A worker thread in the manner of the component library: Execute is the
 // body; Terminate asks it to end; WaitFor ends the wait for it.
 class TThread : public TObject {
-public:
+  public:
     // The thread is created suspended; Start runs Execute.
     TThread();
     // Terminates and waits for a started thread that is still running.
@@ -64,7 +64,7 @@ public:
     // The exception that ended Execute, if one did.
     std::exception_ptr FatalException() const { return fatal_; }
 
-protected:
+  protected:
     virtual void Execute() = 0;
     virtual void TerminatedSet() {}
 
@@ -73,7 +73,7 @@ protected:
     // Synchronize returns before the call has finished.
     void Synchronize(std::function<void()> call);
 
-private:
+  private:
     void Run();
 
     std::thread thread_;

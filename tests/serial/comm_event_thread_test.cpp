@@ -15,20 +15,24 @@ using std::chrono::milliseconds;
 
 // Records every handler call of a component in order.
 class EventLog {
-public:
-    explicit EventLog(TComm& comm)
-    {
+  public:
+    explicit EventLog(TComm& comm) {
         comm.OnBreak = [this](TObject*) { calls.push_back("break"); };
         comm.OnCts = [this](TObject*) { calls.push_back("cts"); };
         comm.OnDsr = [this](TObject*) { calls.push_back("dsr"); };
-        comm.OnError = [this](TObject*, int errors) { calls.push_back("error " + std::to_string(errors)); };
+        comm.OnError = [this](TObject*, int errors) {
+            calls.push_back("error " + std::to_string(errors));
+        };
         comm.OnRing = [this](TObject*) { calls.push_back("ring"); };
         comm.OnRlsd = [this](TObject*) { calls.push_back("rlsd"); };
-        comm.OnRxChar = [this](TObject*, std::uint32_t count) { calls.push_back("rx " + std::to_string(count)); };
+        comm.OnRxChar = [this](TObject*, std::uint32_t count) {
+            calls.push_back("rx " + std::to_string(count));
+        };
         comm.OnRxFlag = [this](TObject*) { calls.push_back("rxflag"); };
         comm.OnTxEmpty = [this](TObject*) { calls.push_back("txempty"); };
         comm.OnComStatEvent = [this](TObject*, std::uint32_t status, COMSTAT comstat) {
-            calls.push_back("stat " + std::to_string(status) + " " + std::to_string(comstat.cbInQue));
+            calls.push_back("stat " + std::to_string(status) + " " +
+                            std::to_string(comstat.cbInQue));
         };
     }
 
@@ -36,9 +40,8 @@ public:
 };
 
 class CommEventTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         ASSERT_TRUE(pty.ok());
         comm.SetDeviceName(pty.path());
     }
@@ -50,8 +53,7 @@ protected:
     TComm comm;
 };
 
-TEST_F(CommEventTest, RxCharCountIsWhatWaitsAtDispatch)
-{
+TEST_F(CommEventTest, RxCharCountIsWhatWaitsAtDispatch) {
     std::vector<std::uint32_t> counts;
     comm.OnRxChar = [&](TObject*, std::uint32_t count) { counts.push_back(count); };
     comm.Open();
@@ -73,8 +75,7 @@ TEST_F(CommEventTest, RxCharCountIsWhatWaitsAtDispatch)
     EXPECT_EQ(counts, (std::vector<std::uint32_t>{15, 18}));
 }
 
-TEST_F(CommEventTest, BytesAlreadyReadRaiseOnlyTheStatusEvent)
-{
+TEST_F(CommEventTest, BytesAlreadyReadRaiseOnlyTheStatusEvent) {
     EventLog log(comm);
     comm.Open();
     ASSERT_TRUE(comm.Connected());
@@ -89,13 +90,12 @@ TEST_F(CommEventTest, BytesAlreadyReadRaiseOnlyTheStatusEvent)
 // Reaches the dispatch directly: a pseudo-terminal raises only received
 // bytes and the loss of the line, never several bits at once.
 class DispatchingComm : public TComm {
-public:
+  public:
     using TComm::TComm;
     void Dispatch(std::uint32_t event_mask) { HandleCommEvent(nullptr, event_mask); }
 };
 
-TEST(CommDispatch, SeveralBitsCallTheirHandlersInOrderEachOnce)
-{
+TEST(CommDispatch, SeveralBitsCallTheirHandlersInOrderEachOnce) {
     test::PtyPair pty;
     ASSERT_TRUE(pty.ok());
     DispatchingComm comm;
@@ -109,16 +109,15 @@ TEST(CommDispatch, SeveralBitsCallTheirHandlersInOrderEachOnce)
 
     EventLog log(comm);
     comm.Dispatch(0x1FF);
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"break", "cts", "dsr", "error 0", "ring", "rlsd", "rx 3",
-                                                   "rxflag", "txempty", "stat 511 3"}));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"break", "cts", "dsr", "error 0", "ring", "rlsd",
+                                                   "rx 3", "rxflag", "txempty", "stat 511 3"}));
 
     log.calls.clear();
     comm.Dispatch(EV_TXEMPTY | EV_ERR | EV_CTS);
     EXPECT_EQ(log.calls, (std::vector<std::string>{"cts", "error 0", "txempty", "stat 140 3"}));
 }
 
-TEST(CommDispatch, AHandlerThatClosesThePortEndsTheDispatch)
-{
+TEST(CommDispatch, AHandlerThatClosesThePortEndsTheDispatch) {
     test::PtyPair pty;
     ASSERT_TRUE(pty.ok());
     DispatchingComm comm;
@@ -134,8 +133,7 @@ TEST(CommDispatch, AHandlerThatClosesThePortEndsTheDispatch)
     EXPECT_EQ(log.calls, (std::vector<std::string>{"break", "cts", "dsr"}));
 }
 
-TEST_F(CommEventTest, FarEndClosedGivesOneErrorAndItsStatus)
-{
+TEST_F(CommEventTest, FarEndClosedGivesOneErrorAndItsStatus) {
     EventLog log(comm);
     comm.Open();
     ASSERT_TRUE(comm.Connected());
@@ -143,11 +141,11 @@ TEST_F(CommEventTest, FarEndClosedGivesOneErrorAndItsStatus)
     pty.close_master();
     ASSERT_TRUE(test::PumpUntil([&] { return log.calls.size() >= 2; }));
     test::PumpFor(milliseconds(200));
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"error " + std::to_string(CE_IOE), "stat 128 0"}));
+    EXPECT_EQ(log.calls,
+              (std::vector<std::string>{"error " + std::to_string(CE_IOE), "stat 128 0"}));
 }
 
-TEST_F(CommEventTest, FarEndClosedGivesOneErrorThenQuiet)
-{
+TEST_F(CommEventTest, FarEndClosedGivesOneErrorThenQuiet) {
     int errors = 0;
     int last_error_bits = 0;
     comm.OnError = [&](TObject*, int bits) {
@@ -175,8 +173,7 @@ TEST_F(CommEventTest, FarEndClosedGivesOneErrorThenQuiet)
     EXPECT_FALSE(comm.Connected());
 }
 
-TEST_F(CommEventTest, UnreadBytesDoNotMakeTheThreadSpin)
-{
+TEST_F(CommEventTest, UnreadBytesDoNotMakeTheThreadSpin) {
     int events = 0;
     comm.OnComStatEvent = [&](TObject*, std::uint32_t, COMSTAT) { ++events; };
     comm.Open();
@@ -189,8 +186,7 @@ TEST_F(CommEventTest, UnreadBytesDoNotMakeTheThreadSpin)
     EXPECT_EQ(events, 1) << "no new bytes, no new event";
 }
 
-TEST_F(CommEventTest, NoHandlerRunsAfterClose)
-{
+TEST_F(CommEventTest, NoHandlerRunsAfterClose) {
     EventLog log(comm);
     comm.Open();
     ASSERT_TRUE(comm.Connected());
@@ -201,8 +197,7 @@ TEST_F(CommEventTest, NoHandlerRunsAfterClose)
     EXPECT_TRUE(log.calls.empty());
 }
 
-TEST_F(CommEventTest, CloseDuringAHandOverNeverDeadlocks)
-{
+TEST_F(CommEventTest, CloseDuringAHandOverNeverDeadlocks) {
     int calls = 0;
     comm.OnRxChar = [&](TObject*, std::uint32_t) { ++calls; };
     for (int round = 0; round < 200; ++round) {
@@ -218,8 +213,7 @@ TEST_F(CommEventTest, CloseDuringAHandOverNeverDeadlocks)
     EXPECT_EQ(calls, 0);
 }
 
-TEST_F(CommEventTest, AHandlerMayCloseThePort)
-{
+TEST_F(CommEventTest, AHandlerMayCloseThePort) {
     for (int round = 0; round < 50; ++round) {
         EventLog log(comm);
         comm.OnRxChar = [&](TObject*, std::uint32_t count) {
@@ -231,14 +225,14 @@ TEST_F(CommEventTest, AHandlerMayCloseThePort)
         ASSERT_TRUE(pty.write({'a', 'b'}));
         ASSERT_TRUE(test::PumpUntil([&] { return !comm.Connected(); }));
         test::PumpFor(milliseconds(5));
-        EXPECT_EQ(log.calls, (std::vector<std::string>{"rx 2"})) << "no status event after the Close";
+        EXPECT_EQ(log.calls, (std::vector<std::string>{"rx 2"}))
+            << "no status event after the Close";
         std::vector<std::uint8_t> drain = pty.read(0);
         static_cast<void>(drain);
     }
 }
 
-TEST_F(CommEventTest, AFailingHandlerReachesTheMainLoopAndEventsGoOn)
-{
+TEST_F(CommEventTest, AFailingHandlerReachesTheMainLoopAndEventsGoOn) {
     int calls = 0;
     comm.OnRxChar = [&](TObject*, std::uint32_t count) {
         ++calls;
@@ -265,8 +259,7 @@ TEST_F(CommEventTest, AFailingHandlerReachesTheMainLoopAndEventsGoOn)
     EXPECT_TRUE(test::PumpUntil([&] { return calls == 2; }));
 }
 
-TEST_F(CommEventTest, UnmonitoredEventsAreNotDelivered)
-{
+TEST_F(CommEventTest, UnmonitoredEventsAreNotDelivered) {
     EventLog log(comm);
     TCommEventTypes only_errors;
     only_errors.set(static_cast<std::size_t>(TCommEventType::evError));

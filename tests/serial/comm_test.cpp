@@ -16,13 +16,12 @@ using std::chrono::milliseconds;
 
 // Lets the tests look at the descriptor the component opened.
 class InspectableComm : public TComm {
-public:
+  public:
     using TComm::TComm;
     int Fd() const { return port_.Handle(); }
 };
 
-std::string ExceptionText(const std::function<void()>& action)
-{
+std::string ExceptionText(const std::function<void()>& action) {
     try {
         action();
     } catch (const Exception& error) {
@@ -32,15 +31,13 @@ std::string ExceptionText(const std::function<void()>& action)
 }
 
 class CommTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         ASSERT_TRUE(pty.ok());
         comm.SetDeviceName(pty.path());
     }
 
-    termios Settings() const
-    {
+    termios Settings() const {
         termios settings{};
         EXPECT_EQ(::tcgetattr(comm.Fd(), &settings), 0);
         return settings;
@@ -50,8 +47,7 @@ protected:
     InspectableComm comm;
 };
 
-TEST(Comm, InitialValues)
-{
+TEST(Comm, InitialValues) {
     TComm comm;
     EXPECT_EQ(comm.DeviceName(), "Com2");
     EXPECT_EQ(comm.ReadTimeout(), 1000);
@@ -75,18 +71,21 @@ TEST(Comm, InitialValues)
     EXPECT_FALSE(comm.Connected());
 }
 
-TEST(Comm, EventBitsOfTheMonitoredEvents)
-{
+TEST(Comm, EventBitsOfTheMonitoredEvents) {
     struct Case {
         const char* legend;
         TCommEventType member;
         std::uint32_t bit;
     };
     const Case cases[] = {
-        {"break", TCommEventType::evBreak, 0x0040}, {"CTS", TCommEventType::evCts, 0x0008},
-        {"DSR", TCommEventType::evDsr, 0x0010},     {"error", TCommEventType::evError, 0x0080},
-        {"ring", TCommEventType::evRing, 0x0100},   {"RLSD", TCommEventType::evRlsd, 0x0020},
-        {"rx char", TCommEventType::evRxChar, 0x0001}, {"rx flag", TCommEventType::evRxFlag, 0x0002},
+        {"break", TCommEventType::evBreak, 0x0040},
+        {"CTS", TCommEventType::evCts, 0x0008},
+        {"DSR", TCommEventType::evDsr, 0x0010},
+        {"error", TCommEventType::evError, 0x0080},
+        {"ring", TCommEventType::evRing, 0x0100},
+        {"RLSD", TCommEventType::evRlsd, 0x0020},
+        {"rx char", TCommEventType::evRxChar, 0x0001},
+        {"rx flag", TCommEventType::evRxFlag, 0x0002},
         {"tx empty", TCommEventType::evTxEmpty, 0x0004},
     };
     for (const Case& c : cases) {
@@ -97,16 +96,14 @@ TEST(Comm, EventBitsOfTheMonitoredEvents)
     EXPECT_EQ(EventMaskOf(TCommEventTypes{}), 0U);
 }
 
-TEST(Comm, ABaudRateIsTheNumberInItsName)
-{
+TEST(Comm, ABaudRateIsTheNumberInItsName) {
     EXPECT_EQ(BaudRateValue(TBaudRate::br110), 110U);
     EXPECT_EQ(BaudRateValue(TBaudRate::br14400), 14400U);
     EXPECT_EQ(BaudRateValue(TBaudRate::br115200), 115200U);
     EXPECT_EQ(BaudRateValue(TBaudRate::br256000), 256000U);
 }
 
-TEST(Comm, OpenFailuresRaiseNothing)
-{
+TEST(Comm, OpenFailuresRaiseNothing) {
     TComm comm;
     comm.Open();
     EXPECT_FALSE(comm.Connected()) << "there is no /dev/Com2";
@@ -119,8 +116,7 @@ TEST(Comm, OpenFailuresRaiseNothing)
     EXPECT_EQ(comm.LastOpenError(), ENOTTY);
 }
 
-TEST_F(CommTest, OpenCloseAndOpenAgain)
-{
+TEST_F(CommTest, OpenCloseAndOpenAgain) {
     comm.Open();
     ASSERT_TRUE(comm.Connected());
     EXPECT_EQ(ExceptionText([&] { comm.Open(); }), "Port already assigned (open) (Error: -1)");
@@ -139,8 +135,7 @@ TEST_F(CommTest, OpenCloseAndOpenAgain)
     EXPECT_EQ(pty.read(5).size(), 5U);
 }
 
-TEST_F(CommTest, ReadAndWriteOnAClosedPortGiveMinusOne)
-{
+TEST_F(CommTest, ReadAndWriteOnAClosedPortGiveMinusOne) {
     char buffer[4] = {};
     EXPECT_EQ(comm.Read(buffer, 4), -1);
     EXPECT_EQ(comm.Write("x", 1), -1);
@@ -152,8 +147,7 @@ TEST_F(CommTest, ReadAndWriteOnAClosedPortGiveMinusOne)
     EXPECT_EQ(comm.Write("x", 1), -1);
 }
 
-TEST_F(CommTest, ASecondComponentCannotTakeAnOpenPort)
-{
+TEST_F(CommTest, ASecondComponentCannotTakeAnOpenPort) {
     comm.Open();
     ASSERT_TRUE(comm.Connected());
     TComm other;
@@ -166,8 +160,7 @@ TEST_F(CommTest, ASecondComponentCannotTakeAnOpenPort)
     EXPECT_TRUE(other.Connected());
 }
 
-TEST_F(CommTest, SettingsTakenOnlyWhileClosedStayWhileOpen)
-{
+TEST_F(CommTest, SettingsTakenOnlyWhileClosedStayWhileOpen) {
     comm.Open();
     ASSERT_TRUE(comm.Connected());
     const std::string path = comm.DeviceName();
@@ -193,8 +186,7 @@ TEST_F(CommTest, SettingsTakenOnlyWhileClosedStayWhileOpen)
     EXPECT_EQ(comm.DeviceName(), "ttyUSB9");
 }
 
-TEST_F(CommTest, RateChangeAppliesAtOnceOnAnOpenPort)
-{
+TEST_F(CommTest, RateChangeAppliesAtOnceOnAnOpenPort) {
     comm.Open();
     ASSERT_TRUE(comm.Connected());
     termios now = Settings();
@@ -204,8 +196,7 @@ TEST_F(CommTest, RateChangeAppliesAtOnceOnAnOpenPort)
     EXPECT_EQ(::cfgetospeed(&now), static_cast<speed_t>(B115200));
 }
 
-TEST_F(CommTest, SettingTheSameRateDoesNotTouchThePort)
-{
+TEST_F(CommTest, SettingTheSameRateDoesNotTouchThePort) {
     comm.Open();
     ASSERT_TRUE(comm.Connected());
     termios changed = Settings();
@@ -217,8 +208,7 @@ TEST_F(CommTest, SettingTheSameRateDoesNotTouchThePort)
     EXPECT_EQ(::cfgetospeed(&now), static_cast<speed_t>(B300));
 }
 
-TEST_F(CommTest, RateChangedWhileClosedIsAppliedByTheNextOpen)
-{
+TEST_F(CommTest, RateChangedWhileClosedIsAppliedByTheNextOpen) {
     comm.SetBaudRate(TBaudRate::br57600);
     EXPECT_EQ(comm.BaudRate(), TBaudRate::br57600);
     comm.Open();
@@ -227,8 +217,7 @@ TEST_F(CommTest, RateChangedWhileClosedIsAppliedByTheNextOpen)
     EXPECT_EQ(::cfgetospeed(&now), static_cast<speed_t>(B57600));
 }
 
-TEST_F(CommTest, EveryRateOfTheEnumerationCanBeSet)
-{
+TEST_F(CommTest, EveryRateOfTheEnumerationCanBeSet) {
     comm.Open();
     ASSERT_TRUE(comm.Connected());
     for (int i = 0; i <= static_cast<int>(TBaudRate::br256000); ++i) {
@@ -244,8 +233,7 @@ TEST_F(CommTest, EveryRateOfTheEnumerationCanBeSet)
     }
 }
 
-TEST_F(CommTest, StopBitsAndParityCheckReachTheDriver)
-{
+TEST_F(CommTest, StopBitsAndParityCheckReachTheDriver) {
     comm.Open();
     ASSERT_TRUE(comm.Connected());
     comm.SetStopBits(TStopBits::sb15);
@@ -261,19 +249,19 @@ TEST_F(CommTest, StopBitsAndParityCheckReachTheDriver)
     EXPECT_NE(now.c_iflag & INPCK, 0U);
 }
 
-TEST_F(CommTest, AParityThePortCannotCarryRaises)
-{
+TEST_F(CommTest, AParityThePortCannotCarryRaises) {
     comm.Open();
     ASSERT_TRUE(comm.Connected());
-    const std::string refused = "Error updating DataControlBlock (Error: " + std::to_string(EINVAL) + ")";
+    const std::string refused =
+        "Error updating DataControlBlock (Error: " + std::to_string(EINVAL) + ")";
     for (TParity parity : {TParity::paOdd, TParity::paEven, TParity::paMark, TParity::paSpace}) {
-        EXPECT_EQ(ExceptionText([&] { comm.SetParity(parity); }), refused) << static_cast<int>(parity);
+        EXPECT_EQ(ExceptionText([&] { comm.SetParity(parity); }), refused)
+            << static_cast<int>(parity);
     }
     EXPECT_EQ(ExceptionText([&] { comm.SetParity(TParity::paNone); }), "no exception");
 }
 
-TEST_F(CommTest, ARefusedSettingRaisesWithTheErrorCode)
-{
+TEST_F(CommTest, ARefusedSettingRaisesWithTheErrorCode) {
     comm.Open();
     ASSERT_TRUE(comm.Connected());
     EXPECT_EQ(ExceptionText([&] { comm.SetDataBits(TDataBits::da4); }),
@@ -284,8 +272,7 @@ TEST_F(CommTest, ARefusedSettingRaisesWithTheErrorCode)
     EXPECT_EQ(comm.Write("ok", 2), 2) << "the lock was released";
 }
 
-TEST_F(CommTest, ARefusedSettingDuringOpenLeavesThePortOpenWithoutEvents)
-{
+TEST_F(CommTest, ARefusedSettingDuringOpenLeavesThePortOpenWithoutEvents) {
     comm.SetDataBits(TDataBits::da4);
     EXPECT_EQ(ExceptionText([&] { comm.Open(); }),
               "Error updating DataControlBlock (Error: " + std::to_string(EINVAL) + ")");
@@ -299,8 +286,7 @@ TEST_F(CommTest, ARefusedSettingDuringOpenLeavesThePortOpenWithoutEvents)
     EXPECT_FALSE(comm.Connected());
 }
 
-TEST_F(CommTest, EventCharactersApplyAtOnceAndAssignCopiesOnly)
-{
+TEST_F(CommTest, EventCharactersApplyAtOnceAndAssignCopiesOnly) {
     comm.Open();
     ASSERT_TRUE(comm.Connected());
     comm.EventChars().SetXOnChar(0x01);
@@ -325,8 +311,7 @@ TEST_F(CommTest, EventCharactersApplyAtOnceAndAssignCopiesOnly)
 
 class BinaryBlockTest : public CommTest, public ::testing::WithParamInterface<std::size_t> {};
 
-TEST_P(BinaryBlockTest, ArrivesUnchangedBothWays)
-{
+TEST_P(BinaryBlockTest, ArrivesUnchangedBothWays) {
     comm.SetBaudRate(TBaudRate::br115200);
     comm.Open();
     ASSERT_TRUE(comm.Connected());

@@ -14,8 +14,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
-TEST(DevicePath, NamesBecomePathsUnderDev)
-{
+TEST(DevicePath, NamesBecomePathsUnderDev) {
     struct Case {
         const char* legend;
         const char* name;
@@ -34,8 +33,7 @@ TEST(DevicePath, NamesBecomePathsUnderDev)
     }
 }
 
-TEST(PosixPort, RefusesWhatIsNotATerminal)
-{
+TEST(PosixPort, RefusesWhatIsNotATerminal) {
     PosixPort port;
     EXPECT_EQ(port.Open("/dev/null"), ENOTTY);
     EXPECT_FALSE(port.IsOpen());
@@ -44,8 +42,7 @@ TEST(PosixPort, RefusesWhatIsNotATerminal)
     EXPECT_FALSE(port.IsOpen());
 }
 
-TEST(PosixPort, OpensRawAndRestoresTheSettingsOnClose)
-{
+TEST(PosixPort, OpensRawAndRestoresTheSettingsOnClose) {
     test::PtyPair pty;
     ASSERT_TRUE(pty.ok());
     termios before{};
@@ -67,8 +64,7 @@ TEST(PosixPort, OpensRawAndRestoresTheSettingsOnClose)
     EXPECT_EQ(after.c_lflag, before.c_lflag);
 }
 
-TEST(PosixPort, OnlyOneHolderAtATime)
-{
+TEST(PosixPort, OnlyOneHolderAtATime) {
     test::PtyPair pty;
     ASSERT_TRUE(pty.ok());
     PosixPort first;
@@ -80,8 +76,7 @@ TEST(PosixPort, OnlyOneHolderAtATime)
     EXPECT_EQ(second.Open(pty.path()), 0);
 }
 
-TEST(PosixPort, APortHeldByAnotherProcessIsBusy)
-{
+TEST(PosixPort, APortHeldByAnotherProcessIsBusy) {
     test::PtyPair pty;
     ASSERT_TRUE(pty.ok());
     int to_parent[2];
@@ -115,8 +110,7 @@ TEST(PosixPort, APortHeldByAnotherProcessIsBusy)
     }
 }
 
-TEST(FrameControlFlags, EachFrameHasItsTermiosBits)
-{
+TEST(FrameControlFlags, EachFrameHasItsTermiosBits) {
     struct Case {
         const char* legend;
         LineParity parity;
@@ -148,8 +142,7 @@ TEST(FrameControlFlags, EachFrameHasItsTermiosBits)
     EXPECT_FALSE(FrameControlFlags(four_bits, flags));
 }
 
-TEST(PosixPort, AppliesWhatThePseudoTerminalCarriesAndRefusesTheRest)
-{
+TEST(PosixPort, AppliesWhatThePseudoTerminalCarriesAndRefusesTheRest) {
     test::PtyPair pty;
     ASSERT_TRUE(pty.ok());
     PosixPort port;
@@ -170,8 +163,7 @@ TEST(PosixPort, AppliesWhatThePseudoTerminalCarriesAndRefusesTheRest)
     EXPECT_EQ(port.Apply(seven_even), EINVAL);
 }
 
-TEST(PosixPort, RefusesWhatTermiosCannotDo)
-{
+TEST(PosixPort, RefusesWhatTermiosCannotDo) {
     test::PtyPair pty;
     ASSERT_TRUE(pty.ok());
     PosixPort port;
@@ -186,8 +178,7 @@ TEST(PosixPort, RefusesWhatTermiosCannotDo)
     EXPECT_EQ(closed.Apply(LineSettings{}), EBADF);
 }
 
-TEST(PosixPort, SpecialCharactersAndParityCheck)
-{
+TEST(PosixPort, SpecialCharactersAndParityCheck) {
     test::PtyPair pty;
     ASSERT_TRUE(pty.ok());
     PosixPort port;
@@ -205,8 +196,7 @@ TEST(PosixPort, SpecialCharactersAndParityCheck)
     EXPECT_EQ(applied.c_iflag & (IXON | IXOFF), 0U) << "no software flow control of our own";
 }
 
-TEST(PosixPort, ReadWaitsAtMostItsLimit)
-{
+TEST(PosixPort, ReadWaitsAtMostItsLimit) {
     test::PtyPair pty;
     ASSERT_TRUE(pty.ok());
     PosixPort port;
@@ -222,8 +212,7 @@ TEST(PosixPort, ReadWaitsAtMostItsLimit)
     EXPECT_EQ(buffer[1], 'b');
 }
 
-TEST(PosixPort, WriteGivesUpWhenNobodyReads)
-{
+TEST(PosixPort, WriteGivesUpWhenNobodyReads) {
     test::PtyPair pty;
     ASSERT_TRUE(pty.ok());
     PosixPort port;

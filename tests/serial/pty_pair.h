@@ -22,9 +22,8 @@ namespace tideload::test {
 // A pseudo-terminal whose slave the code under test opens by its path; the
 // test plays the far end on the master.
 class PtyPair {
-public:
-    PtyPair()
-    {
+  public:
+    PtyPair() {
         int master = -1;
         int slave = -1;
         char name[128] = {};
@@ -46,8 +45,7 @@ public:
     void release_slave() { slave_.reset(); }
     void close_master() { master_.reset(); }
 
-    bool write(const std::vector<std::uint8_t>& bytes) const
-    {
+    bool write(const std::vector<std::uint8_t>& bytes) const {
         std::size_t done = 0;
         while (done < bytes.size()) {
             const ssize_t put = ::write(master_.get(), bytes.data() + done, bytes.size() - done);
@@ -66,8 +64,7 @@ public:
     }
 
     // Reads until `count` bytes came or a second passed without any.
-    std::vector<std::uint8_t> read(std::size_t count) const
-    {
+    std::vector<std::uint8_t> read(std::size_t count) const {
         std::vector<std::uint8_t> bytes;
         while (bytes.size() < count) {
             pollfd entry{master_.get(), POLLIN, 0};
@@ -84,7 +81,7 @@ public:
         return bytes;
     }
 
-private:
+  private:
     UniqueFd master_;
     UniqueFd slave_;
     std::string path_;
@@ -92,8 +89,7 @@ private:
 
 // Runs hand-overs until `done` holds or the limit passes.
 inline bool PumpUntil(const std::function<bool()>& done,
-                      std::chrono::milliseconds limit = std::chrono::milliseconds(3000))
-{
+                      std::chrono::milliseconds limit = std::chrono::milliseconds(3000)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -105,8 +101,7 @@ inline bool PumpUntil(const std::function<bool()>& done,
 }
 
 // Runs hand-overs for a while, for tests that check nothing more arrives.
-inline void PumpFor(std::chrono::milliseconds span)
-{
+inline void PumpFor(std::chrono::milliseconds span) {
     const auto deadline = std::chrono::steady_clock::now() + span;
     while (std::chrono::steady_clock::now() < deadline) {
         CheckSynchronize(std::chrono::milliseconds(10));
@@ -114,15 +109,15 @@ inline void PumpFor(std::chrono::milliseconds span)
 }
 
 // CPU time that threads other than the caller use while the caller sleeps.
-inline std::chrono::milliseconds OtherThreadsCpuOver(std::chrono::milliseconds span)
-{
+inline std::chrono::milliseconds OtherThreadsCpuOver(std::chrono::milliseconds span) {
     const auto cpu_now = [] {
         timespec process{};
         timespec self{};
         ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &process);
         ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &self);
         const auto ns = [](const timespec& t) {
-            return std::chrono::nanoseconds(static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec);
+            return std::chrono::nanoseconds(static_cast<long long>(t.tv_sec) * 1000000000LL +
+                                            t.tv_nsec);
         };
         return ns(process) - ns(self);
     };
@@ -133,8 +128,7 @@ inline std::chrono::milliseconds OtherThreadsCpuOver(std::chrono::milliseconds s
 
 // A block of the size the transfer sends, holding the bytes that a terminal
 // would treat specially if it were not raw.
-inline std::vector<std::uint8_t> BinaryBlock(std::size_t size)
-{
+inline std::vector<std::uint8_t> BinaryBlock(std::size_t size) {
     std::vector<std::uint8_t> block(size);
     for (std::size_t i = 0; i < size; ++i) {
         block[i] = static_cast<std::uint8_t>((i * 7 + 3) & 0xFF);

@@ -16,8 +16,7 @@ using std::chrono::milliseconds;
 
 // Runs queued calls until `done` holds or three seconds passed.
 template <typename Done>
-bool ServeUntil(Done done)
-{
+bool ServeUntil(Done done) {
     const auto deadline = std::chrono::steady_clock::now() + milliseconds(3000);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -30,25 +29,23 @@ bool ServeUntil(Done done)
 
 // A thread whose body is a function given by the test.
 class FunctionThread : public TThread {
-public:
+  public:
     explicit FunctionThread(std::function<void(FunctionThread&)> body) : body_(std::move(body)) {}
-    ~FunctionThread() override
-    {
+    ~FunctionThread() override {
         Terminate();
         WaitFor();
     }
 
     void HandOver(std::function<void()> call) { Synchronize(std::move(call)); }
 
-protected:
+  protected:
     void Execute() override { body_(*this); }
 
-private:
+  private:
     std::function<void(FunctionThread&)> body_;
 };
 
-TEST(Synchronize, RunsTheCallInTheMainThreadWhileTheWorkerWaits)
-{
+TEST(Synchronize, RunsTheCallInTheMainThreadWhileTheWorkerWaits) {
     ASSERT_TRUE(IsMainThread());
     std::vector<std::string> order;
     std::thread::id ran_in;
@@ -68,16 +65,14 @@ TEST(Synchronize, RunsTheCallInTheMainThreadWhileTheWorkerWaits)
     EXPECT_EQ(order, (std::vector<std::string>{"call", "worker after"}));
 }
 
-TEST(Synchronize, FromTheMainThreadRunsAtOnce)
-{
+TEST(Synchronize, FromTheMainThreadRunsAtOnce) {
     bool ran = false;
     Synchronize([&] { ran = true; });
     EXPECT_TRUE(ran);
     EXPECT_FALSE(CheckSynchronize()) << "nothing was queued";
 }
 
-TEST(Synchronize, CheckSynchronizeWaitsOnlyAsLongAsAsked)
-{
+TEST(Synchronize, CheckSynchronizeWaitsOnlyAsLongAsAsked) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(CheckSynchronize(milliseconds(50)));
     const auto took = std::chrono::steady_clock::now() - start;
@@ -85,8 +80,7 @@ TEST(Synchronize, CheckSynchronizeWaitsOnlyAsLongAsAsked)
     EXPECT_LT(took, milliseconds(1000));
 }
 
-TEST(Synchronize, AnExceptionOfTheCallReachesTheMainThreadAndTheWorkerGoesOn)
-{
+TEST(Synchronize, AnExceptionOfTheCallReachesTheMainThreadAndTheWorkerGoesOn) {
     std::atomic<int> returned{0};
     std::thread worker([&] {
         Synchronize([] { throw Exception("handler failed"); });
@@ -108,8 +102,7 @@ TEST(Synchronize, AnExceptionOfTheCallReachesTheMainThreadAndTheWorkerGoesOn)
     EXPECT_EQ(returned.load(), 2);
 }
 
-TEST(Synchronize, WakesTheHostOncePerQueuedCall)
-{
+TEST(Synchronize, WakesTheHostOncePerQueuedCall) {
     std::atomic<int> wakes{0};
     SetWakeMainThread([&] { ++wakes; });
     std::atomic<bool> worker_done{false};
@@ -124,8 +117,7 @@ TEST(Synchronize, WakesTheHostOncePerQueuedCall)
     EXPECT_EQ(wakes.load(), 2);
 }
 
-TEST(Synchronize, CallsFromSeveralWorkersRunOneAtATimeInTheMainThread)
-{
+TEST(Synchronize, CallsFromSeveralWorkersRunOneAtATimeInTheMainThread) {
     constexpr int kWorkers = 4;
     constexpr int kCalls = 50;
     int total = 0;  // touched only by hand-over calls, so no lock
@@ -146,8 +138,7 @@ TEST(Synchronize, CallsFromSeveralWorkersRunOneAtATimeInTheMainThread)
     EXPECT_EQ(total, kWorkers * kCalls);
 }
 
-TEST(TThread, StartsOnlyWhenStarted)
-{
+TEST(TThread, StartsOnlyWhenStarted) {
     std::atomic<bool> ran{false};
     FunctionThread thread([&](FunctionThread&) { ran = true; });
     std::this_thread::sleep_for(milliseconds(20));
@@ -158,8 +149,7 @@ TEST(TThread, StartsOnlyWhenStarted)
     EXPECT_TRUE(thread.Finished());
 }
 
-TEST(TThread, WaitForServesAPendingHandOver)
-{
+TEST(TThread, WaitForServesAPendingHandOver) {
     for (int round = 0; round < 100; ++round) {
         FunctionThread thread([](FunctionThread& self) {
             while (!self.Terminated()) {
@@ -175,8 +165,7 @@ TEST(TThread, WaitForServesAPendingHandOver)
     }
 }
 
-TEST(TThread, WaitForInsideTheThreadsOwnHandOverReleasesIt)
-{
+TEST(TThread, WaitForInsideTheThreadsOwnHandOverReleasesIt) {
     // A handler that opens a modal loop in which the port is closed: the
     // main thread waits for the worker while the worker's call is still on
     // the main thread's stack.
@@ -197,19 +186,16 @@ TEST(TThread, WaitForInsideTheThreadsOwnHandOverReleasesIt)
     }
 }
 
-TEST(TThread, WaitForEndsTheWaitBeforeRaisingAFailedCall)
-{
-    FunctionThread thread([](FunctionThread& self) {
-        self.HandOver([] { throw Exception("handler failed"); });
-    });
+TEST(TThread, WaitForEndsTheWaitBeforeRaisingAFailedCall) {
+    FunctionThread thread(
+        [](FunctionThread& self) { self.HandOver([] { throw Exception("handler failed"); }); });
     thread.Start();
     std::this_thread::sleep_for(milliseconds(20));
     EXPECT_THROW(thread.WaitFor(), Exception);
     EXPECT_TRUE(thread.Finished());
 }
 
-TEST(TThread, AnExceptionEndingExecuteIsKept)
-{
+TEST(TThread, AnExceptionEndingExecuteIsKept) {
     FunctionThread thread([](FunctionThread&) { throw std::runtime_error("body failed"); });
     thread.Start();
     thread.WaitFor();
