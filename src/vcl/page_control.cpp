@@ -14,6 +14,15 @@ TTabSheet::TTabSheet(std::string_view name, TPageControl& pageControl)
     }
 }
 
+TTabSheet::~TTabSheet()
+{
+    auto& pages = pageControl_.pages_;
+    pages.erase(std::remove(pages.begin(), pages.end(), this), pages.end());
+    if (pageControl_.activePage_ == this) {
+        pageControl_.activePage_ = nullptr;
+    }
+}
+
 void TPageControl::SetActivePage(TTabSheet* page)
 {
     if (page == nullptr || page == activePage_ || std::find(pages_.begin(), pages_.end(), page) == pages_.end()) {

@@ -12,6 +12,7 @@ class TPageControl;
 class TTabSheet : public TControl {
 public:
     TTabSheet(std::string_view name, TPageControl& pageControl);
+    ~TTabSheet() override;
 
     TPageControl& PageControl() const { return pageControl_; }
     bool TabVisible() const { return tabVisible_; }

@@ -41,6 +41,20 @@ TEST(PageControlTest, SheetOfAnotherControlIsIgnored)
     EXPECT_EQ(pages.ActivePage(), &own);
 }
 
+TEST(PageControlTest, DestroyedSheetLeavesThePages)
+{
+    TPageControl pages("pages", nullptr);
+    TTabSheet kept("kept", pages);
+    {
+        TTabSheet passing("passing", pages);
+        pages.SetActivePage(&passing);
+    }
+    EXPECT_EQ(pages.Pages(), std::vector<TTabSheet*>{&kept});
+    EXPECT_EQ(pages.ActivePage(), nullptr);
+    pages.SetActivePage(&kept);
+    EXPECT_EQ(pages.ActivePage(), &kept);
+}
+
 TEST(PageControlTest, TabVisibilityIsKept)
 {
     TPageControl pages("pages", nullptr);
