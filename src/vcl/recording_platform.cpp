@@ -6,6 +6,10 @@ TModalResult RecordingPlatform::MessageBox(std::string_view text, std::string_vi
                                            TMsgIcon icon)
 {
     entries_.push_back(Entry{Kind::MessageBox, std::string(text), std::string(caption), buttons, icon, 0});
+    if (WhileBoxOpen) {
+        const Entry entry = entries_.back();
+        WhileBoxOpen(entry);
+    }
     if (answers_.empty()) {
         return TModalResult::Ok;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ public:
     void OpenUrl(std::string_view url) override;
     void Pause(int milliseconds) override;
     TLocalDateTime Now() override { return clock; }
+
+    // Runs while a message box is open, as the window's timers would under
+    // a modal box; the box then returns its scripted answer.
+    std::function<void(const Entry&)> WhileBoxOpen;
 
     // The next message box returns `answer`.
     void ScriptAnswer(TModalResult answer) { answers_.push_back(answer); }

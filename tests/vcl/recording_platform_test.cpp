@@ -17,5 +17,20 @@ TEST(RecordingPlatformTest, AnswersFromItsScriptThenOk)
     EXPECT_EQ(platform.Entries().back().milliseconds, 2000);
 }
 
+TEST(RecordingPlatformTest, RunsTheModalLoopHookBeforeAnswering)
+{
+    RecordingPlatform platform;
+    std::vector<std::string> seen;
+    platform.WhileBoxOpen = [&](const RecordingPlatform::Entry& entry) {
+        seen.push_back(entry.caption);
+        platform.ShowMessage("inner");
+    };
+    platform.ScriptAnswer(TModalResult::Cancel);
+    EXPECT_EQ(platform.MessageBox("outer", "Exit!     ", TMsgButtons::OkCancel, TMsgIcon::Warning),
+              TModalResult::Cancel);
+    EXPECT_EQ(seen, std::vector<std::string>{"Exit!     "});
+    EXPECT_EQ(platform.BoxTexts(), (std::vector<std::string>{"outer", "inner"}));
+}
+
 }  // namespace
 }  // namespace tideload

@@ -94,6 +94,26 @@ TEST_F(StageMachineTest, SilentDeviceIsAskedOnTheRequestTicksAndTimesOutAtTick21
     EXPECT_EQ(platform.BoxTexts().size(), 1u) << "a stopped connection asks nothing more";
 }
 
+TEST_F(StageMachineTest, TicksDuringTheFailureBoxRunNoFurtherStep)
+{
+    StartManual(device.Path());
+    Tick(20);
+    device.Received();
+    int ticksDuringBox = 0;
+    platform.WhileBoxOpen = [&](const RecordingPlatform::Entry&) {
+        for (int i = 0; i < 3; ++i) {
+            Tick();
+            ++ticksDuringBox;
+        }
+    };
+    Tick();
+    EXPECT_EQ(ticksDuringBox, 3);
+    EXPECT_EQ(platform.BoxTexts(), std::vector<std::string>{"Serial port connection time out!"});
+    EXPECT_EQ(RequestCount(device.Received(std::chrono::milliseconds(20))), 0);
+    EXPECT_FALSE(form->Port().Connected());
+    EXPECT_EQ(form->Stage, StageIdle);
+}
+
 TEST_F(StageMachineTest, IdentificationMovesToTheVersionPageTwoTicksLater)
 {
     StartManual(device.Path());
