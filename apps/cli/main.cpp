@@ -108,7 +108,19 @@ int Run(const Options& options)
     }
 
     ProgressView progress(stdout, interactive);
-    platform.SetBeforeOutput([](void* view) { static_cast<ProgressView*>(view)->Break(); }, &progress);
+    // A box first shows the status line as it stands behind it: some failures
+    // (the byte-sum error code) are told there and cleared once the box closes.
+    struct BoxBackdrop {
+        ProgressView* progress;
+        const TForm1* form;
+    } backdrop{&progress, &form};
+    platform.SetBeforeOutput(
+        [](void* context) {
+            const auto* behind = static_cast<BoxBackdrop*>(context);
+            behind->progress->Update(*behind->form);
+            behind->progress->Break();
+        },
+        &backdrop);
     if (options.trace) {
         form.MemoRX.OnLineAdded = [&progress](TMemo&, const std::string& line) {
             progress.Break();
@@ -124,6 +136,7 @@ int Run(const Options& options)
     loop.Add(form.Timer1);
     loop.Add(form.TimerUpgrade);
     loop.Add(form.TimerConnection);
+    loop.OnException = [&application](const std::exception& error) { application.HandleException(error); };
     PortChangeMonitor monitor;
     loop.OnStep = [&] {
         if (monitor.Fd() >= 0 && monitor.TakeChanges()) {

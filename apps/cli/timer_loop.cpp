@@ -34,6 +34,19 @@ void TimerLoop::Rearm(TTimer& timer)
     }
 }
 
+template <typename Step>
+void TimerLoop::Guarded(Step&& step)
+{
+    try {
+        step();
+    } catch (const std::exception& error) {
+        if (!OnException) {
+            throw;
+        }
+        OnException(error);
+    }
+}
+
 void TimerLoop::RunUntil(const std::function<bool()>& done, const volatile std::sig_atomic_t& stop)
 {
     while (!done() && stop == 0) {
@@ -44,7 +57,7 @@ void TimerLoop::RunUntil(const std::function<bool()>& done, const volatile std::
             }
         }
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now());
-        CheckSynchronize(std::max(wait, std::chrono::milliseconds(0)));
+        Guarded([&] { CheckSynchronize(std::max(wait, std::chrono::milliseconds(0))); });
         if (OnStep) {
             OnStep();
         }
@@ -57,7 +70,7 @@ void TimerLoop::RunUntil(const std::function<bool()>& done, const volatile std::
             if (entry.due <= now) {
                 entry.due = now + Period(*entry.timer);
             }
-            entry.timer->Tick();
+            Guarded([&] { entry.timer->Tick(); });
             if (done() || stop != 0) {
                 return;
             }

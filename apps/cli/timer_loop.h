@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -25,8 +26,15 @@ public:
 
     // Called once per step, for work the host polls (device change events).
     std::function<void()> OnStep;
+    // An exception that escaped a handler; the loop goes on, as a window's
+    // message loop does after showing it.
+    std::function<void(const std::exception&)> OnException;
 
 private:
+    // Runs `step`, handing an escaping exception to OnException.
+    template <typename Step>
+    void Guarded(Step&& step);
+
     using Clock = std::chrono::steady_clock;
     struct Entry {
         TTimer* timer;
