@@ -1,13 +1,12 @@
 #include "vcl/application.h"
 
+#include <unistd.h>
 #include <ctime>
 #include <system_error>
-#include <unistd.h>
 
 namespace tideload {
 
-TLocalDateTime LocalClock()
-{
+TLocalDateTime LocalClock() {
     const std::time_t now = std::time(nullptr);
     std::tm parts{};
     if (localtime_r(&now, &parts) == nullptr) {
@@ -17,8 +16,7 @@ TLocalDateTime LocalClock()
                           parts.tm_hour,        parts.tm_min,     parts.tm_sec};
 }
 
-std::string ProgramFileName()
-{
+std::string ProgramFileName() {
     char path[4096];
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
     if (length <= 0) {

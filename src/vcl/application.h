@@ -25,12 +25,12 @@ struct TLocalDateTime {
 // message boxes, opening a web address, a blocking pause and the local
 // clock. The GUI, the CLI and the tests each supply one.
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
 
     // A modal box; returns the button that closed it.
-    virtual TModalResult MessageBox(std::string_view text, std::string_view caption, TMsgButtons buttons,
-                                    TMsgIcon icon) = 0;
+    virtual TModalResult MessageBox(std::string_view text, std::string_view caption,
+                                    TMsgButtons buttons, TMsgIcon icon) = 0;
     // The plain message box: the text and an OK button.
     virtual void ShowMessage(std::string_view text) = 0;
     // The box for an exception that no handler caught.
@@ -50,7 +50,7 @@ std::string ProgramFileName();
 // The application object: title, the platform, and the end of the run.
 // It owns the components that the program gives it as owner (the port).
 class TApplication : public TComponent {
-public:
+  public:
     explicit TApplication(Platform& platform) : platform_(platform) {}
 
     Platform& Host() const { return platform_; }
@@ -62,8 +62,8 @@ public:
     const std::string& ExeName() const { return exeName_; }
     void SetExeName(std::string_view exeName) { exeName_ = exeName; }
 
-    TModalResult MessageBox(std::string_view text, std::string_view caption, TMsgButtons buttons, TMsgIcon icon)
-    {
+    TModalResult MessageBox(std::string_view text, std::string_view caption, TMsgButtons buttons,
+                            TMsgIcon icon) {
         return platform_.MessageBox(text, caption, buttons, icon);
     }
 
@@ -74,7 +74,7 @@ public:
     // Shows an exception that escaped an event handler; the run goes on.
     void HandleException(const std::exception& error) { platform_.ShowException(error.what()); }
 
-private:
+  private:
     Platform& platform_;
     std::string title_;
     std::string exeName_ = ProgramFileName();

@@ -5,15 +5,13 @@
 namespace tideload {
 
 TControl::TControl(std::string_view name, TControl* parent)
-    : TComponent(parent), name_(name), parent_(parent)
-{
+    : TComponent(parent), name_(name), parent_(parent) {
     if (parent_ != nullptr) {
         parent_->children_.push_back(this);
     }
 }
 
-TControl::~TControl()
-{
+TControl::~TControl() {
     if (parent_ != nullptr) {
         auto& siblings = parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
@@ -23,15 +21,13 @@ TControl::~TControl()
     }
 }
 
-void TControl::Changed()
-{
+void TControl::Changed() {
     if (OnChanged) {
         OnChanged(*this);
     }
 }
 
-bool TControl::Reachable() const
-{
+bool TControl::Reachable() const {
     for (const TControl* control = this; control != nullptr; control = control->parent_) {
         if (!control->visible_ || !control->enabled_) {
             return false;
@@ -40,8 +36,7 @@ bool TControl::Reachable() const
     return true;
 }
 
-void TControl::SetBounds(int left, int top, int width, int height)
-{
+void TControl::SetBounds(int left, int top, int width, int height) {
     if (left == left_ && top == top_ && width == width_ && height == height_) {
         return;
     }
@@ -52,37 +47,47 @@ void TControl::SetBounds(int left, int top, int width, int height)
     Changed();
 }
 
-void TControl::SetHeight(int height) { Store(height_, height); }
-void TControl::SetWidth(int width) { Store(width_, width); }
-void TControl::SetVisible(bool visible) { Store(visible_, visible); }
-void TControl::SetEnabled(bool enabled) { Store(enabled_, enabled); }
-void TControl::SetCaption(std::string_view caption) { Store(caption_, std::string(caption)); }
-void TControl::SetColor(TColor color) { Store(color_, color); }
-void TControl::SetFont(const TFont& font) { Store(font_, font); }
+void TControl::SetHeight(int height) {
+    Store(height_, height);
+}
+void TControl::SetWidth(int width) {
+    Store(width_, width);
+}
+void TControl::SetVisible(bool visible) {
+    Store(visible_, visible);
+}
+void TControl::SetEnabled(bool enabled) {
+    Store(enabled_, enabled);
+}
+void TControl::SetCaption(std::string_view caption) {
+    Store(caption_, std::string(caption));
+}
+void TControl::SetColor(TColor color) {
+    Store(color_, color);
+}
+void TControl::SetFont(const TFont& font) {
+    Store(font_, font);
+}
 
-void TControl::SetFontColor(TColor color)
-{
+void TControl::SetFontColor(TColor color) {
     TFont font = font_;
     font.Color = color;
     SetFont(font);
 }
 
-void TLabel::Click()
-{
+void TLabel::Click() {
     if (Reachable() && OnClick) {
         OnClick(this);
     }
 }
 
-void TLabel::DblClick()
-{
+void TLabel::DblClick() {
     if (Reachable() && OnDblClick) {
         OnDblClick(this);
     }
 }
 
-void TSpeedButton::Click()
-{
+void TSpeedButton::Click() {
     if (!Reachable()) {
         return;
     }
@@ -94,8 +99,7 @@ void TSpeedButton::Click()
     }
 }
 
-void TRadioButton::SetChecked(bool checked)
-{
+void TRadioButton::SetChecked(bool checked) {
     if (checked == checked_) {
         return;
     }
@@ -117,15 +121,13 @@ void TRadioButton::SetChecked(bool checked)
     }
 }
 
-void TRadioButton::Click()
-{
+void TRadioButton::Click() {
     if (Reachable()) {
         SetChecked(true);
     }
 }
 
-void TComboBox::Clear()
-{
+void TComboBox::Clear() {
     if (items_.empty() && itemIndex_ == -1 && text_.empty()) {
         return;
     }
@@ -135,14 +137,12 @@ void TComboBox::Clear()
     Changed();
 }
 
-void TComboBox::AddItem(std::string_view item)
-{
+void TComboBox::AddItem(std::string_view item) {
     items_.emplace_back(item);
     Changed();
 }
 
-void TComboBox::SetItemIndex(int index)
-{
+void TComboBox::SetItemIndex(int index) {
     if (index < 0 || index >= static_cast<int>(items_.size())) {
         Store(itemIndex_, -1);
         return;
@@ -155,8 +155,7 @@ void TComboBox::SetItemIndex(int index)
     Changed();
 }
 
-void TComboBox::SetText(std::string_view text)
-{
+void TComboBox::SetText(std::string_view text) {
     const auto found = std::find(items_.begin(), items_.end(), text);
     const int index = found == items_.end() ? -1 : static_cast<int>(found - items_.begin());
     if (text == text_ && index == itemIndex_) {
@@ -167,8 +166,7 @@ void TComboBox::SetText(std::string_view text)
     Changed();
 }
 
-bool TComboBox::UserType(std::string_view text)
-{
+bool TComboBox::UserType(std::string_view text) {
     if (!Reachable() || (maxLength_ > 0 && text.size() > maxLength_)) {
         return false;
     }
@@ -179,8 +177,7 @@ bool TComboBox::UserType(std::string_view text)
     return true;
 }
 
-void TComboBox::UserSelect(int index)
-{
+void TComboBox::UserSelect(int index) {
     if (!Reachable() || index < 0 || index >= static_cast<int>(items_.size())) {
         return;
     }
@@ -190,8 +187,7 @@ void TComboBox::UserSelect(int index)
     }
 }
 
-void TProgressBar::SetRange(int min, int max)
-{
+void TProgressBar::SetRange(int min, int max) {
     if (min > max) {
         std::swap(min, max);
     }
@@ -204,10 +200,11 @@ void TProgressBar::SetRange(int min, int max)
     Changed();
 }
 
-void TProgressBar::SetPosition(int position) { Store(position_, std::clamp(position, min_, max_)); }
+void TProgressBar::SetPosition(int position) {
+    Store(position_, std::clamp(position, min_, max_));
+}
 
-void TMemo::AddLine(std::string_view line)
-{
+void TMemo::AddLine(std::string_view line) {
     if (lines_.size() >= MaxLines) {
         lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(MaxLines / 4));
     }
@@ -217,22 +214,19 @@ void TMemo::AddLine(std::string_view line)
     }
 }
 
-void TMemo::ClearLines()
-{
+void TMemo::ClearLines() {
     if (!lines_.empty()) {
         lines_.clear();
         Changed();
     }
 }
 
-void TStatusBar::AddPanel(int width, std::string_view text)
-{
+void TStatusBar::AddPanel(int width, std::string_view text) {
     panels_.push_back(Panel{width, std::string(text)});
     Changed();
 }
 
-void TStatusBar::SetPanelText(int index, std::string_view text)
-{
+void TStatusBar::SetPanelText(int index, std::string_view text) {
     if (index < 0 || index >= static_cast<int>(panels_.size())) {
         return;
     }

@@ -20,7 +20,7 @@ enum class TAlignment { LeftJustify, RightJustify, Center };
 // that a renderer can mirror the model; setting an equal value is silent.
 // Controls form a tree through their parent, which a renderer walks.
 class TControl : public TComponent {
-public:
+  public:
     TControl(std::string_view name, TControl* parent);
     ~TControl() override;
 
@@ -56,11 +56,10 @@ public:
 
     std::function<void(TControl&)> OnChanged;
 
-protected:
+  protected:
     void Changed();
     template <typename T>
-    void Store(T& field, const T& value)
-    {
+    void Store(T& field, const T& value) {
         if (!(field == value)) {
             field = value;
             Changed();
@@ -69,7 +68,7 @@ protected:
     // The user can reach the control: it and its parents are visible and enabled.
     bool Reachable() const;
 
-private:
+  private:
     std::string name_;
     TControl* parent_;
     std::vector<TControl*> children_;
@@ -87,17 +86,17 @@ private:
 
 // Panels and bevels: containers and frames with no behaviour of their own.
 class TPanel : public TControl {
-public:
+  public:
     using TControl::TControl;
 };
 
 class TBevel : public TControl {
-public:
+  public:
     using TControl::TControl;
 };
 
 class TLabel : public TControl {
-public:
+  public:
     using TControl::TControl;
 
     TAlignment Alignment() const { return alignment_; }
@@ -112,20 +111,20 @@ public:
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
 
-private:
+  private:
     TAlignment alignment_ = TAlignment::LeftJustify;
     bool transparent_ = true;
 };
 
 class TStaticText : public TLabel {
-public:
+  public:
     using TLabel::TLabel;
 };
 
 // A flat button. With a GroupIndex it stays down after a click; with
 // AllowAllUp a click on a down button releases it.
 class TSpeedButton : public TControl {
-public:
+  public:
     using TControl::TControl;
 
     bool Down() const { return down_; }
@@ -144,7 +143,7 @@ public:
 
     TNotifyEvent OnClick;
 
-private:
+  private:
     bool down_ = false;
     int groupIndex_ = 0;
     bool allowAllUp_ = false;
@@ -155,7 +154,7 @@ private:
 // Checking a radio button unchecks the radio buttons beside it (same parent)
 // and runs its OnClick, whether the user clicked it or the program checked it.
 class TRadioButton : public TControl {
-public:
+  public:
     using TControl::TControl;
 
     bool Checked() const { return checked_; }
@@ -164,14 +163,14 @@ public:
 
     TNotifyEvent OnClick;
 
-private:
+  private:
     bool checked_ = false;
 };
 
 // An editable combo box: a list of items, the selected index (-1 for none)
 // and the text in its edit field.
 class TComboBox : public TControl {
-public:
+  public:
     using TControl::TControl;
 
     const std::vector<std::string>& Items() const { return items_; }
@@ -198,7 +197,7 @@ public:
 
     TNotifyEvent OnChange;
 
-private:
+  private:
     std::vector<std::string> items_;
     int itemIndex_ = -1;
     std::string text_;
@@ -206,7 +205,7 @@ private:
 };
 
 class TEdit : public TControl {
-public:
+  public:
     using TControl::TControl;
 
     const std::string& Text() const { return text_; }
@@ -214,13 +213,13 @@ public:
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool readOnly) { Store(readOnly_, readOnly); }
 
-private:
+  private:
     std::string text_;
     bool readOnly_ = false;
 };
 
 class TProgressBar : public TControl {
-public:
+  public:
     using TControl::TControl;
 
     int Min() const { return min_; }
@@ -234,7 +233,7 @@ public:
     bool Smooth() const { return smooth_; }
     void SetSmooth(bool smooth) { Store(smooth_, smooth); }
 
-private:
+  private:
     int min_ = 0;
     int max_ = 100;
     int position_ = 0;
@@ -245,7 +244,7 @@ private:
 // A text log. Only the newest MaxLines lines are kept so that a long run
 // cannot grow it without bound.
 class TMemo : public TControl {
-public:
+  public:
     static constexpr std::size_t MaxLines = 20000;
 
     using TControl::TControl;
@@ -259,13 +258,13 @@ public:
     // Called after each added line (OnChanged is not, to keep logging cheap).
     std::function<void(TMemo&, const std::string&)> OnLineAdded;
 
-private:
+  private:
     std::vector<std::string> lines_;
     bool scrollBarVertical_ = false;
 };
 
 class TStatusBar : public TControl {
-public:
+  public:
     struct Panel {
         int Width = 0;
         std::string Text;
@@ -278,14 +277,14 @@ public:
     // An index outside the panels is ignored.
     void SetPanelText(int index, std::string_view text);
 
-private:
+  private:
     std::vector<Panel> panels_;
 };
 
 enum class TShapeType { Rectangle, RoundRect, Circle };
 
 class TShape : public TControl {
-public:
+  public:
     using TControl::TControl;
 
     TShapeType Shape() const { return shape_; }
@@ -295,7 +294,7 @@ public:
     TColor PenColor() const { return penColor_; }
     void SetPenColor(TColor color) { Store(penColor_, color); }
 
-private:
+  private:
     TShapeType shape_ = TShapeType::Rectangle;
     TColor brushColor_ = clWhite;
     TColor penColor_ = clBlack;

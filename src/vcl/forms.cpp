@@ -2,10 +2,10 @@
 
 namespace tideload {
 
-TForm::TForm(std::string_view name, TApplication& application) : TControl(name, nullptr), application_(application) {}
+TForm::TForm(std::string_view name, TApplication& application)
+    : TControl(name, nullptr), application_(application) {}
 
-void TForm::Close()
-{
+void TForm::Close() {
     if (closed_) {
         return;
     }

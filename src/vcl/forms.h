@@ -10,7 +10,7 @@ enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 // A window. Its Width and Height are the client size. Closing asks OnClose,
 // which may refuse; a main window that closes ends the application.
 class TForm : public TControl {
-public:
+  public:
     TForm(std::string_view name, TApplication& application);
 
     TApplication& Application() const { return application_; }
@@ -21,7 +21,7 @@ public:
 
     std::function<void(TObject* sender, TCloseAction& action)> OnClose;
 
-private:
+  private:
     TApplication& application_;
     bool closed_ = false;
 };

@@ -21,9 +21,15 @@ inline constexpr TColor clSkyBlue = 0xF0CAA6;
 inline constexpr TColor clCream = 0xF0FBFF;
 inline constexpr TColor cl3DLight = 0xE3E3E3;
 
-inline constexpr std::uint8_t RedOf(TColor colour) { return static_cast<std::uint8_t>(colour & 0xFF); }
-inline constexpr std::uint8_t GreenOf(TColor colour) { return static_cast<std::uint8_t>((colour >> 8) & 0xFF); }
-inline constexpr std::uint8_t BlueOf(TColor colour) { return static_cast<std::uint8_t>((colour >> 16) & 0xFF); }
+inline constexpr std::uint8_t RedOf(TColor colour) {
+    return static_cast<std::uint8_t>(colour & 0xFF);
+}
+inline constexpr std::uint8_t GreenOf(TColor colour) {
+    return static_cast<std::uint8_t>((colour >> 8) & 0xFF);
+}
+inline constexpr std::uint8_t BlueOf(TColor colour) {
+    return static_cast<std::uint8_t>((colour >> 16) & 0xFF);
+}
 
 // Height is the character height in pixels.
 struct TFont {

@@ -2,8 +2,7 @@
 
 namespace tideload {
 
-void TImage::Fill(TColor color)
-{
+void TImage::Fill(TColor color) {
     if (fillColor_ == color && frameList_ == nullptr) {
         return;
     }
@@ -13,8 +12,7 @@ void TImage::Fill(TColor color)
     Changed();
 }
 
-void TImage::SetTransparent(bool transparent, TColor transparentColor)
-{
+void TImage::SetTransparent(bool transparent, TColor transparentColor) {
     if (transparent == transparent_ && transparentColor == transparentColor_) {
         return;
     }
@@ -23,8 +21,7 @@ void TImage::SetTransparent(bool transparent, TColor transparentColor)
     Changed();
 }
 
-bool TImage::DrawFrame(const TImageList& list, int index)
-{
+bool TImage::DrawFrame(const TImageList& list, int index) {
     if (index < 0 || index >= list.Count()) {
         return false;
     }
@@ -37,8 +34,7 @@ bool TImage::DrawFrame(const TImageList& list, int index)
     return true;
 }
 
-void TImage::Click()
-{
+void TImage::Click() {
     if (Reachable() && OnClick) {
         OnClick(this);
     }

@@ -7,18 +7,16 @@ namespace tideload {
 // A list of equal-sized pictures. The pictures themselves belong to the
 // renderer; the model knows their size, count and background.
 class TImageList : public TComponent {
-public:
+  public:
     TImageList(int width, int height, int count, TColor bkColor)
-        : width_(width), height_(height), count_(count), bkColor_(bkColor)
-    {
-    }
+        : width_(width), height_(height), count_(count), bkColor_(bkColor) {}
 
     int Width() const { return width_; }
     int Height() const { return height_; }
     int Count() const { return count_; }
     TColor BkColor() const { return bkColor_; }
 
-private:
+  private:
     int width_;
     int height_;
     int count_;
@@ -28,7 +26,7 @@ private:
 // An image control that shows one frame of an image list over a filled
 // background. The model records which frame is drawn, not pixels.
 class TImage : public TControl {
-public:
+  public:
     using TControl::TControl;
 
     const TImageList* FrameList() const { return frameList_; }
@@ -50,7 +48,7 @@ public:
     // The user's click; ignored while the image is unreachable.
     void Click();
 
-private:
+  private:
     const TImageList* frameList_ = nullptr;
     int frameIndex_ = -1;
     TColor fillColor_ = clWhite;

@@ -5,8 +5,7 @@
 namespace tideload {
 
 TTabSheet::TTabSheet(std::string_view name, TPageControl& pageControl)
-    : TControl(name, &pageControl), pageControl_(pageControl)
-{
+    : TControl(name, &pageControl), pageControl_(pageControl) {
     pageControl_.pages_.push_back(this);
     SetVisible(pageControl_.activePage_ == nullptr);
     if (pageControl_.activePage_ == nullptr) {
@@ -14,8 +13,7 @@ TTabSheet::TTabSheet(std::string_view name, TPageControl& pageControl)
     }
 }
 
-TTabSheet::~TTabSheet()
-{
+TTabSheet::~TTabSheet() {
     auto& pages = pageControl_.pages_;
     pages.erase(std::remove(pages.begin(), pages.end(), this), pages.end());
     if (pageControl_.activePage_ == this) {
@@ -23,9 +21,9 @@ TTabSheet::~TTabSheet()
     }
 }
 
-void TPageControl::SetActivePage(TTabSheet* page)
-{
-    if (page == nullptr || page == activePage_ || std::find(pages_.begin(), pages_.end(), page) == pages_.end()) {
+void TPageControl::SetActivePage(TTabSheet* page) {
+    if (page == nullptr || page == activePage_ ||
+        std::find(pages_.begin(), pages_.end(), page) == pages_.end()) {
         return;
     }
     activePage_ = page;

@@ -10,7 +10,7 @@ class TPageControl;
 
 // One page of a page control. Only the active page is visible.
 class TTabSheet : public TControl {
-public:
+  public:
     TTabSheet(std::string_view name, TPageControl& pageControl);
     ~TTabSheet() override;
 
@@ -18,13 +18,13 @@ public:
     bool TabVisible() const { return tabVisible_; }
     void SetTabVisible(bool tabVisible) { Store(tabVisible_, tabVisible); }
 
-private:
+  private:
     TPageControl& pageControl_;
     bool tabVisible_ = true;
 };
 
 class TPageControl : public TControl {
-public:
+  public:
     using TControl::TControl;
 
     const std::vector<TTabSheet*>& Pages() const { return pages_; }
@@ -32,7 +32,7 @@ public:
     // A sheet of another page control is ignored.
     void SetActivePage(TTabSheet* page);
 
-private:
+  private:
     friend class TTabSheet;
     std::vector<TTabSheet*> pages_;
     TTabSheet* activePage_ = nullptr;

@@ -13,7 +13,7 @@ namespace tideload {
 // a script (OK when the script is empty), records every box, address and
 // pause, returns a clock that the caller sets, and never blocks.
 class RecordingPlatform : public Platform {
-public:
+  public:
     enum class Kind { MessageBox, ShowMessage, Exception, OpenUrl, Pause };
 
     struct Entry {
@@ -47,7 +47,7 @@ public:
 
     TLocalDateTime clock{2024, 1, 2, 3, 4, 5};
 
-private:
+  private:
     std::vector<Entry> entries_;
     std::deque<TModalResult> answers_;
 };

@@ -2,8 +2,7 @@
 
 namespace tideload {
 
-void TTimer::SetInterval(int milliseconds)
-{
+void TTimer::SetInterval(int milliseconds) {
     if (milliseconds == interval_) {
         return;
     }
@@ -13,8 +12,7 @@ void TTimer::SetInterval(int milliseconds)
     }
 }
 
-void TTimer::SetEnabled(bool enabled)
-{
+void TTimer::SetEnabled(bool enabled) {
     if (enabled == enabled_) {
         return;
     }
@@ -24,8 +22,7 @@ void TTimer::SetEnabled(bool enabled)
     }
 }
 
-void TTimer::Tick()
-{
+void TTimer::Tick() {
     if (enabled_ && interval_ > 0 && OnTimer) {
         OnTimer(this);
     }

@@ -11,7 +11,7 @@ namespace tideload {
 // while it is enabled (the GUI through a QTimer, the CLI and the tests with
 // their own clock), so wizard time can be driven step by step.
 class TTimer : public TComponent {
-public:
+  public:
     TTimer() = default;
 
     int Interval() const { return interval_; }
@@ -29,7 +29,7 @@ public:
     // Called when Interval or Enabled change, so that a host can rearm.
     std::function<void(TTimer&)> OnChanged;
 
-private:
+  private:
     int interval_ = 1000;
     bool enabled_ = true;
     int tag_ = 0;

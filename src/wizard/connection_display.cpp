@@ -14,8 +14,7 @@ constexpr int BlinkRedTicks = 3;
 
 }  // namespace
 
-void TForm1::ShowConnectionState(int frame, const std::string& text)
-{
+void TForm1::ShowConnectionState(int frame, const std::string& text) {
     DrawImageFrame(frame + DeviceFrameOffset, ImageConnectToDevice, ImageListConnectToDevice);
     DrawImageFrame(frame, ImageConnectTwoWay, ImageListConnectTwoWay);
     if (text == TextDisconnect) {
@@ -31,15 +30,13 @@ void TForm1::ShowConnectionState(int frame, const std::string& text)
     LabelConnectionStatus.SetCaption(text);
 }
 
-void TForm1::DrawImageFrame(int frame, TImage& image, const TImageList& list)
-{
+void TForm1::DrawImageFrame(int frame, TImage& image, const TImageList& list) {
     image.Fill(clCream);
     image.SetTransparent(true, clWhite);
     image.DrawFrame(list, frame);
 }
 
-void TForm1::TimerConnectionTimer(TObject*)
-{
+void TForm1::TimerConnectionTimer(TObject*) {
     if (DeviceIdentified == 1) {
         ShowConnectionState(1, TextConnected);
         TimerConnection.SetTag(2);
@@ -57,10 +54,10 @@ void TForm1::TimerConnectionTimer(TObject*)
     AnimateConnecting();
 }
 
-void TForm1::AnimateConnecting()
-{
+void TForm1::AnimateConnecting() {
     DrawImageFrame(TimerConnection.Tag(), ImageConnectTwoWay, ImageListConnectTwoWay);
-    LabelConnectionStatus.SetFontColor(LabelConnectionStatus.Tag() < BlinkRedTicks ? clRed : clBlack);
+    LabelConnectionStatus.SetFontColor(LabelConnectionStatus.Tag() < BlinkRedTicks ? clRed
+                                                                                   : clBlack);
     LabelConnectionStatus.SetCaption(TextConnecting);
 }
 

@@ -11,31 +11,27 @@ namespace {
 constexpr TColor TitlePanelColour = 16743805;
 constexpr TColor PagePanelColour = 14939645;
 
-TFont ArialFont(int height, bool bold = false, bool italic = false, TColor color = clBlack)
-{
+TFont ArialFont(int height, bool bold = false, bool italic = false, TColor color = clBlack) {
     return TFont{"Arial", height, bold, italic, color};
 }
 
 // The texts of the rates in the order of TBaudRate.
-constexpr std::array<const char*, 15> BaudRateTexts{"110",   "300",   "600",   "1200",   "2400",
-                                                    "4800",  "9600",  "14400", "19200",  "38400",
+constexpr std::array<const char*, 15> BaudRateTexts{"110",   "300",   "600",    "1200",   "2400",
+                                                    "4800",  "9600",  "14400",  "19200",  "38400",
                                                     "56000", "57600", "115200", "128000", "256000"};
 
-void Heading(TControl& control, std::string_view caption, int height, bool italic = false)
-{
+void Heading(TControl& control, std::string_view caption, int height, bool italic = false) {
     control.SetCaption(caption);
     control.SetFont(ArialFont(height, true, italic));
 }
 
-void FlatButton(TSpeedButton& button, std::string_view caption, int height, bool italic = false)
-{
+void FlatButton(TSpeedButton& button, std::string_view caption, int height, bool italic = false) {
     button.SetCaption(caption);
     button.SetFont(ArialFont(height, true, italic));
     button.SetFlat(true);
 }
 
-void Bullet(TShape& shape, int left, int top)
-{
+void Bullet(TShape& shape, int left, int top) {
     shape.SetShape(TShapeType::Circle);
     shape.SetBrushColor(clNavy);
     shape.SetPenColor(clNavy);
@@ -45,8 +41,7 @@ void Bullet(TShape& shape, int left, int top)
 }  // namespace
 
 TForm1::TForm1(TApplication& application, std::uint8_t edition, PortDiscovery& discovery)
-    : TForm("Form1", application), discovery_(discovery), engine_(*this, *this)
-{
+    : TForm("Form1", application), discovery_(discovery), engine_(*this, *this) {
     Form1 = this;
     BuildDesign();
     BindEvents();
@@ -75,8 +70,7 @@ TForm1::TForm1(TApplication& application, std::uint8_t edition, PortDiscovery& d
     PortRefreshPending = 1;
 }
 
-TForm1::~TForm1()
-{
+TForm1::~TForm1() {
     if (Comm) {
         Comm->Close();
     }
@@ -86,8 +80,7 @@ TForm1::~TForm1()
 }
 
 // The form as designed: places, texts, colours, fonts and start values.
-void TForm1::BuildDesign()
-{
+void TForm1::BuildDesign() {
     SetBounds(0, 0, 552, 808);
     SetColor(clSkyBlue);
     SetFont(ArialFont(13));
@@ -124,7 +117,8 @@ void TForm1::BuildDesign()
     StaticTextStartDescription2.SetBounds(46, 92, 470, 18);
     StaticTextStartDescription2.SetCaption("Please power on the AIS device.");
     StaticTextStartDescription3.SetBounds(46, 122, 470, 18);
-    StaticTextStartDescription3.SetCaption("Check the AIS has booted successfully when the power indicator lights.");
+    StaticTextStartDescription3.SetCaption(
+        "Check the AIS has booted successfully when the power indicator lights.");
     BevelStart.SetBounds(190, 170, 149, 70);
     SpeedButtonStart.SetBounds(2, 2, 145, 66);
     FlatButton(SpeedButtonStart, "Start", 27, true);
@@ -182,7 +176,8 @@ void TForm1::BuildDesign()
     StaticTextSerialPortNote2.SetBounds(10, 222, 390, 60);
     StaticTextSerialPortNote2.SetFont(ArialFont(13, false, false, clGray));
     StaticTextSerialPortNote2.SetCaption(
-        "Notice: When the desired serial port is not listed in the drop down menu, input the port number "
+        "Notice: When the desired serial port is not listed in the drop down menu, input the port "
+        "number "
         "directly in the blank field to establish connnection.");
     BevelOpenPort.SetBounds(300, 140, 110, 36);
     OpenPort.SetBounds(2, 2, 106, 32);
@@ -298,15 +293,20 @@ void TForm1::BuildDesign()
     TimerConnection.SetEnabled(false);
 }
 
-void TForm1::BindEvents()
-{
+void TForm1::BindEvents() {
     OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
     SpeedButtonStart.OnClick = [this](TObject* sender) { SpeedButtonStartClick(sender); };
     SpeedButtonExit1.OnClick = [this](TObject* sender) { SpeedButtonExitClick(sender); };
     SpeedButtonExit.OnClick = [this](TObject* sender) { SpeedButtonExitClick(sender); };
-    StaticTextStartTitle.OnDblClick = [this](TObject* sender) { StaticTextStartTitleDblClick(sender); };
-    RadioButtonConnectionModeManual.OnClick = [this](TObject* sender) { RadioButtonConnectionModeAutoClick(sender); };
-    RadioButtonConnectionModeAuto.OnClick = [this](TObject* sender) { RadioButtonConnectionModeAutoClick(sender); };
+    StaticTextStartTitle.OnDblClick = [this](TObject* sender) {
+        StaticTextStartTitleDblClick(sender);
+    };
+    RadioButtonConnectionModeManual.OnClick = [this](TObject* sender) {
+        RadioButtonConnectionModeAutoClick(sender);
+    };
+    RadioButtonConnectionModeAuto.OnClick = [this](TObject* sender) {
+        RadioButtonConnectionModeAutoClick(sender);
+    };
     cbxComPort.OnChange = [this](TObject* sender) { cbxComPortChange(sender); };
     cbxBaudRate.OnChange = [this](TObject* sender) { cbxBaudRateChange(sender); };
     OpenPort.OnClick = [this](TObject* sender) { OpenPortClick(sender); };
@@ -317,7 +317,9 @@ void TForm1::BindEvents()
     SpeedButtonFrmVerWantToContinueNo.OnClick = [this](TObject* sender) {
         SpeedButtonFrmVerWantToContinueNoClick(sender);
     };
-    SpeedButtonFrmUpgFinish.OnClick = [this](TObject* sender) { SpeedButtonFrmUpgFinishClick(sender); };
+    SpeedButtonFrmUpgFinish.OnClick = [this](TObject* sender) {
+        SpeedButtonFrmUpgFinishClick(sender);
+    };
     ImageLogo.OnClick = [this](TObject* sender) { ImageLogoClick(sender); };
     LabelZelkorWeb.OnClick = [this](TObject* sender) { ImageLogoClick(sender); };
     Timer1.OnTimer = [this](TObject* sender) { Timer1Timer(sender); };
@@ -325,8 +327,7 @@ void TForm1::BindEvents()
     TimerConnection.OnTimer = [this](TObject* sender) { TimerConnectionTimer(sender); };
 }
 
-void TForm1::ShowEditionTitles()
-{
+void TForm1::ShowEditionTitles() {
     if (BootloaderEdition == 0) {
         SetCaption("Zelkor AIS Class A Firmware Upgrade");
         StaticTextTitle.SetCaption("Welcome to Zelkor AIS Firmware Upgrade");
@@ -334,7 +335,8 @@ void TForm1::ShowEditionTitles()
         SetCaption("Zelkor AIS Class A Bootloader Upgrade");
         StaticTextTitle.SetCaption("Welcome to Zelkor AIS Bootloader Upgrade");
     }
-    StaticTextStartTitle.SetCaption("Please check below items before starting Zelkor AIS Firmware Upgrade:");
+    StaticTextStartTitle.SetCaption(
+        "Please check below items before starting Zelkor AIS Firmware Upgrade:");
     LabelZelkorWeb.SetCaption(TIDELOAD_MAKER_URL);
     ImageLogo.DrawFrame(ImageList_Company, 0);
     Application().SetTitle(Caption());
@@ -343,8 +345,7 @@ void TForm1::ShowEditionTitles()
 // The port is named later from the port box; until then it has no name, so
 // nothing can open a port by accident (on these machines the first serial
 // port is the system console).
-void TForm1::CreateSerialPort()
-{
+void TForm1::CreateSerialPort() {
     Comm = std::make_unique<TComm>(&Application());
     Comm->SetDeviceName("");
     Comm->SetBaudRate(TBaudRate::br115200);
@@ -354,10 +355,9 @@ void TForm1::CreateSerialPort()
     Comm->OnRxChar = [this](TObject* sender, std::uint32_t count) { CommRxChar(sender, count); };
 }
 
-void TForm1::ResetWizardPages()
-{
-    for (TTabSheet* sheet :
-         {&TabSheetStart, &TabSheetConnectDevice, &TabSheetFirmwareVersion, &TabSheetFirmwareUpgrade}) {
+void TForm1::ResetWizardPages() {
+    for (TTabSheet* sheet : {&TabSheetStart, &TabSheetConnectDevice, &TabSheetFirmwareVersion,
+                             &TabSheetFirmwareUpgrade}) {
         sheet->SetTabVisible(false);
     }
     PageControlFirmwareUpgradeStage.SetActivePage(&TabSheetStart);
@@ -366,8 +366,7 @@ void TForm1::ResetWizardPages()
     lblUpgradeStatus.SetCaption("");
 }
 
-void TForm1::ResetUpgradeState()
-{
+void TForm1::ResetUpgradeState() {
     EditAutoDetectComPort.SetText("");
     EditAutoDetectBaudRate.SetText("");
     ConnectionActive = 0;
@@ -391,11 +390,12 @@ void TForm1::ResetUpgradeState()
     PreparePending = 0;
     DevicePartCode = -1;
     ContinueAnswer = -1;
-    for (TControl* control : {static_cast<TControl*>(&LabelFrmVerOriginal1), static_cast<TControl*>(&LabelFrmVerNew1),
-                              static_cast<TControl*>(&LabelFrmVerOriginal3), static_cast<TControl*>(&LabelFrmVerNew3),
-                              static_cast<TControl*>(&LabelFrmVerWantToContinue),
-                              static_cast<TControl*>(&SpeedButtonFrmVerWantToContinueYes),
-                              static_cast<TControl*>(&SpeedButtonFrmVerWantToContinueNo)}) {
+    for (TControl* control :
+         {static_cast<TControl*>(&LabelFrmVerOriginal1), static_cast<TControl*>(&LabelFrmVerNew1),
+          static_cast<TControl*>(&LabelFrmVerOriginal3), static_cast<TControl*>(&LabelFrmVerNew3),
+          static_cast<TControl*>(&LabelFrmVerWantToContinue),
+          static_cast<TControl*>(&SpeedButtonFrmVerWantToContinueYes),
+          static_cast<TControl*>(&SpeedButtonFrmVerWantToContinueNo)}) {
         control->SetVisible(false);
     }
     LabelDebugFrmUpg.SetCaption("");
@@ -404,18 +404,16 @@ void TForm1::ResetUpgradeState()
     InfoReadyTicks = 0;
 }
 
-void TForm1::SetProgress(int percent)
-{
+void TForm1::SetProgress(int percent) {
     ProgressBar2.SetPosition(percent);
     char text[16];
     std::snprintf(text, sizeof text, "%d%%", percent);
     LabelProgressPersent.SetCaption(text);
 }
 
-void TForm1::FormClose(TObject*, TCloseAction& action)
-{
-    const TModalResult answer =
-        Application().MessageBox("Are you sure to exit?", "Exit!     ", TMsgButtons::OkCancel, TMsgIcon::Warning);
+void TForm1::FormClose(TObject*, TCloseAction& action) {
+    const TModalResult answer = Application().MessageBox("Are you sure to exit?", "Exit!     ",
+                                                         TMsgButtons::OkCancel, TMsgIcon::Warning);
     if (answer != TModalResult::Ok) {
         action = TCloseAction::caNone;
         return;

@@ -27,7 +27,7 @@ inline constexpr std::uint8_t EditionBootloader = 1;
 // the line reception and the port handling. Everything runs in the window's
 // thread; the port's events are handed over to it.
 class TForm1 : public TForm, public WizardState, public EngineHost {
-public:
+  public:
     TForm1(TApplication& application, std::uint8_t edition, PortDiscovery& discovery);
     ~TForm1() override;
 
@@ -62,16 +62,20 @@ public:
     TImage ImageConnectDevice{"ImageConnectDevice", &TabSheetConnectDevice};
     TLabel LabelConnectDeviceTitle{"LabelConnectDeviceTitle", &TabSheetConnectDevice};
     TShape Shape2{"Shape2", &TabSheetConnectDevice};
-    TRadioButton RadioButtonConnectionModeManual{"RadioButtonConnectionModeManual", &TabSheetConnectDevice};
-    TRadioButton RadioButtonConnectionModeAuto{"RadioButtonConnectionModeAuto", &TabSheetConnectDevice};
+    TRadioButton RadioButtonConnectionModeManual{"RadioButtonConnectionModeManual",
+                                                 &TabSheetConnectDevice};
+    TRadioButton RadioButtonConnectionModeAuto{"RadioButtonConnectionModeAuto",
+                                               &TabSheetConnectDevice};
     TPanel Panel3{"Panel3", &TabSheetConnectDevice};
     TPageControl PageControlDetectComPortMode{"PageControlDetectComPortMode", &Panel3};
-    TTabSheet TabSheetAutoConnectComPort{"TabSheetAutoConnectComPort", PageControlDetectComPortMode};
+    TTabSheet TabSheetAutoConnectComPort{"TabSheetAutoConnectComPort",
+                                         PageControlDetectComPortMode};
     TLabel LabelAutoComPort{"LabelAutoComPort", &TabSheetAutoConnectComPort};
     TLabel LabelAutoBaudRate{"LabelAutoBaudRate", &TabSheetAutoConnectComPort};
     TEdit EditAutoDetectComPort{"EditAutoDetectComPort", &TabSheetAutoConnectComPort};
     TEdit EditAutoDetectBaudRate{"EditAutoDetectBaudRate", &TabSheetAutoConnectComPort};
-    TTabSheet TabSheetManualDetectComPort{"TabSheetManualDetectComPort", PageControlDetectComPortMode};
+    TTabSheet TabSheetManualDetectComPort{"TabSheetManualDetectComPort",
+                                          PageControlDetectComPortMode};
     TLabel lblSerialPort{"lblSerialPort", &TabSheetManualDetectComPort};
     TLabel lblBaudRate{"lblBaudRate", &TabSheetManualDetectComPort};
     TComboBox cbxComPort{"cbxComPort", &TabSheetManualDetectComPort};
@@ -103,8 +107,10 @@ public:
     TLabel LabelFrmVerOriginal3{"LabelFrmVerOriginal3", &TabSheetFirmwareVersion};
     TLabel LabelFrmVerNew3{"LabelFrmVerNew3", &TabSheetFirmwareVersion};
     TLabel LabelFrmVerWantToContinue{"LabelFrmVerWantToContinue", &TabSheetFirmwareVersion};
-    TSpeedButton SpeedButtonFrmVerWantToContinueYes{"SpeedButtonFrmVerWantToContinueYes", &TabSheetFirmwareVersion};
-    TSpeedButton SpeedButtonFrmVerWantToContinueNo{"SpeedButtonFrmVerWantToContinueNo", &TabSheetFirmwareVersion};
+    TSpeedButton SpeedButtonFrmVerWantToContinueYes{"SpeedButtonFrmVerWantToContinueYes",
+                                                    &TabSheetFirmwareVersion};
+    TSpeedButton SpeedButtonFrmVerWantToContinueNo{"SpeedButtonFrmVerWantToContinueNo",
+                                                   &TabSheetFirmwareVersion};
 
     TTabSheet TabSheetFirmwareUpgrade{"TabSheetFirmwareUpgrade", PageControlFirmwareUpgradeStage};
     TImage ImageFrmUpg{"ImageFrmUpg", &TabSheetFirmwareUpgrade};
@@ -234,7 +240,7 @@ public:
     static constexpr std::size_t RxLineCapacity = 4096;
     static constexpr int StallLimitTicks = 500;
 
-private:
+  private:
     void BuildDesign();
     void BindEvents();
     void FillVersionPage();

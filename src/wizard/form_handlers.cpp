@@ -2,38 +2,39 @@
 
 namespace tideload {
 
-void TForm1::SpeedButtonStartClick(TObject*)
-{
+void TForm1::SpeedButtonStartClick(TObject*) {
     ResetUpgradeState();
     AdvancePage();
 }
 
-void TForm1::SpeedButtonCancelClick(TObject*) { AbortUpgrade(); }
+void TForm1::SpeedButtonCancelClick(TObject*) {
+    AbortUpgrade();
+}
 
-void TForm1::SpeedButtonFrmVerWantToContinueYesClick(TObject*)
-{
+void TForm1::SpeedButtonFrmVerWantToContinueYesClick(TObject*) {
     ContinueAnswer = 1;
     engine_.ConsumeDeviceLine(nullptr);
 }
 
-void TForm1::SpeedButtonFrmVerWantToContinueNoClick(TObject*)
-{
+void TForm1::SpeedButtonFrmVerWantToContinueNoClick(TObject*) {
     ContinueAnswer = 0;
     engine_.ConsumeDeviceLine(nullptr);
 }
 
-void TForm1::SpeedButtonFrmUpgFinishClick(TObject*)
-{
+void TForm1::SpeedButtonFrmUpgFinishClick(TObject*) {
     AbortUpgrade();
     PageControlFirmwareUpgradeStage.SetActivePage(&TabSheetStart);
 }
 
-void TForm1::SpeedButtonExitClick(TObject*) { Close(); }
+void TForm1::SpeedButtonExitClick(TObject*) {
+    Close();
+}
 
-void TForm1::ImageLogoClick(TObject*) { Application().Host().OpenUrl(TIDELOAD_MAKER_URL); }
+void TForm1::ImageLogoClick(TObject*) {
+    Application().Host().OpenUrl(TIDELOAD_MAKER_URL);
+}
 
-void TForm1::StaticTextStartTitleDblClick(TObject*)
-{
+void TForm1::StaticTextStartTitleDblClick(TObject*) {
     BootloaderEdition = static_cast<std::uint8_t>(1 - BootloaderEdition);
     ShowEditionTitles();
 }

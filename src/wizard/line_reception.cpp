@@ -12,14 +12,14 @@ constexpr std::size_t LineBufferSize = 104;
 
 }  // namespace
 
-void TForm1::CommRxChar(TObject*, std::uint32_t count)
-{
+void TForm1::CommRxChar(TObject*, std::uint32_t count) {
     std::uint8_t buffer[ReceiveBufferSize];
     // The reported count may exceed the buffer; the rest is read in further
     // rounds of the same call, so nothing waits for the next event.
     std::uint32_t remaining = count;
     while (remaining > 0) {
-        const auto wanted = static_cast<std::int32_t>(std::min<std::uint32_t>(remaining, ReceiveBufferSize));
+        const auto wanted =
+            static_cast<std::int32_t>(std::min<std::uint32_t>(remaining, ReceiveBufferSize));
         const std::int32_t got = Comm->Read(buffer, wanted);
         if (got < 1) {
             return;
@@ -50,8 +50,7 @@ void TForm1::CommRxChar(TObject*, std::uint32_t count)
     }
 }
 
-void TForm1::OfferLine(const char* line)
-{
+void TForm1::OfferLine(const char* line) {
     engine_.ConsumeBootloaderVersion(line);
     if (!engine_.ConsumeDeviceLine(line)) {
         engine_.ConsumeSentence(line);
@@ -59,8 +58,7 @@ void TForm1::OfferLine(const char* line)
     WatchIdentification(line);
 }
 
-void TForm1::WatchIdentification(const char* line)
-{
+void TForm1::WatchIdentification(const char* line) {
     if (Stage != StageConnecting || line == nullptr || DeviceIdentified != 0) {
         return;
     }
@@ -75,8 +73,7 @@ void TForm1::WatchIdentification(const char* line)
     }
 }
 
-bool TForm1::SendText(const std::uint8_t* bytes, int length)
-{
+bool TForm1::SendText(const std::uint8_t* bytes, int length) {
     if (!Comm->Connected()) {
         ShowMessage("Please connect serial port first!");
         return false;

@@ -12,8 +12,7 @@ constexpr int TicksPerAutoPort = 4;
 
 }  // namespace
 
-void TForm1::EnumeratePresentPorts()
-{
+void TForm1::EnumeratePresentPorts() {
     const int count = discovery_.ListPresentPorts(PresentPorts);
     if (count < 0) {
         return;
@@ -21,15 +20,15 @@ void TForm1::EnumeratePresentPorts()
     PresentPortCount = std::min(count, MaxPorts);
 }
 
-void TForm1::EnumerateAvailablePorts()
-{
+void TForm1::EnumerateAvailablePorts() {
     if (PresentPortCount <= 0) {
         AvailablePortCount = 0;
         return;
     }
     AvailablePorts.fill(PortName{});
     AvailablePortCount = 0;
-    const std::span<const PortName> present(PresentPorts.data(), static_cast<std::size_t>(PresentPortCount));
+    const std::span<const PortName> present(PresentPorts.data(),
+                                            static_cast<std::size_t>(PresentPortCount));
     const int count = discovery_.ListAvailablePorts(present, AvailablePorts);
     if (count < 0) {
         ShowMessage("Error!");
@@ -38,8 +37,7 @@ void TForm1::EnumerateAvailablePorts()
     AvailablePortCount = std::min(count, MaxPorts);
 }
 
-void TForm1::FillPortCombo()
-{
+void TForm1::FillPortCombo() {
     cbxBaudRate.SetItemIndex(0);
     cbxComPort.Clear();
     for (int i = 0; i < PresentPortCount; ++i) {
@@ -53,8 +51,7 @@ void TForm1::FillPortCombo()
     }
 }
 
-void TForm1::RadioButtonConnectionModeAutoClick(TObject*)
-{
+void TForm1::RadioButtonConnectionModeAutoClick(TObject*) {
     EnumeratePresentPorts();
     EnumerateAvailablePorts();
     FillPortCombo();
@@ -62,21 +59,23 @@ void TForm1::RadioButtonConnectionModeAutoClick(TObject*)
         PageControlDetectComPortMode.SetActivePage(&TabSheetAutoConnectComPort);
         StaticTextSerialPortNote1.SetCaption("Auto detect serial port and baud rate!");
         StaticTextSerialPortNote2.SetCaption(
-            "Notice: It can happen that certain virtual com ports are not detected in the auto mode. When it were "
-            "the case, switch to manual mode and select the serial port number in the drop down menu manually.");
+            "Notice: It can happen that certain virtual com ports are not detected in the auto "
+            "mode. When it were "
+            "the case, switch to manual mode and select the serial port number in the drop down "
+            "menu manually.");
     } else {
         PageControlDetectComPortMode.SetActivePage(&TabSheetManualDetectComPort);
         StaticTextSerialPortNote1.SetCaption("Select appropriate serial port and baud rate!");
         StaticTextSerialPortNote2.SetCaption(
-            "Notice: When the desired serial port is not listed in the drop down menu, input the port number "
+            "Notice: When the desired serial port is not listed in the drop down menu, input the "
+            "port number "
             "directly in the blank field to establish connnection.");
     }
 }
 
 // The box takes any text, also a port that the list does not hold; a text
 // too long for a port name is refused and leaves the port's name alone.
-void TForm1::cbxComPortChange(TObject*)
-{
+void TForm1::cbxComPortChange(TObject*) {
     const std::string& text = cbxComPort.Text();
     if (text.size() > MaxPortTextLength) {
         return;
@@ -86,8 +85,7 @@ void TForm1::cbxComPortChange(TObject*)
     }
 }
 
-void TForm1::cbxBaudRateChange(TObject*)
-{
+void TForm1::cbxBaudRateChange(TObject*) {
     const int item = cbxBaudRate.ItemIndex();
     if (item < 0 || item >= static_cast<int>(BaudIndexTable.size())) {
         return;
@@ -99,8 +97,7 @@ void TForm1::cbxBaudRateChange(TObject*)
     }
 }
 
-void TForm1::AutoDetectStep()
-{
+void TForm1::AutoDetectStep() {
     if (DeviceIdentified == 1) {
         return;
     }
@@ -111,30 +108,29 @@ void TForm1::AutoDetectStep()
         return;
     }
     switch (StageTicks % TicksPerAutoPort) {
-    case 1:
-        engine_.RequestDeviceInformation(IdentityRequestParameter);
-        AutoBaudIndex = std::max(0, AutoBaudIndex - 1);
-        break;
-    case 0:
-        SelectBaudIndex(AutoBaudIndex);
-        EditAutoDetectBaudRate.SetText(cbxBaudRate.Text());
-        if (AutoBaudIndex == 0) {
-            ++AutoPortIndex;
-            if (AutoPortIndex >= AvailablePortCount) {
-                AutoPortIndex = 0;
+        case 1:
+            engine_.RequestDeviceInformation(IdentityRequestParameter);
+            AutoBaudIndex = std::max(0, AutoBaudIndex - 1);
+            break;
+        case 0:
+            SelectBaudIndex(AutoBaudIndex);
+            EditAutoDetectBaudRate.SetText(cbxBaudRate.Text());
+            if (AutoBaudIndex == 0) {
+                ++AutoPortIndex;
+                if (AutoPortIndex >= AvailablePortCount) {
+                    AutoPortIndex = 0;
+                }
+                OpenPortNumber(AvailablePorts[static_cast<std::size_t>(AutoPortIndex)]);
+                EditAutoDetectComPort.SetText(cbxComPort.Text());
             }
-            OpenPortNumber(AvailablePorts[static_cast<std::size_t>(AutoPortIndex)]);
-            EditAutoDetectComPort.SetText(cbxComPort.Text());
-        }
-        engine_.RequestDeviceInformation(IdentityRequestParameter);
-        break;
-    default:
-        break;
+            engine_.RequestDeviceInformation(IdentityRequestParameter);
+            break;
+        default:
+            break;
     }
 }
 
-void TForm1::OpenPortAt(TBaudRate rate, const PortName& port)
-{
+void TForm1::OpenPortAt(TBaudRate rate, const PortName& port) {
     if (Comm->Connected()) {
         return;
     }
@@ -143,8 +139,7 @@ void TForm1::OpenPortAt(TBaudRate rate, const PortName& port)
     OpenComm(false);
 }
 
-void TForm1::OpenPortNumber(const PortName& port)
-{
+void TForm1::OpenPortNumber(const PortName& port) {
     Comm->Close();
     if (Comm->Connected()) {
         return;
@@ -154,8 +149,7 @@ void TForm1::OpenPortNumber(const PortName& port)
     OpenComm(false);
 }
 
-void TForm1::SelectBaudIndex(int index)
-{
+void TForm1::SelectBaudIndex(int index) {
     cbxBaudRate.SetItemIndex(index);
     if (index < 0 || index >= static_cast<int>(BaudIndexTable.size())) {
         return;

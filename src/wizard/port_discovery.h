@@ -32,7 +32,7 @@ inline constexpr std::size_t MaxPortTextLength = PortName::Capacity - 1;
 // The system's implementation watches the device tree; tests list
 // pseudo-terminals.
 class PortDiscovery {
-public:
+  public:
     virtual ~PortDiscovery() = default;
 
     // Writes the ports that the system lists, in natural order, at most

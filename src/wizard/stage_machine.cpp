@@ -15,12 +15,11 @@ constexpr std::uint16_t IdentityRequestParameter = 16;
 
 }  // namespace
 
-void TForm1::Timer1Timer(TObject*)
-{
+void TForm1::Timer1Timer(TObject*) {
     const TLocalDateTime now = Application().Host().Now();
     char clock[48];
-    std::snprintf(clock, sizeof clock, "%04d/%02d/%02d %02d:%02d:%02d", now.Year, now.Month, now.Day, now.Hour,
-                  now.Minute, now.Second);
+    std::snprintf(clock, sizeof clock, "%04d/%02d/%02d %02d:%02d:%02d", now.Year, now.Month,
+                  now.Day, now.Hour, now.Minute, now.Second);
     StatusBar1.SetPanelText(1, clock);
 
     if (PortRefreshPending == 1) {
@@ -39,8 +38,7 @@ void TForm1::Timer1Timer(TObject*)
     ++StageTicks;
 }
 
-void TForm1::TimerUpgradeTimer(TObject*)
-{
+void TForm1::TimerUpgradeTimer(TObject*) {
     if ((Stage != StageTransfer && Stage != StageProgramming) || UpgradeFinished != 0) {
         return;
     }
@@ -58,37 +56,35 @@ void TForm1::TimerUpgradeTimer(TObject*)
     ++stallCounter_;
 }
 
-void TForm1::ConnectionStep()
-{
+void TForm1::ConnectionStep() {
     switch (Stage) {
-    case StageIdle:
-        if (StageTicks == 0) {
-            lblUpgradeStatus.SetCaption("");
-        }
-        if (DeviceIdentified == 1) {
-            EndConnection();
-        }
-        break;
-    case StageConnecting:
-        ConnectingStep();
-        break;
-    case StageReadInfo:
-        if (StageTicks == 0) {
-            lblUpgradeStatus.SetCaption("Check Bin File ... ");
-            SetProgress(0);
-        }
-        VersionPageStep();
-        break;
-    case StageVerifyInfo:
-        VersionPageStep();
-        break;
-    default:
-        break;
+        case StageIdle:
+            if (StageTicks == 0) {
+                lblUpgradeStatus.SetCaption("");
+            }
+            if (DeviceIdentified == 1) {
+                EndConnection();
+            }
+            break;
+        case StageConnecting:
+            ConnectingStep();
+            break;
+        case StageReadInfo:
+            if (StageTicks == 0) {
+                lblUpgradeStatus.SetCaption("Check Bin File ... ");
+                SetProgress(0);
+            }
+            VersionPageStep();
+            break;
+        case StageVerifyInfo:
+            VersionPageStep();
+            break;
+        default:
+            break;
     }
 }
 
-void TForm1::ConnectingStep()
-{
+void TForm1::ConnectingStep() {
     if (DeviceIdentified == 1) {
         if (StageTicks - IdentifiedTick >= 1) {
             IdentifiedTick = 0;
@@ -104,8 +100,7 @@ void TForm1::ConnectingStep()
     }
 }
 
-void TForm1::AutoConnectingStep()
-{
+void TForm1::AutoConnectingStep() {
     if (AvailablePortCount < 1) {
         ResetUpgradeState();
         ShowError("All serial ports are occupied or no existing!     ", "Error");
@@ -115,7 +110,8 @@ void TForm1::AutoConnectingStep()
         return;
     }
     if (StageTicks == 0) {
-        ConnectTickLimit = AvailablePortCount > 5 ? TicksPerAutoPort * AvailablePortCount + 3 : ManualTickLimit;
+        ConnectTickLimit =
+            AvailablePortCount > 5 ? TicksPerAutoPort * AvailablePortCount + 3 : ManualTickLimit;
         lblUpgradeStatus.SetCaption("Serial Port Detecting...");
     }
     if (StageTicks > ConnectTickLimit) {
@@ -130,8 +126,7 @@ void TForm1::AutoConnectingStep()
     SetProgress(StageTicks * 100 / ConnectTickLimit);
 }
 
-void TForm1::ManualConnectingStep()
-{
+void TForm1::ManualConnectingStep() {
     if (StageTicks == 0) {
         ConnectTickLimit = ManualTickLimit;
         lblUpgradeStatus.SetCaption("Serial Port Connection...");
@@ -162,8 +157,7 @@ void TForm1::ManualConnectingStep()
     SetProgress(StageTicks * 100 / ConnectTickLimit);
 }
 
-void TForm1::VersionPageStep()
-{
+void TForm1::VersionPageStep() {
     if (InfoReadyTicks >= InfoReadyDelayTicks) {
         return;
     }
@@ -186,8 +180,7 @@ void TForm1::VersionPageStep()
     SetProgress(StageTicks * 5);
 }
 
-void TForm1::FillVersionPage()
-{
+void TForm1::FillVersionPage() {
     if (UpgradePlan == 4) {
         UpgradePart = 1;
         lbl2ndAISUpgradeStatus.SetVisible(true);
@@ -197,8 +190,9 @@ void TForm1::FillVersionPage()
     LabelFrmVerNew1.SetCaption(NewVersion);
     LabelFrmVerNew3.SetCaption(NewVersion);
     for (TControl* control :
-         {static_cast<TControl*>(&LabelFrmVerOriginal1), static_cast<TControl*>(&LabelFrmVerOriginal3),
-          static_cast<TControl*>(&LabelFrmVerNew1), static_cast<TControl*>(&LabelFrmVerNew3),
+         {static_cast<TControl*>(&LabelFrmVerOriginal1),
+          static_cast<TControl*>(&LabelFrmVerOriginal3), static_cast<TControl*>(&LabelFrmVerNew1),
+          static_cast<TControl*>(&LabelFrmVerNew3),
           static_cast<TControl*>(&LabelFrmVerWantToContinue),
           static_cast<TControl*>(&SpeedButtonFrmVerWantToContinueYes),
           static_cast<TControl*>(&SpeedButtonFrmVerWantToContinueNo)}) {
@@ -208,8 +202,7 @@ void TForm1::FillVersionPage()
     SetProgress(100);
 }
 
-void TForm1::ManualConnectStep()
-{
+void TForm1::ManualConnectStep() {
     if (DeviceIdentified == 1) {
         return;
     }
@@ -219,42 +212,39 @@ void TForm1::ManualConnectStep()
     }
 }
 
-void TForm1::DeviceInfoRetryStep()
-{
+void TForm1::DeviceInfoRetryStep() {
     if ((Stage == StageReadInfo || Stage == StageVerifyInfo) && StageTicks % InfoRetryPeriod == 0) {
         engine_.RequestDeviceInformation(IdentityRequestParameter);
     }
 }
 
-void TForm1::AdvancePage()
-{
+void TForm1::AdvancePage() {
     switch (Stage) {
-    case StageIdle:
-        PageControlFirmwareUpgradeStage.SetActivePage(&TabSheetConnectDevice);
-        StageTicks = 0;
-        break;
-    case StageStarting:
-        Stage = StageConnecting;
-        break;
-    case StageConnecting:
-        SetProgress(0);
-        PageControlFirmwareUpgradeStage.SetActivePage(&TabSheetFirmwareVersion);
-        Stage = StageReadInfo;
-        StageTicks = 0;
-        break;
-    case StageReadInfo:
-    case StageVerifyInfo:
-        SetProgress(0);
-        PageControlFirmwareUpgradeStage.SetActivePage(&TabSheetFirmwareUpgrade);
-        StageTicks = 0;
-        break;
-    default:
-        break;
+        case StageIdle:
+            PageControlFirmwareUpgradeStage.SetActivePage(&TabSheetConnectDevice);
+            StageTicks = 0;
+            break;
+        case StageStarting:
+            Stage = StageConnecting;
+            break;
+        case StageConnecting:
+            SetProgress(0);
+            PageControlFirmwareUpgradeStage.SetActivePage(&TabSheetFirmwareVersion);
+            Stage = StageReadInfo;
+            StageTicks = 0;
+            break;
+        case StageReadInfo:
+        case StageVerifyInfo:
+            SetProgress(0);
+            PageControlFirmwareUpgradeStage.SetActivePage(&TabSheetFirmwareUpgrade);
+            StageTicks = 0;
+            break;
+        default:
+            break;
     }
 }
 
-void TForm1::OpenPortClick(TObject*)
-{
+void TForm1::OpenPortClick(TObject*) {
     lblUpgradeStatus.SetCaption("");
     bool start = false;
     if (OpenPort.Tag() == 0) {
@@ -315,16 +305,14 @@ void TForm1::OpenPortClick(TObject*)
     lbl2ndAISUpgradeStatus.SetCaption("");
 }
 
-void TForm1::SetModeControlsEnabled(bool enabled)
-{
+void TForm1::SetModeControlsEnabled(bool enabled) {
     RadioButtonConnectionModeManual.SetEnabled(enabled);
     RadioButtonConnectionModeAuto.SetEnabled(enabled);
     cbxComPort.SetEnabled(enabled);
     cbxBaudRate.SetEnabled(enabled);
 }
 
-void TForm1::EndConnection()
-{
+void TForm1::EndConnection() {
     if (OpenPort.Down()) {
         OpenPortClick(&OpenPort);
     }
@@ -337,8 +325,7 @@ void TForm1::EndConnection()
     Stage = StageIdle;
 }
 
-void TForm1::AbortUpgrade()
-{
+void TForm1::AbortUpgrade() {
     ConnectionActive = 0;
     TimerConnection.SetEnabled(false);
     Stage = StageIdle;
@@ -347,8 +334,7 @@ void TForm1::AbortUpgrade()
     SetProgress(0);
 }
 
-bool TForm1::OpenComm(bool report)
-{
+bool TForm1::OpenComm(bool report) {
     try {
         Comm->Open();
     } catch (const Exception& error) {

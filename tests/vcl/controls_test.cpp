@@ -7,15 +7,13 @@ namespace {
 
 // Counts the change notifications of a control.
 struct ChangeCounter {
-    explicit ChangeCounter(TControl& control)
-    {
+    explicit ChangeCounter(TControl& control) {
         control.OnChanged = [this](TControl&) { ++count; };
     }
     int count = 0;
 };
 
-TEST(ControlTest, SettersNotifyOnlyRealChanges)
-{
+TEST(ControlTest, SettersNotifyOnlyRealChanges) {
     TLabel label("label", nullptr);
     ChangeCounter changes(label);
     label.SetCaption("a");
@@ -29,8 +27,7 @@ TEST(ControlTest, SettersNotifyOnlyRealChanges)
     EXPECT_EQ(label.Tag(), 5);
 }
 
-TEST(ControlTest, ChildrenFollowTheirParent)
-{
+TEST(ControlTest, ChildrenFollowTheirParent) {
     TPanel panel("panel", nullptr);
     {
         TLabel label("label", &panel);
@@ -41,8 +38,7 @@ TEST(ControlTest, ChildrenFollowTheirParent)
     EXPECT_TRUE(panel.Children().empty());
 }
 
-TEST(ControlTest, ClicksReachOnlyReachableControls)
-{
+TEST(ControlTest, ClicksReachOnlyReachableControls) {
     TPanel panel("panel", nullptr);
     TLabel label("label", &panel);
     int clicks = 0;
@@ -68,8 +64,7 @@ struct SpeedCase {
 
 class SpeedButtonClicks : public ::testing::TestWithParam<SpeedCase> {};
 
-TEST_P(SpeedButtonClicks, DownStateChangesBeforeTheHandlerRuns)
-{
+TEST_P(SpeedButtonClicks, DownStateChangesBeforeTheHandlerRuns) {
     const SpeedCase& c = GetParam();
     TSpeedButton button("button", nullptr);
     button.SetGroupIndex(c.groupIndex);
@@ -82,14 +77,14 @@ TEST_P(SpeedButtonClicks, DownStateChangesBeforeTheHandlerRuns)
     EXPECT_EQ(seen, c.downAfterClicks) << c.legend;
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, SpeedButtonClicks,
-                         ::testing::Values(SpeedCase{"plain button never stays down", 0, false, {false, false}},
-                                           SpeedCase{"grouped button stays down", 101, false, {true, true}},
-                                           SpeedCase{"grouped, all up allowed: toggles", 101, true,
-                                                     {true, false, true}}));
+INSTANTIATE_TEST_SUITE_P(
+    Groups, SpeedButtonClicks,
+    ::testing::Values(SpeedCase{"plain button never stays down", 0, false, {false, false}},
+                      SpeedCase{"grouped button stays down", 101, false, {true, true}},
+                      SpeedCase{
+                          "grouped, all up allowed: toggles", 101, true, {true, false, true}}));
 
-TEST(RadioButtonTest, CheckingUnchecksSiblingsAndRunsTheHandlerOnce)
-{
+TEST(RadioButtonTest, CheckingUnchecksSiblingsAndRunsTheHandlerOnce) {
     TPanel panel("panel", nullptr);
     TRadioButton manual("manual", &panel);
     TRadioButton automatic("automatic", &panel);
@@ -113,8 +108,7 @@ TEST(RadioButtonTest, CheckingUnchecksSiblingsAndRunsTheHandlerOnce)
     EXPECT_EQ(clicks, 2) << "the program checking it acts as a click";
 }
 
-TEST(ComboBoxTest, ItemIndexAndTextFollowEachOther)
-{
+TEST(ComboBoxTest, ItemIndexAndTextFollowEachOther) {
     TComboBox box("box", nullptr);
     box.AddItem("ttyUSB0");
     box.AddItem("ttyUSB1");
@@ -133,8 +127,7 @@ TEST(ComboBoxTest, ItemIndexAndTextFollowEachOther)
     EXPECT_EQ(box.Text(), "");
 }
 
-TEST(ComboBoxTest, UserInputRunsOnChangeAndRespectsTheLimit)
-{
+TEST(ComboBoxTest, UserInputRunsOnChangeAndRespectsTheLimit) {
     TComboBox box("box", nullptr);
     box.AddItem("115200");
     box.SetMaxLength(4);
@@ -151,8 +144,7 @@ TEST(ComboBoxTest, UserInputRunsOnChangeAndRespectsTheLimit)
     EXPECT_EQ(changes, 2) << "the program's selection is no user change";
 }
 
-TEST(ProgressBarTest, PositionStaysInsideTheRange)
-{
+TEST(ProgressBarTest, PositionStaysInsideTheRange) {
     TProgressBar bar("bar", nullptr);
     bar.SetPosition(150);
     EXPECT_EQ(bar.Position(), 100);
@@ -163,8 +155,7 @@ TEST(ProgressBarTest, PositionStaysInsideTheRange)
     EXPECT_EQ(bar.Position(), 7);
 }
 
-TEST(MemoTest, KeepsLinesInOrderAndBoundsItsSize)
-{
+TEST(MemoTest, KeepsLinesInOrderAndBoundsItsSize) {
     TMemo memo("memo", nullptr);
     std::string lastAdded;
     memo.OnLineAdded = [&](TMemo&, const std::string& line) { lastAdded = line; };
@@ -175,11 +166,11 @@ TEST(MemoTest, KeepsLinesInOrderAndBoundsItsSize)
     EXPECT_EQ(memo.Lines().back(), std::to_string(TMemo::MaxLines + 9));
     EXPECT_EQ(lastAdded, memo.Lines().back());
     const std::size_t first = std::stoul(memo.Lines().front());
-    EXPECT_EQ(first + memo.Lines().size(), TMemo::MaxLines + 10) << "the oldest lines go, none in between";
+    EXPECT_EQ(first + memo.Lines().size(), TMemo::MaxLines + 10)
+        << "the oldest lines go, none in between";
 }
 
-TEST(StatusBarTest, PanelsKeepTheirTexts)
-{
+TEST(StatusBarTest, PanelsKeepTheirTexts) {
     TStatusBar bar("bar", nullptr);
     bar.AddPanel(100, "Disconnect");
     bar.AddPanel(130, "");
@@ -190,8 +181,7 @@ TEST(StatusBarTest, PanelsKeepTheirTexts)
     EXPECT_EQ(bar.Panels()[1].Text, "2024/01/02 03:04:05");
 }
 
-TEST(ColourTest, ComponentsComeFromTheStoredOrder)
-{
+TEST(ColourTest, ComponentsComeFromTheStoredOrder) {
     EXPECT_EQ(RedOf(clRed), 0xFF);
     EXPECT_EQ(BlueOf(clBlue), 0xFF);
     EXPECT_EQ(RedOf(clSkyBlue), 0xA6);

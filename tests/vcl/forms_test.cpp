@@ -7,8 +7,7 @@
 namespace tideload {
 namespace {
 
-TEST(FormTest, CloseAsksOnCloseWhichMayRefuse)
-{
+TEST(FormTest, CloseAsksOnCloseWhichMayRefuse) {
     RecordingPlatform platform;
     TApplication application(platform);
     TForm form("form", application);

@@ -5,8 +5,7 @@
 namespace tideload {
 namespace {
 
-TEST(ImageTest, DrawsFramesOfItsListOverTheFill)
-{
+TEST(ImageTest, DrawsFramesOfItsListOverTheFill) {
     TImageList list(32, 32, 8, clWhite);
     TImage image("image", nullptr);
     image.Fill(clCream);
@@ -24,8 +23,7 @@ TEST(ImageTest, DrawsFramesOfItsListOverTheFill)
     EXPECT_EQ(image.FrameIndex(), -1);
 }
 
-TEST(ImageTest, RedrawingTheSameFrameIsSilent)
-{
+TEST(ImageTest, RedrawingTheSameFrameIsSilent) {
     TImageList list(120, 32, 6, clWhite);
     TImage image("image", nullptr);
     int changes = 0;

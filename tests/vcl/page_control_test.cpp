@@ -5,8 +5,7 @@
 namespace tideload {
 namespace {
 
-TEST(PageControlTest, OnlyTheActivePageIsVisible)
-{
+TEST(PageControlTest, OnlyTheActivePageIsVisible) {
     TPageControl pages("pages", nullptr);
     TTabSheet first("first", pages);
     TTabSheet second("second", pages);
@@ -30,8 +29,7 @@ TEST(PageControlTest, OnlyTheActivePageIsVisible)
     EXPECT_EQ(clicks, 1) << "a control on a hidden page cannot be clicked";
 }
 
-TEST(PageControlTest, SheetOfAnotherControlIsIgnored)
-{
+TEST(PageControlTest, SheetOfAnotherControlIsIgnored) {
     TPageControl pages("pages", nullptr);
     TTabSheet own("own", pages);
     TPageControl other("other", nullptr);
@@ -41,8 +39,7 @@ TEST(PageControlTest, SheetOfAnotherControlIsIgnored)
     EXPECT_EQ(pages.ActivePage(), &own);
 }
 
-TEST(PageControlTest, DestroyedSheetLeavesThePages)
-{
+TEST(PageControlTest, DestroyedSheetLeavesThePages) {
     TPageControl pages("pages", nullptr);
     TTabSheet kept("kept", pages);
     {
@@ -55,8 +52,7 @@ TEST(PageControlTest, DestroyedSheetLeavesThePages)
     EXPECT_EQ(pages.ActivePage(), &kept);
 }
 
-TEST(PageControlTest, TabVisibilityIsKept)
-{
+TEST(PageControlTest, TabVisibilityIsKept) {
     TPageControl pages("pages", nullptr);
     TTabSheet sheet("sheet", pages);
     sheet.SetTabVisible(false);

@@ -5,20 +5,20 @@
 namespace tideload {
 namespace {
 
-TEST(RecordingPlatformTest, AnswersFromItsScriptThenOk)
-{
+TEST(RecordingPlatformTest, AnswersFromItsScriptThenOk) {
     RecordingPlatform platform;
     platform.ScriptAnswer(TModalResult::Cancel);
-    EXPECT_EQ(platform.MessageBox("q", "c", TMsgButtons::OkCancel, TMsgIcon::Warning), TModalResult::Cancel);
-    EXPECT_EQ(platform.MessageBox("q", "c", TMsgButtons::OkCancel, TMsgIcon::Warning), TModalResult::Ok);
+    EXPECT_EQ(platform.MessageBox("q", "c", TMsgButtons::OkCancel, TMsgIcon::Warning),
+              TModalResult::Cancel);
+    EXPECT_EQ(platform.MessageBox("q", "c", TMsgButtons::OkCancel, TMsgIcon::Warning),
+              TModalResult::Ok);
     platform.ShowMessage("plain");
     platform.Pause(2000);
     EXPECT_EQ(platform.BoxTexts(), (std::vector<std::string>{"q", "q", "plain"}));
     EXPECT_EQ(platform.Entries().back().milliseconds, 2000);
 }
 
-TEST(RecordingPlatformTest, RunsTheModalLoopHookBeforeAnswering)
-{
+TEST(RecordingPlatformTest, RunsTheModalLoopHookBeforeAnswering) {
     RecordingPlatform platform;
     std::vector<std::string> seen;
     platform.WhileBoxOpen = [&](const RecordingPlatform::Entry& entry) {

@@ -5,8 +5,7 @@
 namespace tideload {
 namespace {
 
-TEST(TimerTest, TicksRunTheHandlerOnlyWhileEnabled)
-{
+TEST(TimerTest, TicksRunTheHandlerOnlyWhileEnabled) {
     TTimer timer;
     int runs = 0;
     timer.OnTimer = [&](TObject* sender) {
@@ -22,11 +21,12 @@ TEST(TimerTest, TicksRunTheHandlerOnlyWhileEnabled)
     EXPECT_EQ(runs, 1);
 }
 
-TEST(TimerTest, HostHearsOfIntervalAndEnabledChanges)
-{
+TEST(TimerTest, HostHearsOfIntervalAndEnabledChanges) {
     TTimer timer;
     std::vector<std::pair<int, bool>> seen;
-    timer.OnChanged = [&](TTimer& changed) { seen.emplace_back(changed.Interval(), changed.Enabled()); };
+    timer.OnChanged = [&](TTimer& changed) {
+        seen.emplace_back(changed.Interval(), changed.Enabled());
+    };
     timer.SetInterval(200);
     timer.SetInterval(200);
     timer.SetEnabled(false);

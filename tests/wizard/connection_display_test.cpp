@@ -5,8 +5,7 @@ namespace {
 
 class ConnectionDisplayTest : public WizardTest {};
 
-TEST_F(ConnectionDisplayTest, AtStartTheLinkIsShownDown)
-{
+TEST_F(ConnectionDisplayTest, AtStartTheLinkIsShownDown) {
     EXPECT_EQ(form->ImageConnectToDevice.FrameIndex(), 4);
     EXPECT_EQ(form->ImageConnectToDevice.FrameList(), &form->ImageListConnectToDevice);
     EXPECT_EQ(form->ImageConnectTwoWay.FrameIndex(), 0);
@@ -17,8 +16,7 @@ TEST_F(ConnectionDisplayTest, AtStartTheLinkIsShownDown)
     EXPECT_EQ(form->LabelConnectionStatus.Font().Color, clBlack);
 }
 
-TEST_F(ConnectionDisplayTest, ConnectingSwingsTheLinkAndBlinksRed)
-{
+TEST_F(ConnectionDisplayTest, ConnectingSwingsTheLinkAndBlinksRed) {
     StartManual(device.Path());
     ASSERT_TRUE(form->TimerConnection.Enabled());
     EXPECT_EQ(form->ImageConnectToDevice.FrameIndex(), 5);
@@ -32,12 +30,11 @@ TEST_F(ConnectionDisplayTest, ConnectingSwingsTheLinkAndBlinksRed)
         EXPECT_EQ(form->LabelConnectionStatus.Caption(), "Connecting...");
     }
     EXPECT_EQ(frames, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 6, 5, 4, 3, 2, 3, 4, 5, 6}));
-    EXPECT_EQ(red, (std::vector<bool>{true, true, false, false, false, false, false, true, true, true, false, false,
-                                      false, false, false, true}));
+    EXPECT_EQ(red, (std::vector<bool>{true, true, false, false, false, false, false, true, true,
+                                      true, false, false, false, false, false, true}));
 }
 
-TEST_F(ConnectionDisplayTest, IdentificationShowsConnectedInBlueAndStopsTheAnimation)
-{
+TEST_F(ConnectionDisplayTest, IdentificationShowsConnectedInBlueAndStopsTheAnimation) {
     StartManual(device.Path());
     form->TimerConnection.Tick();
     DeviceSays("[END OF STATIC DATA]\r\n");
@@ -52,8 +49,7 @@ TEST_F(ConnectionDisplayTest, IdentificationShowsConnectedInBlueAndStopsTheAnima
     EXPECT_EQ(form->TimerConnection.Tag(), 2);
 }
 
-TEST_F(ConnectionDisplayTest, StoppingShowsDisconnect)
-{
+TEST_F(ConnectionDisplayTest, StoppingShowsDisconnect) {
     StartManual(device.Path());
     form->TimerConnection.Tick();
     form->OpenPort.Click();

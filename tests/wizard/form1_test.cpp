@@ -5,8 +5,7 @@ namespace {
 
 class Form1Test : public WizardTest {};
 
-TEST_F(Form1Test, StartsOnTheStartPageWithTheDesignedWindow)
-{
+TEST_F(Form1Test, StartsOnTheStartPageWithTheDesignedWindow) {
     EXPECT_EQ(Form1, form.get());
     EXPECT_EQ(form->PageControlFirmwareUpgradeStage.ActivePage(), &form->TabSheetStart);
     for (TTabSheet* sheet : form->PageControlFirmwareUpgradeStage.Pages()) {
@@ -30,8 +29,7 @@ TEST_F(Form1Test, StartsOnTheStartPageWithTheDesignedWindow)
     EXPECT_TRUE(form->OpenPort.AllowAllUp());
 }
 
-TEST_F(Form1Test, StartsWithTheWizardStateAtRest)
-{
+TEST_F(Form1Test, StartsWithTheWizardStateAtRest) {
     EXPECT_EQ(form->Stage, StageIdle);
     EXPECT_EQ(form->StageTicks, 0);
     EXPECT_EQ(form->ConnectionActive, 0);
@@ -51,15 +49,13 @@ TEST_F(Form1Test, StartsWithTheWizardStateAtRest)
     EXPECT_EQ(form->ProgramFolder.back(), '/');
 }
 
-TEST_F(Form1Test, BaudBoxHoldsOnlyTheOneRateSelected)
-{
+TEST_F(Form1Test, BaudBoxHoldsOnlyTheOneRateSelected) {
     EXPECT_EQ(form->cbxBaudRate.Items(), std::vector<std::string>{"115200"});
     EXPECT_EQ(form->cbxBaudRate.ItemIndex(), 0);
     EXPECT_EQ(form->cbxBaudRate.Text(), "115200");
 }
 
-TEST_F(Form1Test, TimersRunAtTheirIntervals)
-{
+TEST_F(Form1Test, TimersRunAtTheirIntervals) {
     EXPECT_TRUE(form->Timer1.Enabled());
     EXPECT_EQ(form->Timer1.Interval(), 1000);
     EXPECT_TRUE(form->TimerUpgrade.Enabled());
@@ -68,8 +64,7 @@ TEST_F(Form1Test, TimersRunAtTheirIntervals)
     EXPECT_EQ(form->TimerConnection.Interval(), 200);
 }
 
-TEST_F(Form1Test, FirmwareEditionTitles)
-{
+TEST_F(Form1Test, FirmwareEditionTitles) {
     EXPECT_EQ(form->BootloaderEdition, 0);
     EXPECT_EQ(form->Caption(), "Zelkor AIS Class A Firmware Upgrade");
     EXPECT_EQ(application.Title(), "Zelkor AIS Class A Firmware Upgrade");
@@ -81,12 +76,11 @@ TEST_F(Form1Test, FirmwareEditionTitles)
 }
 
 class BootloaderForm1Test : public WizardTest {
-protected:
+  protected:
     BootloaderForm1Test() : WizardTest(EditionBootloader) {}
 };
 
-TEST_F(BootloaderForm1Test, BootloaderEditionTitles)
-{
+TEST_F(BootloaderForm1Test, BootloaderEditionTitles) {
     EXPECT_EQ(form->BootloaderEdition, 1);
     EXPECT_EQ(form->Caption(), "Zelkor AIS Class A Bootloader Upgrade");
     EXPECT_EQ(form->StaticTextTitle.Caption(), "Welcome to Zelkor AIS Bootloader Upgrade");
@@ -94,23 +88,20 @@ TEST_F(BootloaderForm1Test, BootloaderEditionTitles)
               "Please check below items before starting Zelkor AIS Firmware Upgrade:");
 }
 
-TEST_F(Form1Test, ClockIsWrittenIntoTheHiddenStatusBar)
-{
+TEST_F(Form1Test, ClockIsWrittenIntoTheHiddenStatusBar) {
     platform.clock = TLocalDateTime{2025, 3, 9, 7, 5, 1};
     Tick();
     EXPECT_EQ(form->StatusBar1.Panels()[1].Text, "2025/03/09 07:05:01");
     EXPECT_EQ(form->StageTicks, 1);
 }
 
-TEST_F(Form1Test, SetProgressMovesBarAndPercent)
-{
+TEST_F(Form1Test, SetProgressMovesBarAndPercent) {
     form->SetProgress(42);
     EXPECT_EQ(form->ProgressBar2.Position(), 42);
     EXPECT_EQ(form->LabelProgressPersent.Caption(), "42%");
 }
 
-TEST_F(Form1Test, ResetUpgradeStateLeavesPageStatusCodeAndVersionsAlone)
-{
+TEST_F(Form1Test, ResetUpgradeStateLeavesPageStatusCodeAndVersionsAlone) {
     form->SpeedButtonStart.Click();
     form->DeviceStatusCode = 12;
     std::snprintf(form->CurrentVersion, sizeof form->CurrentVersion, "V1");
@@ -133,8 +124,7 @@ TEST_F(Form1Test, ResetUpgradeStateLeavesPageStatusCodeAndVersionsAlone)
     EXPECT_EQ(form->PageControlFirmwareUpgradeStage.ActivePage(), &form->TabSheetConnectDevice);
 }
 
-TEST_F(Form1Test, ExitCancelledLeavesARunningConnectionAlone)
-{
+TEST_F(Form1Test, ExitCancelledLeavesARunningConnectionAlone) {
     StartManual(device.Path());
     Tick(2);
     platform.ScriptAnswer(TModalResult::Cancel);
@@ -155,8 +145,7 @@ TEST_F(Form1Test, ExitCancelledLeavesARunningConnectionAlone)
     EXPECT_EQ(form->StageTicks, 4);
 }
 
-TEST_F(Form1Test, ExitConfirmedClosesThePortAndEndsTheApplication)
-{
+TEST_F(Form1Test, ExitConfirmedClosesThePortAndEndsTheApplication) {
     StartManual(device.Path());
     platform.ScriptAnswer(TModalResult::Ok);
     form->Close();
@@ -165,8 +154,7 @@ TEST_F(Form1Test, ExitConfirmedClosesThePortAndEndsTheApplication)
     EXPECT_FALSE(form->Port().Connected());
 }
 
-TEST_F(Form1Test, EveryControlHasItsName)
-{
+TEST_F(Form1Test, EveryControlHasItsName) {
     std::vector<const TControl*> pending{form.get()};
     std::size_t count = 0;
     while (!pending.empty()) {

@@ -7,8 +7,7 @@ using Kind = RecordingPlatform::Kind;
 
 class FormHandlersTest : public WizardTest {};
 
-TEST_F(FormHandlersTest, LogoAndAddressOpenTheSameAddress)
-{
+TEST_F(FormHandlersTest, LogoAndAddressOpenTheSameAddress) {
     form->ImageLogo.Click();
     form->LabelZelkorWeb.Click();
     ASSERT_EQ(platform.Entries().size(), 2u);
@@ -18,8 +17,7 @@ TEST_F(FormHandlersTest, LogoAndAddressOpenTheSameAddress)
     }
 }
 
-TEST_F(FormHandlersTest, DoubleClickOnTheHeadingTogglesTheEdition)
-{
+TEST_F(FormHandlersTest, DoubleClickOnTheHeadingTogglesTheEdition) {
     form->StaticTextStartTitle.DblClick();
     EXPECT_EQ(form->BootloaderEdition, 1);
     EXPECT_EQ(form->Caption(), "Zelkor AIS Class A Bootloader Upgrade");
@@ -31,19 +29,18 @@ TEST_F(FormHandlersTest, DoubleClickOnTheHeadingTogglesTheEdition)
     EXPECT_EQ(form->StaticTextTitle.Caption(), "Welcome to Zelkor AIS Firmware Upgrade");
 }
 
-TEST_F(FormHandlersTest, ExitButtonsAskBeforeClosing)
-{
+TEST_F(FormHandlersTest, ExitButtonsAskBeforeClosing) {
     platform.ScriptAnswer(TModalResult::Cancel);
     form->SpeedButtonExit1.Click();
     EXPECT_FALSE(form->Closed());
     form->PageControlFirmwareUpgradeStage.SetActivePage(&form->TabSheetFirmwareUpgrade);
     form->SpeedButtonExit.Click();
     EXPECT_TRUE(form->Closed());
-    EXPECT_EQ(platform.BoxTexts(), (std::vector<std::string>{"Are you sure to exit?", "Are you sure to exit?"}));
+    EXPECT_EQ(platform.BoxTexts(),
+              (std::vector<std::string>{"Are you sure to exit?", "Are you sure to exit?"}));
 }
 
-TEST_F(FormHandlersTest, StartThenCancelReturnsToTheStartPage)
-{
+TEST_F(FormHandlersTest, StartThenCancelReturnsToTheStartPage) {
     form->SpeedButtonStart.Click();
     ASSERT_EQ(form->PageControlFirmwareUpgradeStage.ActivePage(), &form->TabSheetConnectDevice);
     form->SpeedButtonCancel.Click();
@@ -52,8 +49,7 @@ TEST_F(FormHandlersTest, StartThenCancelReturnsToTheStartPage)
     EXPECT_FALSE(form->Port().Connected());
 }
 
-TEST_F(FormHandlersTest, FinishEndsTheRunAndShowsTheStartPage)
-{
+TEST_F(FormHandlersTest, FinishEndsTheRunAndShowsTheStartPage) {
     StartManual(device.Path());
     form->PageControlFirmwareUpgradeStage.SetActivePage(&form->TabSheetFirmwareUpgrade);
     form->SpeedButtonFrmUpgFinish.SetEnabled(true);
@@ -63,8 +59,7 @@ TEST_F(FormHandlersTest, FinishEndsTheRunAndShowsTheStartPage)
     EXPECT_EQ(form->Stage, StageIdle);
 }
 
-TEST_F(FormHandlersTest, NoAnswerOnTheVersionPageIsRecorded)
-{
+TEST_F(FormHandlersTest, NoAnswerOnTheVersionPageIsRecorded) {
     form->ContinueAnswer = 99;
     form->PageControlFirmwareUpgradeStage.SetActivePage(&form->TabSheetFirmwareVersion);
     form->SpeedButtonFrmVerWantToContinueNo.SetVisible(true);
@@ -72,16 +67,14 @@ TEST_F(FormHandlersTest, NoAnswerOnTheVersionPageIsRecorded)
     EXPECT_EQ(form->ContinueAnswer, 0) << "no prepare step pending: the engine leaves the answer";
 }
 
-TEST_F(FormHandlersTest, YesAnswerOnTheVersionPageIsRecorded)
-{
+TEST_F(FormHandlersTest, YesAnswerOnTheVersionPageIsRecorded) {
     form->PageControlFirmwareUpgradeStage.SetActivePage(&form->TabSheetFirmwareVersion);
     form->SpeedButtonFrmVerWantToContinueYes.SetVisible(true);
     form->SpeedButtonFrmVerWantToContinueYes.Click();
     EXPECT_EQ(form->ContinueAnswer, 1);
 }
 
-TEST_F(FormHandlersTest, HiddenOrDisabledButtonsDoNotAct)
-{
+TEST_F(FormHandlersTest, HiddenOrDisabledButtonsDoNotAct) {
     form->PageControlFirmwareUpgradeStage.SetActivePage(&form->TabSheetFirmwareVersion);
     form->SpeedButtonFrmVerWantToContinueYes.Click();
     EXPECT_EQ(form->ContinueAnswer, -1);

@@ -4,9 +4,8 @@ namespace tideload::test {
 namespace {
 
 class LineReceptionTest : public WizardTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         StartManual(device.Path());
         ASSERT_EQ(form->Stage, StageConnecting);
     }
@@ -16,7 +15,9 @@ protected:
 const std::string Marker = "[END OF STATIC DATA]";
 
 // Pads the marker with letters to `length` characters.
-std::string MarkerLine(std::size_t length) { return Marker + std::string(length - Marker.size(), 'x'); }
+std::string MarkerLine(std::size_t length) {
+    return Marker + std::string(length - Marker.size(), 'x');
+}
 
 struct LineCase {
     const char* legend;
@@ -25,12 +26,13 @@ struct LineCase {
     bool identifies;
 };
 
-void PrintTo(const LineCase& c, std::ostream* out) { *out << c.legend; }
+void PrintTo(const LineCase& c, std::ostream* out) {
+    *out << c.legend;
+}
 
 class LineCases : public LineReceptionTest, public ::testing::WithParamInterface<LineCase> {};
 
-TEST_P(LineCases, LogsEveryLineAndPassesOnlyAcceptableOnes)
-{
+TEST_P(LineCases, LogsEveryLineAndPassesOnlyAcceptableOnes) {
     const LineCase& c = GetParam();
     DeviceSays(c.wire);
     EXPECT_EQ(LoggedLines(), c.logged);
@@ -44,17 +46,34 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"marker ended by CR LF", Marker + "\r\n", {Marker}, true},
         LineCase{"bare LF ends a line", Marker + "\n", {Marker}, true},
         LineCase{"82 characters are passed on", MarkerLine(82) + "\r\n", {MarkerLine(82)}, true},
-        LineCase{"83 characters are logged and dropped", MarkerLine(83) + "\r\n", {MarkerLine(83)}, false},
+        LineCase{"83 characters are logged and dropped",
+                 MarkerLine(83) + "\r\n",
+                 {MarkerLine(83)},
+                 false},
         LineCase{"CR CR LF gives an empty line", "\r\r\n", {""}, false},
-        LineCase{"NUL bytes vanish", std::string("[END OF \0STATIC DATA]\0\r\n", 25), {Marker}, true},
-        LineCase{"the marker beside $GP does not count", "$GPGGA " + Marker + "\r\n", {"$GPGGA " + Marker}, false},
-        LineCase{"the marker beside !AI does not count", "!AIVDM " + Marker + "\r\n", {"!AIVDM " + Marker}, false},
-        LineCase{"bytes above 0x7F stay in the line", "\xB0\xFF" + Marker + "\r\n", {"\xB0\xFF" + Marker}, true},
-        LineCase{"several lines in one delivery", "abc\r\n" + Marker + "\r\nxyz\r\n", {"abc", Marker, "xyz"}, true}),
-    [](const ::testing::TestParamInfo<LineCase>& param) { return "Case" + std::to_string(param.index); });
+        LineCase{
+            "NUL bytes vanish", std::string("[END OF \0STATIC DATA]\0\r\n", 25), {Marker}, true},
+        LineCase{"the marker beside $GP does not count",
+                 "$GPGGA " + Marker + "\r\n",
+                 {"$GPGGA " + Marker},
+                 false},
+        LineCase{"the marker beside !AI does not count",
+                 "!AIVDM " + Marker + "\r\n",
+                 {"!AIVDM " + Marker},
+                 false},
+        LineCase{"bytes above 0x7F stay in the line",
+                 "\xB0\xFF" + Marker + "\r\n",
+                 {"\xB0\xFF" + Marker},
+                 true},
+        LineCase{"several lines in one delivery",
+                 "abc\r\n" + Marker + "\r\nxyz\r\n",
+                 {"abc", Marker, "xyz"},
+                 true}),
+    [](const ::testing::TestParamInfo<LineCase>& param) {
+        return "Case" + std::to_string(param.index);
+    });
 
-TEST_F(LineReceptionTest, LineSplitAcrossDeliveriesIsJoined)
-{
+TEST_F(LineReceptionTest, LineSplitAcrossDeliveriesIsJoined) {
     device.Send("[END OF ");
     ASSERT_TRUE(PumpUntil([&] { return form->RxLine == "[END OF "; }));
     EXPECT_TRUE(LoggedLines().empty());
@@ -65,15 +84,13 @@ TEST_F(LineReceptionTest, LineSplitAcrossDeliveriesIsJoined)
     EXPECT_EQ(form->DeviceIdentified, 1);
 }
 
-TEST_F(LineReceptionTest, IdentificationCountsOnlyWhileConnecting)
-{
+TEST_F(LineReceptionTest, IdentificationCountsOnlyWhileConnecting) {
     form->Stage = StageReadInfo;
     DeviceSays(Marker + "\r\n");
     EXPECT_EQ(form->DeviceIdentified, 0);
 }
 
-TEST_F(LineReceptionTest, IdentificationRemembersTheTickAndFillsTheBar)
-{
+TEST_F(LineReceptionTest, IdentificationRemembersTheTickAndFillsTheBar) {
     Tick(6);
     DeviceSays(Marker + "\r\n");
     EXPECT_EQ(form->IdentifiedTick, 7);
@@ -81,12 +98,12 @@ TEST_F(LineReceptionTest, IdentificationRemembersTheTickAndFillsTheBar)
     EXPECT_EQ(form->LabelProgressPersent.Caption(), "100%");
 }
 
-TEST_F(LineReceptionTest, EndlessLineStaysBoundedAndIsDropped)
-{
+TEST_F(LineReceptionTest, EndlessLineStaysBoundedAndIsDropped) {
     const std::string chunk(4000, 'a');
     for (int i = 0; i < 3; ++i) {
         device.Send(chunk);
-        const std::size_t expected = std::min<std::size_t>(TForm1::RxLineCapacity, chunk.size() * (i + 1));
+        const std::size_t expected =
+            std::min<std::size_t>(TForm1::RxLineCapacity, chunk.size() * (i + 1));
         ASSERT_TRUE(PumpUntil([&] { return form->RxLine.size() == expected; }));
     }
     DeviceSays(Marker + "\r\n");
@@ -98,8 +115,7 @@ TEST_F(LineReceptionTest, EndlessLineStaysBoundedAndIsDropped)
     EXPECT_EQ(form->DeviceIdentified, 1) << "the next line is whole again";
 }
 
-TEST_F(LineReceptionTest, LargeDeliveryIsReadCompletely)
-{
+TEST_F(LineReceptionTest, LargeDeliveryIsReadCompletely) {
     std::string wire;
     for (int i = 0; i < 300; ++i) {
         wire += "$GPTXT,01,01,02,line " + std::to_string(i) + "*00\r\n";
@@ -113,14 +129,12 @@ TEST_F(LineReceptionTest, LargeDeliveryIsReadCompletely)
 }
 
 // The identity block of the device, as the engine's collector reads it.
-std::string IdentityBlock(const char* serialNumber)
-{
+std::string IdentityBlock(const char* serialNumber) {
     return std::string("[STATIC DATA]\r\nFirmware V1.0\r\nS/N:(") + serialNumber +
            ")\r\n[ClassA]=1\r\n[MKD]Language=1,2,3,6\r\n[DEVICE DATA END]\r\n";
 }
 
-TEST_F(LineReceptionTest, DeviceLinesReachTheEngineOnTheVersionPage)
-{
+TEST_F(LineReceptionTest, DeviceLinesReachTheEngineOnTheVersionPage) {
     DeviceSays(Marker + "\r\n");
     Tick(2);
     ASSERT_EQ(form->Stage, StageReadInfo);
@@ -128,8 +142,7 @@ TEST_F(LineReceptionTest, DeviceLinesReachTheEngineOnTheVersionPage)
     EXPECT_EQ(form->Stage, StageVerifyInfo) << "the first reading moves the engine on";
 }
 
-TEST_F(LineReceptionTest, EngineAbortInsideReceptionClosesThePortWithoutHanging)
-{
+TEST_F(LineReceptionTest, EngineAbortInsideReceptionClosesThePortWithoutHanging) {
     DeviceSays(Marker + "\r\n");
     Tick(2);
     DeviceSays(IdentityBlock("AB123"));
@@ -143,16 +156,14 @@ TEST_F(LineReceptionTest, EngineAbortInsideReceptionClosesThePortWithoutHanging)
     EXPECT_EQ(form->OpenPort.Caption(), "Continue");
 }
 
-TEST_F(LineReceptionTest, SendTextWritesToTheOpenPort)
-{
+TEST_F(LineReceptionTest, SendTextWritesToTheOpenPort) {
     const std::uint8_t bytes[] = {'$', 'A', '\r', '\n', 0x00, 0xFF};
     EXPECT_TRUE(form->SendText(bytes, sizeof bytes));
     EXPECT_EQ(device.Received(), std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
     EXPECT_TRUE(form->MemoTX.Lines().empty()) << "sending does not log";
 }
 
-TEST(LineReceptionClosedPort, SendTextAsksForThePortAndFails)
-{
+TEST(LineReceptionClosedPort, SendTextAsksForThePortAndFails) {
     RecordingPlatform platform;
     TApplication application{platform};
     ListedPorts ports;

@@ -4,17 +4,15 @@ namespace tideload::test {
 namespace {
 
 class PortDetectionTest : public WizardTest {
-protected:
-    void StartAuto()
-    {
+  protected:
+    void StartAuto() {
         form->SpeedButtonStart.Click();
         form->RadioButtonConnectionModeAuto.Click();
         form->OpenPort.Click();
     }
 };
 
-TEST_F(PortDetectionTest, PortListsAreFirstBuiltAtTheSecondTick)
-{
+TEST_F(PortDetectionTest, PortListsAreFirstBuiltAtTheSecondTick) {
     Tick();
     EXPECT_EQ(form->PresentPortCount, 0);
     Tick();
@@ -25,8 +23,7 @@ TEST_F(PortDetectionTest, PortListsAreFirstBuiltAtTheSecondTick)
     EXPECT_EQ(form->PortRefreshPending, 0);
 }
 
-TEST_F(PortDetectionTest, DeviceChangeRebuildsTheListsTwoTicksLater)
-{
+TEST_F(PortDetectionTest, DeviceChangeRebuildsTheListsTwoTicksLater) {
     Tick(2);
     PseudoDevice adapter;
     ports.present = {device.Path(), adapter.Path()};
@@ -39,8 +36,7 @@ TEST_F(PortDetectionTest, DeviceChangeRebuildsTheListsTwoTicksLater)
     EXPECT_EQ(form->cbxComPort.Items().size(), 2u);
 }
 
-TEST_F(PortDetectionTest, NoPortShowsNotAvailable)
-{
+TEST_F(PortDetectionTest, NoPortShowsNotAvailable) {
     ports.present.clear();
     ports.available.clear();
     Tick(2);
@@ -48,8 +44,7 @@ TEST_F(PortDetectionTest, NoPortShowsNotAvailable)
     EXPECT_EQ(form->cbxComPort.Text(), "N/A");
 }
 
-TEST_F(PortDetectionTest, FailedListingKeepsTheOldListAndReportsTheAvailabilityCheck)
-{
+TEST_F(PortDetectionTest, FailedListingKeepsTheOldListAndReportsTheAvailabilityCheck) {
     Tick(2);
     ports.failPresent = true;
     form->EnumeratePresentPorts();
@@ -60,28 +55,30 @@ TEST_F(PortDetectionTest, FailedListingKeepsTheOldListAndReportsTheAvailabilityC
     EXPECT_EQ(platform.BoxTexts(), std::vector<std::string>{"Error!"});
 }
 
-TEST_F(PortDetectionTest, ModeButtonsSwitchPageAndNotices)
-{
+TEST_F(PortDetectionTest, ModeButtonsSwitchPageAndNotices) {
     form->SpeedButtonStart.Click();
     form->RadioButtonConnectionModeAuto.Click();
     EXPECT_EQ(form->PageControlDetectComPortMode.ActivePage(), &form->TabSheetAutoConnectComPort);
     EXPECT_EQ(form->StaticTextSerialPortNote1.Caption(), "Auto detect serial port and baud rate!");
     EXPECT_EQ(form->StaticTextSerialPortNote2.Caption(),
-              "Notice: It can happen that certain virtual com ports are not detected in the auto mode. When it "
-              "were the case, switch to manual mode and select the serial port number in the drop down menu "
+              "Notice: It can happen that certain virtual com ports are not detected in the auto "
+              "mode. When it "
+              "were the case, switch to manual mode and select the serial port number in the drop "
+              "down menu "
               "manually.");
     EXPECT_EQ(form->PresentPortCount, 1) << "the mode buttons list the ports at once";
 
     form->RadioButtonConnectionModeManual.Click();
     EXPECT_EQ(form->PageControlDetectComPortMode.ActivePage(), &form->TabSheetManualDetectComPort);
-    EXPECT_EQ(form->StaticTextSerialPortNote1.Caption(), "Select appropriate serial port and baud rate!");
+    EXPECT_EQ(form->StaticTextSerialPortNote1.Caption(),
+              "Select appropriate serial port and baud rate!");
     EXPECT_EQ(form->StaticTextSerialPortNote2.Caption(),
-              "Notice: When the desired serial port is not listed in the drop down menu, input the port number "
+              "Notice: When the desired serial port is not listed in the drop down menu, input the "
+              "port number "
               "directly in the blank field to establish connnection.");
 }
 
-TEST_F(PortDetectionTest, TypedPortNamesThePortWhileClosed)
-{
+TEST_F(PortDetectionTest, TypedPortNamesThePortWhileClosed) {
     form->SpeedButtonStart.Click();
     ASSERT_TRUE(form->cbxComPort.UserType("ttyUSB7"));
     EXPECT_EQ(form->Port().DeviceName(), "ttyUSB7");
@@ -92,8 +89,7 @@ TEST_F(PortDetectionTest, TypedPortNamesThePortWhileClosed)
     EXPECT_EQ(form->Port().DeviceName(), "ttyUSB7");
 }
 
-TEST_F(PortDetectionTest, AutoModeWithoutPortsReportsIt)
-{
+TEST_F(PortDetectionTest, AutoModeWithoutPortsReportsIt) {
     ports.present.clear();
     ports.available.clear();
     StartAuto();
@@ -107,8 +103,7 @@ TEST_F(PortDetectionTest, AutoModeWithoutPortsReportsIt)
     EXPECT_FALSE(form->Port().Connected());
 }
 
-TEST_F(PortDetectionTest, AutoModeTriesTheAvailablePortsInTurnAndGivesUpAtTick21)
-{
+TEST_F(PortDetectionTest, AutoModeTriesTheAvailablePortsInTurnAndGivesUpAtTick21) {
     PseudoDevice held;
     PseudoDevice second;
     ports.present = {device.Path(), held.Path(), second.Path()};
@@ -136,8 +131,8 @@ TEST_F(PortDetectionTest, AutoModeTriesTheAvailablePortsInTurnAndGivesUpAtTick21
             EXPECT_TRUE(form->Port().Connected()) << "tick " << tick;
         }
     }
-    EXPECT_EQ(opened, (std::vector<std::string>{second.Path(), device.Path(), second.Path(), device.Path(),
-                                                second.Path()}));
+    EXPECT_EQ(opened, (std::vector<std::string>{second.Path(), device.Path(), second.Path(),
+                                                device.Path(), second.Path()}));
     EXPECT_EQ(RequestCount(firstWire), 1 + 2 * 2) << "first port: tick 1, later turns: 4k and 4k+1";
     EXPECT_EQ(RequestCount(heldWire), 0);
     EXPECT_TRUE(platform.BoxTexts().empty());
@@ -151,8 +146,7 @@ TEST_F(PortDetectionTest, AutoModeTriesTheAvailablePortsInTurnAndGivesUpAtTick21
     EXPECT_EQ(form->Stage, StageIdle);
 }
 
-TEST_F(PortDetectionTest, AutoModeFindsTheDeviceThatIdentifies)
-{
+TEST_F(PortDetectionTest, AutoModeFindsTheDeviceThatIdentifies) {
     PseudoDevice second;
     ports.present = {second.Path(), device.Path()};
     ports.available = ports.present;
@@ -165,8 +159,7 @@ TEST_F(PortDetectionTest, AutoModeFindsTheDeviceThatIdentifies)
     EXPECT_EQ(form->Port().DeviceName(), device.Path());
 }
 
-TEST_F(PortDetectionTest, ManyPortsLengthenTheAutomaticLimit)
-{
+TEST_F(PortDetectionTest, ManyPortsLengthenTheAutomaticLimit) {
     std::vector<std::unique_ptr<PseudoDevice>> devices;
     ports.present.clear();
     for (int i = 0; i < 6; ++i) {

@@ -7,16 +7,14 @@ using Kind = RecordingPlatform::Kind;
 
 class StageMachineTest : public WizardTest {};
 
-TEST_F(StageMachineTest, StartShowsTheConnectPage)
-{
+TEST_F(StageMachineTest, StartShowsTheConnectPage) {
     form->SpeedButtonStart.Click();
     EXPECT_EQ(form->PageControlFirmwareUpgradeStage.ActivePage(), &form->TabSheetConnectDevice);
     EXPECT_EQ(form->Stage, StageIdle);
     EXPECT_EQ(form->StageTicks, 0);
 }
 
-TEST_F(StageMachineTest, PortThatDoesNotOpenIsReportedAtOnceAndRestoresTheButton)
-{
+TEST_F(StageMachineTest, PortThatDoesNotOpenIsReportedAtOnceAndRestoresTheButton) {
     StartManual("/dev/tideload-no-such-port");
 
     const auto* box = LastBox();
@@ -35,8 +33,7 @@ TEST_F(StageMachineTest, PortThatDoesNotOpenIsReportedAtOnceAndRestoresTheButton
     EXPECT_EQ(form->PageControlFirmwareUpgradeStage.ActivePage(), &form->TabSheetConnectDevice);
 }
 
-TEST_F(StageMachineTest, ContinueOpensThePortAndShowsTheConnectingState)
-{
+TEST_F(StageMachineTest, ContinueOpensThePortAndShowsTheConnectingState) {
     StartManual(device.Path());
 
     EXPECT_TRUE(form->Port().Connected());
@@ -54,8 +51,7 @@ TEST_F(StageMachineTest, ContinueOpensThePortAndShowsTheConnectingState)
     EXPECT_TRUE(platform.BoxTexts().empty());
 }
 
-TEST_F(StageMachineTest, SilentDeviceIsAskedOnTheRequestTicksAndTimesOutAtTick21)
-{
+TEST_F(StageMachineTest, SilentDeviceIsAskedOnTheRequestTicksAndTimesOutAtTick21) {
     StartManual(device.Path());
     EXPECT_EQ(RequestCount(device.Received()), 0) << "nothing is asked at tick 0";
 
@@ -94,8 +90,7 @@ TEST_F(StageMachineTest, SilentDeviceIsAskedOnTheRequestTicksAndTimesOutAtTick21
     EXPECT_EQ(platform.BoxTexts().size(), 1u) << "a stopped connection asks nothing more";
 }
 
-TEST_F(StageMachineTest, TicksDuringTheFailureBoxRunNoFurtherStep)
-{
+TEST_F(StageMachineTest, TicksDuringTheFailureBoxRunNoFurtherStep) {
     StartManual(device.Path());
     Tick(20);
     device.Received();
@@ -114,8 +109,7 @@ TEST_F(StageMachineTest, TicksDuringTheFailureBoxRunNoFurtherStep)
     EXPECT_EQ(form->Stage, StageIdle);
 }
 
-TEST_F(StageMachineTest, IdentificationMovesToTheVersionPageTwoTicksLater)
-{
+TEST_F(StageMachineTest, IdentificationMovesToTheVersionPageTwoTicksLater) {
     StartManual(device.Path());
     Tick(3);
     DeviceSays("[END OF STATIC DATA]\r\n");
@@ -133,8 +127,7 @@ TEST_F(StageMachineTest, IdentificationMovesToTheVersionPageTwoTicksLater)
     EXPECT_EQ(form->ProgressBar2.Position(), 0);
 }
 
-TEST_F(StageMachineTest, IdentificationStopsTheRequests)
-{
+TEST_F(StageMachineTest, IdentificationStopsTheRequests) {
     StartManual(device.Path());
     DeviceSays("[END OF STATIC DATA]\r\n");
     device.Received();
@@ -142,8 +135,7 @@ TEST_F(StageMachineTest, IdentificationStopsTheRequests)
     EXPECT_EQ(RequestCount(device.Received(std::chrono::milliseconds(20))), 0);
 }
 
-TEST_F(StageMachineTest, VersionPageAsksAgainEveryFiveTicksAndGivesUpAfterTwenty)
-{
+TEST_F(StageMachineTest, VersionPageAsksAgainEveryFiveTicksAndGivesUpAfterTwenty) {
     StartManual(device.Path());
     DeviceSays("[END OF STATIC DATA]\r\n");
     Tick(2);
@@ -172,8 +164,7 @@ TEST_F(StageMachineTest, VersionPageAsksAgainEveryFiveTicksAndGivesUpAfterTwenty
     EXPECT_FALSE(form->Port().Connected());
 }
 
-TEST_F(StageMachineTest, VersionPageFillsFiveTicksAfterAcceptanceAndThenWaits)
-{
+TEST_F(StageMachineTest, VersionPageFillsFiveTicksAfterAcceptanceAndThenWaits) {
     StartManual(device.Path());
     DeviceSays("[END OF STATIC DATA]\r\n");
     Tick(2);
@@ -204,8 +195,7 @@ TEST_F(StageMachineTest, VersionPageFillsFiveTicksAfterAcceptanceAndThenWaits)
     EXPECT_EQ(form->Stage, StageVerifyInfo);
 }
 
-TEST_F(StageMachineTest, DiscontinueClosesThePortAndKeepsTheConnectPage)
-{
+TEST_F(StageMachineTest, DiscontinueClosesThePortAndKeepsTheConnectPage) {
     StartManual(device.Path());
     Tick(2);
     form->OpenPort.Click();
@@ -223,8 +213,7 @@ TEST_F(StageMachineTest, DiscontinueClosesThePortAndKeepsTheConnectPage)
     EXPECT_TRUE(form->Port().Connected()) << "Continue works again after Discontinue";
 }
 
-TEST_F(StageMachineTest, CancelReturnsToTheStartPageInManualMode)
-{
+TEST_F(StageMachineTest, CancelReturnsToTheStartPageInManualMode) {
     form->RadioButtonConnectionModeAuto.Click();
     form->RadioButtonConnectionModeManual.Click();
     StartManual(device.Path());
@@ -240,8 +229,7 @@ TEST_F(StageMachineTest, CancelReturnsToTheStartPageInManualMode)
     EXPECT_EQ(form->ProgressBar2.Position(), 0);
 }
 
-TEST_F(StageMachineTest, EngineEndedRunIsClosedAtTheNextTick)
-{
+TEST_F(StageMachineTest, EngineEndedRunIsClosedAtTheNextTick) {
     StartManual(device.Path());
     DeviceSays("[END OF STATIC DATA]\r\n");
     form->Stage = StageIdle;
@@ -256,22 +244,19 @@ TEST_F(StageMachineTest, EngineEndedRunIsClosedAtTheNextTick)
 }
 
 class StallWatchTest : public WizardTest {
-protected:
-    void EnterTransfer()
-    {
+  protected:
+    void EnterTransfer() {
         form->Stage = StageTransfer;
         form->BlockNumber = 7;
     }
-    void TickUpgrade(int count)
-    {
+    void TickUpgrade(int count) {
         for (int i = 0; i < count; ++i) {
             form->TimerUpgrade.Tick();
         }
     }
 };
 
-TEST_F(StallWatchTest, FiveHundredAndOneTicksWithoutANewBlockEndTheUpgrade)
-{
+TEST_F(StallWatchTest, FiveHundredAndOneTicksWithoutANewBlockEndTheUpgrade) {
     EnterTransfer();
     TickUpgrade(1);
     TickUpgrade(500);
@@ -287,8 +272,7 @@ TEST_F(StallWatchTest, FiveHundredAndOneTicksWithoutANewBlockEndTheUpgrade)
     EXPECT_EQ(form->PageControlFirmwareUpgradeStage.ActivePage(), &form->TabSheetStart);
 }
 
-TEST_F(StallWatchTest, NewBlockRestartsTheCount)
-{
+TEST_F(StallWatchTest, NewBlockRestartsTheCount) {
     EnterTransfer();
     TickUpgrade(400);
     form->BlockNumber = 8;
@@ -297,8 +281,7 @@ TEST_F(StallWatchTest, NewBlockRestartsTheCount)
     EXPECT_EQ(form->Stage, StageTransfer);
 }
 
-TEST_F(StallWatchTest, WatchesOnlyDuringTheTransfer)
-{
+TEST_F(StallWatchTest, WatchesOnlyDuringTheTransfer) {
     form->Stage = StageVerifyInfo;
     form->BlockNumber = 3;
     TickUpgrade(600);

@@ -13,8 +13,7 @@
 
 namespace tideload::test {
 
-PseudoDevice::PseudoDevice()
-{
+PseudoDevice::PseudoDevice() {
     char name[256] = {};
     if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
         throw std::runtime_error("openpty failed");
@@ -27,14 +26,12 @@ PseudoDevice::PseudoDevice()
     path_ = name;
 }
 
-PseudoDevice::~PseudoDevice()
-{
+PseudoDevice::~PseudoDevice() {
     close(master_);
     close(slave_);
 }
 
-void PseudoDevice::Send(std::string_view bytes)
-{
+void PseudoDevice::Send(std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t written = write(master_, bytes.data() + done, bytes.size() - done);
@@ -47,8 +44,7 @@ void PseudoDevice::Send(std::string_view bytes)
     }
 }
 
-std::string PseudoDevice::Received(std::chrono::milliseconds wait)
-{
+std::string PseudoDevice::Received(std::chrono::milliseconds wait) {
     std::string bytes;
     pollfd ready{master_, POLLIN, 0};
     if (poll(&ready, 1, static_cast<int>(wait.count())) <= 0) {
@@ -67,8 +63,7 @@ std::string PseudoDevice::Received(std::chrono::milliseconds wait)
 
 namespace {
 
-int CopyNames(const std::vector<std::string>& names, std::span<PortName> out)
-{
+int CopyNames(const std::vector<std::string>& names, std::span<PortName> out) {
     std::size_t count = 0;
     for (const std::string& name : names) {
         if (count == out.size()) {
@@ -81,10 +76,12 @@ int CopyNames(const std::vector<std::string>& names, std::span<PortName> out)
 
 }  // namespace
 
-int ListedPorts::ListPresentPorts(std::span<PortName> out) { return failPresent ? -1 : CopyNames(present, out); }
+int ListedPorts::ListPresentPorts(std::span<PortName> out) {
+    return failPresent ? -1 : CopyNames(present, out);
+}
 
-int ListedPorts::ListAvailablePorts(std::span<const PortName> present_ports, std::span<PortName> out)
-{
+int ListedPorts::ListAvailablePorts(std::span<const PortName> present_ports,
+                                    std::span<PortName> out) {
     if (failAvailable) {
         return -1;
     }
@@ -99,8 +96,7 @@ int ListedPorts::ListAvailablePorts(std::span<const PortName> present_ports, std
     return CopyNames(names, out);
 }
 
-bool WizardTest::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
+bool WizardTest::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() >= end) {
@@ -111,8 +107,7 @@ bool WizardTest::PumpUntil(const std::function<bool()>& done, std::chrono::milli
     return true;
 }
 
-void WizardTest::DeviceSays(std::string_view text)
-{
+void WizardTest::DeviceSays(std::string_view text) {
     const std::size_t before = form->MemoRX.Lines().size();
     std::size_t lineFeeds = 0;
     for (char c : text) {
@@ -127,26 +122,24 @@ void WizardTest::DeviceSays(std::string_view text)
     CheckSynchronize();
 }
 
-void WizardTest::StartManual(const std::string& port)
-{
+void WizardTest::StartManual(const std::string& port) {
     form->SpeedButtonStart.Click();
     ASSERT_TRUE(form->cbxComPort.UserType(port));
     form->OpenPort.Click();
 }
 
-const RecordingPlatform::Entry* WizardTest::LastBox() const
-{
+const RecordingPlatform::Entry* WizardTest::LastBox() const {
     const auto& entries = platform.Entries();
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        if (it->kind == RecordingPlatform::Kind::MessageBox || it->kind == RecordingPlatform::Kind::ShowMessage) {
+        if (it->kind == RecordingPlatform::Kind::MessageBox ||
+            it->kind == RecordingPlatform::Kind::ShowMessage) {
             return &*it;
         }
     }
     return nullptr;
 }
 
-int RequestCount(std::string_view wire)
-{
+int RequestCount(std::string_view wire) {
     int count = 0;
     for (std::size_t at = wire.find("$PQXN,C,DBG,700,1,"); at != std::string_view::npos;
          at = wire.find("$PQXN,C,DBG,700,1,", at + 1)) {

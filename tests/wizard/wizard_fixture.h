@@ -17,7 +17,7 @@ namespace tideload::test {
 // A pseudo-terminal whose master side plays the device; the window opens the
 // other side by its path.
 class PseudoDevice {
-public:
+  public:
     PseudoDevice();
     ~PseudoDevice();
     PseudoDevice(const PseudoDevice&) = delete;
@@ -29,7 +29,7 @@ public:
     // first byte; bytes written by the window are there once its Write returned.
     std::string Received(std::chrono::milliseconds wait = std::chrono::milliseconds(100));
 
-private:
+  private:
     int master_ = -1;
     int slave_ = -1;
     std::string path_;
@@ -37,7 +37,7 @@ private:
 
 // Port discovery that lists the names it is given.
 class ListedPorts : public PortDiscovery {
-public:
+  public:
     int ListPresentPorts(std::span<PortName> out) override;
     int ListAvailablePorts(std::span<const PortName> present, std::span<PortName> out) override;
 
@@ -48,17 +48,15 @@ public:
 };
 
 class WizardTest : public ::testing::Test {
-protected:
+  protected:
     explicit WizardTest(std::uint8_t edition = EditionFirmware)
-        : form(std::make_unique<TForm1>(application, edition, ports))
-    {
+        : form(std::make_unique<TForm1>(application, edition, ports)) {
         // The system lists the device's port, as it would a USB adapter.
         ports.present = {device.Path()};
         ports.available = {device.Path()};
     }
 
-    void Tick(int count = 1)
-    {
+    void Tick(int count = 1) {
         for (int i = 0; i < count; ++i) {
             form->Timer1.Tick();
         }
