@@ -123,7 +123,6 @@ void SyncComboItems(const TComboBox& model, QComboBox& widget)
     if (widget.currentText() != ToQString(model.Text())) {
         widget.setEditText(ToQString(model.Text()));
     }
-    widget.lineEdit()->setMaxLength(model.MaxLength() > 0 ? static_cast<int>(model.MaxLength()) : 32767);
 }
 
 QString JoinLines(const std::vector<std::string>& lines)

@@ -1,0 +1,127 @@
+#include "gui/qt_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "gui/timer_binding.h"
+#include "gui_fixture.h"
+
+namespace tideload::test {
+namespace {
+
+struct SeenBox {
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    int ticksWhileOpen = 0;
+};
+
+// Looks at the modal box once it has been open for a while, then presses
+// `press` (or Escape when it is NoButton).
+void AnswerBoxLater(SeenBox& seen, const int& ticks, QMessageBox::StandardButton press)
+{
+    QTimer::singleShot(300, [&seen, &ticks, press] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen.caption = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        seen.buttons = box->standardButtons();
+        seen.ticksWhileOpen = ticks;
+        if (press == QMessageBox::NoButton) {
+            box->reject();
+        } else {
+            box->button(press)->click();
+        }
+    });
+}
+
+struct BoxCase {
+    const char* legend;
+    TMsgButtons buttons;
+    TMsgIcon icon;
+    QMessageBox::StandardButton press;
+    QMessageBox::Icon expectedIcon;
+    QMessageBox::StandardButtons expectedButtons;
+    TModalResult expectedResult;
+};
+
+class QtPlatformBoxTest : public ::testing::TestWithParam<BoxCase> {};
+
+TEST_P(QtPlatformBoxTest, ShowsAModalBoxWhileTimersKeepRunning)
+{
+    const BoxCase& c = GetParam();
+    QtPlatform platform;
+    TApplication application(platform);
+    TTimer ticker;
+    ticker.SetInterval(20);
+    int ticks = 0;
+    ticker.OnTimer = [&ticks](TObject*) { ++ticks; };
+    TimerBinding binding(application);
+    binding.Bind(ticker);
+
+    SeenBox seen;
+    AnswerBoxLater(seen, ticks, c.press);
+    const TModalResult result = platform.MessageBox("Serial port detecting failed.", "Warning     ", c.buttons, c.icon);
+
+    EXPECT_EQ(result, c.expectedResult) << c.legend;
+    EXPECT_EQ(seen.caption, "Warning     ");
+    EXPECT_EQ(seen.text, "Serial port detecting failed.");
+    EXPECT_EQ(seen.icon, c.expectedIcon);
+    EXPECT_EQ(seen.buttons, c.expectedButtons);
+    EXPECT_GE(seen.ticksWhileOpen, 3) << "the timer stood still while the box was open";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, QtPlatformBoxTest,
+    ::testing::Values(
+        BoxCase{"error box, OK", TMsgButtons::Ok, TMsgIcon::Error, QMessageBox::Ok, QMessageBox::Critical,
+                QMessageBox::Ok, TModalResult::Ok},
+        BoxCase{"exit question, OK", TMsgButtons::OkCancel, TMsgIcon::Warning, QMessageBox::Ok, QMessageBox::Warning,
+                QMessageBox::Ok | QMessageBox::Cancel, TModalResult::Ok},
+        BoxCase{"exit question, Cancel", TMsgButtons::OkCancel, TMsgIcon::Warning, QMessageBox::Cancel,
+                QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel, TModalResult::Cancel},
+        BoxCase{"exit question, Escape", TMsgButtons::OkCancel, TMsgIcon::Warning, QMessageBox::NoButton,
+                QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel, TModalResult::Cancel}),
+    [](const auto& param) { return std::to_string(param.index); });
+
+TEST(QtPlatformTest, PlainMessageBoxTakesTheApplicationTitleAsCaption)
+{
+    QtPlatform platform;
+    TApplication application(platform);
+    platform.SetApplication(&application);
+    application.SetTitle("Zelkor AIS Class A Firmware Upgrade");
+    SeenBox seen;
+    const int noTicks = 0;
+    AnswerBoxLater(seen, noTicks, QMessageBox::Ok);
+    platform.ShowMessage("Please connect serial port first!");
+    EXPECT_EQ(seen.caption, "Zelkor AIS Class A Firmware Upgrade");
+    EXPECT_EQ(seen.text, "Please connect serial port first!");
+    EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(seen.buttons, QMessageBox::Ok);
+}
+
+TEST(QtPlatformTest, TextsAreShownAsTheyAreNotAsMarkup)
+{
+    QtPlatform platform;
+    SeenBox seen;
+    const int noTicks = 0;
+    QTimer::singleShot(200, [&seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen.text = box->text();
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        box->accept();
+    });
+    static_cast<void>(noTicks);
+    platform.MessageBox("<b>Firmware Upgrade Failure</b>", "Error", TMsgButtons::Ok, TMsgIcon::Error);
+    EXPECT_EQ(seen.text, "<b>Firmware Upgrade Failure</b>");
+}
+
+}  // namespace
+}  // namespace tideload::test
