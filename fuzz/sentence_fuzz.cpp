@@ -1,0 +1,41 @@
+// Lines of any content into the sentence layer: framing, check sum, empty
+// field filling, every parser, the store, VDM/VDO assembly and unpacking.
+// A line that was read is composed again from the store with its own
+// formatter, so every composer meets values that only a parser could give.
+//
+// Input: lines separated by '\n' (each handed over with its '\n'); one fresh
+// layer per input, so that multi-sentence messages can be assembled.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "fuzz_input.h"
+#include "sentence/sentence_layer.h"
+
+using tideload::DecodeResult;
+using tideload::SentenceLayer;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    auto layer = std::make_unique<SentenceLayer>();
+    tideload::fuzz::ForEachLine(data, size, [&](std::string_view line) {
+        const tideload::fuzz::ExactText text(line);
+        const DecodeResult result = layer->DecodeSentence(text.get());
+        if (result == DecodeResult::Refused) {
+            return;
+        }
+        char formatter[sizeof layer->received.formatter];
+        char talker[sizeof layer->received.talker];
+        std::memcpy(formatter, layer->received.formatter, sizeof formatter);
+        std::memcpy(talker, layer->received.talker, sizeof talker);
+        formatter[sizeof formatter - 1] = '\0';
+        talker[sizeof talker - 1] = '\0';
+        char composed[100];
+        layer->EncodeSentence(composed, sizeof composed, formatter, talker);
+        // A buffer that is too short must be refused, not overrun.
+        auto tight = std::make_unique<char[]>(12);
+        layer->EncodeSentence(tight.get(), 12, formatter, talker);
+    });
+    return 0;
+}
