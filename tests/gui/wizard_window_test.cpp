@@ -276,6 +276,15 @@ TEST_F(WizardWindowTest, WritesAScreenshotOfEachPage)
         const QString path = folder + QLatin1Char('/') + QString::fromUtf8(shot.file);
         EXPECT_TRUE(image.save(path)) << path.toStdString();
     }
+
+    form->MemoTX.AddLine("$PQXNCMD,STATIC*3E");
+    form->MemoTX.AddLine("Tx BlkCnt = 118");
+    form->MemoRX.AddLine("[STATIC DATA]");
+    form->MemoRX.AddLine("$PQXNDBG,104,118*1A");
+    window->ShowLogPanel(true);
+    const QImage logs = window->grab().toImage();
+    EXPECT_EQ(logs.size(), QSize(552, 808));
+    EXPECT_TRUE(logs.save(folder + QStringLiteral("/logs.png")));
 }
 
 }  // namespace
