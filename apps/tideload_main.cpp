@@ -22,13 +22,13 @@
 namespace {
 
 // The folder that holds Bin/, when it is not the program's own.
-std::string FirmwareFolder(const QApplication& qt)
-{
+std::string FirmwareFolder(const QApplication& qt) {
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption folder(QStringLiteral("firmware-dir"),
-                                    QStringLiteral("Folder that holds Bin/ (default: the program's folder)."),
-                                    QStringLiteral("DIR"));
+    const QCommandLineOption folder(
+        QStringLiteral("firmware-dir"),
+        QStringLiteral("Folder that holds Bin/ (default: the program's folder)."),
+        QStringLiteral("DIR"));
     parser.addOption(folder);
     parser.process(qt);
     if (!parser.isSet(folder)) {
@@ -44,8 +44,7 @@ std::string FirmwareFolder(const QApplication& qt)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     using namespace tideload;
 
     QApplication qt(argc, argv);

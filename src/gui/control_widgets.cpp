@@ -9,55 +9,55 @@
 
 namespace tideload {
 
-void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick) {
+void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+        onClick) {
         onClick();
     }
     QLabel::mouseReleaseEvent(event);
 }
 
-void ClickLabel::mouseDoubleClickEvent(QMouseEvent* event)
-{
+void ClickLabel::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && onDoubleClick) {
         onDoubleClick();
     }
     QLabel::mouseDoubleClickEvent(event);
 }
 
-void FlatButton::SetDownState(bool down)
-{
+void FlatButton::SetDownState(bool down) {
     if (down != downState_) {
         downState_ = down;
         update();
     }
 }
 
-void FlatButton::SetFlat(bool flat)
-{
+void FlatButton::SetFlat(bool flat) {
     if (flat != flat_) {
         flat_ = flat;
         update();
     }
 }
 
-QSize FlatButton::sizeHint() const
-{
+QSize FlatButton::sizeHint() const {
     const QSize text = fontMetrics().size(Qt::TextSingleLine, this->text());
     return text + QSize(16, 10);
 }
 
-void FlatButton::paintEvent(QPaintEvent*)
-{
+void FlatButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const bool sunken = downState_ || isDown();
     const bool hovered = isEnabled() && underMouse();
     if (sunken || hovered || !flat_) {
-        const QColor face = sunken ? QColor(0xc8, 0xd8, 0xf0) : hovered ? QColor(0xe8, 0xf0, 0xfc) : QColor(0xf4, 0xf6, 0xfa);
+        const QColor face = sunken    ? QColor(0xc8, 0xd8, 0xf0)
+                            : hovered ? QColor(0xe8, 0xf0, 0xfc)
+                                      : QColor(0xf4, 0xf6, 0xfa);
         painter.setBrush(face);
-        painter.setPen(QPen(sunken ? QColor(0x50, 0x6e, 0x9a) : isEnabled() ? QColor(0x8a, 0xa8, 0xd0) : QColor(0xb0, 0xb0, 0xb0), 1.0));
+        painter.setPen(QPen(sunken        ? QColor(0x50, 0x6e, 0x9a)
+                            : isEnabled() ? QColor(0x8a, 0xa8, 0xd0)
+                                          : QColor(0xb0, 0xb0, 0xb0),
+                            1.0));
         painter.drawRoundedRect(area, 4.0, 4.0);
     }
     painter.setFont(font());
@@ -72,32 +72,31 @@ void FlatButton::paintEvent(QPaintEvent*)
     painter.drawText(textArea, Qt::AlignCenter, text());
 }
 
-void ShapeWidget::paintEvent(QPaintEvent*)
-{
+void ShapeWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(ToQColor(model_.PenColor()), 1.0));
     painter.setBrush(ToQColor(model_.BrushColor()));
     const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     switch (model_.Shape()) {
-    case TShapeType::Rectangle:
-        painter.drawRect(area);
-        break;
-    case TShapeType::RoundRect: {
-        const qreal radius = std::min(area.width(), area.height()) / 8.0;
-        painter.drawRoundedRect(area, radius, radius);
-        break;
-    }
-    case TShapeType::Circle: {
-        const qreal side = std::min(area.width(), area.height());
-        painter.drawEllipse(QRectF(area.center().x() - side / 2, area.center().y() - side / 2, side, side));
-        break;
-    }
+        case TShapeType::Rectangle:
+            painter.drawRect(area);
+            break;
+        case TShapeType::RoundRect: {
+            const qreal radius = std::min(area.width(), area.height()) / 8.0;
+            painter.drawRoundedRect(area, radius, radius);
+            break;
+        }
+        case TShapeType::Circle: {
+            const qreal side = std::min(area.width(), area.height());
+            painter.drawEllipse(
+                QRectF(area.center().x() - side / 2, area.center().y() - side / 2, side, side));
+            break;
+        }
     }
 }
 
-void BevelWidget::paintEvent(QPaintEvent*)
-{
+void BevelWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect area = rect();
     if (area.height() <= 4) {
@@ -117,10 +116,10 @@ void BevelWidget::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5), 5.0, 5.0);
 }
 
-QPixmap ImageWidget::CurrentPicture() const
-{
-    QPixmap picture = model_.FrameList() != nullptr ? pictures_.Frame(*model_.FrameList(), model_.FrameIndex())
-                                                    : pictures_.Fixed(model_.Name());
+QPixmap ImageWidget::CurrentPicture() const {
+    QPixmap picture = model_.FrameList() != nullptr
+                          ? pictures_.Frame(*model_.FrameList(), model_.FrameIndex())
+                          : pictures_.Fixed(model_.Name());
     if (picture.isNull() || !model_.Transparent()) {
         return picture;
     }
@@ -137,8 +136,7 @@ QPixmap ImageWidget::CurrentPicture() const
     return QPixmap::fromImage(keyed);
 }
 
-void ImageWidget::paintEvent(QPaintEvent*)
-{
+void ImageWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (!model_.Transparent() && model_.FrameList() != nullptr) {
         painter.fillRect(rect(), ToQColor(model_.FillColor()));
@@ -155,9 +153,9 @@ void ImageWidget::paintEvent(QPaintEvent*)
     }
 }
 
-void ImageWidget::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick) {
+void ImageWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+        onClick) {
         onClick();
     }
     QWidget::mouseReleaseEvent(event);

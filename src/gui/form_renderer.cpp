@@ -21,8 +21,7 @@
 namespace tideload {
 namespace {
 
-void SetTextColour(QWidget& widget, TColor colour)
-{
+void SetTextColour(QWidget& widget, TColor colour) {
     QPalette palette = widget.palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         palette.setColor(group, QPalette::WindowText, ToQColor(colour));
@@ -32,8 +31,7 @@ void SetTextColour(QWidget& widget, TColor colour)
     widget.setPalette(palette);
 }
 
-void SetBackground(QWidget& widget, TColor colour)
-{
+void SetBackground(QWidget& widget, TColor colour) {
     QPalette palette = widget.palette();
     palette.setColor(QPalette::Window, ToQColor(colour));
     widget.setPalette(palette);
@@ -41,8 +39,7 @@ void SetBackground(QWidget& widget, TColor colour)
 }
 
 // Place, visibility, enabled state and font; every kind starts with these.
-void ApplyCommon(const TControl& model, QWidget& widget)
-{
+void ApplyCommon(const TControl& model, QWidget& widget) {
     widget.setGeometry(model.Left(), model.Top(), model.Width(), model.Height());
     widget.setVisible(model.Visible());
     widget.setEnabled(model.Enabled());
@@ -50,24 +47,23 @@ void ApplyCommon(const TControl& model, QWidget& widget)
     SetTextColour(widget, model.Font().Color);
 }
 
-Qt::Alignment ToQAlignment(TAlignment alignment)
-{
+Qt::Alignment ToQAlignment(TAlignment alignment) {
     switch (alignment) {
-    case TAlignment::RightJustify:
-        return Qt::AlignRight | Qt::AlignTop;
-    case TAlignment::Center:
-        return Qt::AlignHCenter | Qt::AlignTop;
-    case TAlignment::LeftJustify:
-        break;
+        case TAlignment::RightJustify:
+            return Qt::AlignRight | Qt::AlignTop;
+        case TAlignment::Center:
+            return Qt::AlignHCenter | Qt::AlignTop;
+        case TAlignment::LeftJustify:
+            break;
     }
     return Qt::AlignLeft | Qt::AlignTop;
 }
 
 // The width left for a control right of its place, from the first ancestor
 // whose width the design gives (tab sheets take their page control's).
-int RoomRightOf(const TControl& model)
-{
-    for (const TControl* ancestor = model.Parent(); ancestor != nullptr; ancestor = ancestor->Parent()) {
+int RoomRightOf(const TControl& model) {
+    for (const TControl* ancestor = model.Parent(); ancestor != nullptr;
+         ancestor = ancestor->Parent()) {
         if (ancestor->Width() > 0) {
             return ancestor->Width() - model.Left();
         }
@@ -75,8 +71,7 @@ int RoomRightOf(const TControl& model)
     return model.Width();
 }
 
-void SyncLabel(const TLabel& model, ClickLabel& widget)
-{
+void SyncLabel(const TLabel& model, ClickLabel& widget) {
     ApplyCommon(model, widget);
     widget.setText(ToQString(model.Caption()));
     widget.setAlignment(ToQAlignment(model.Alignment()));
@@ -90,7 +85,8 @@ void SyncLabel(const TLabel& model, ClickLabel& widget)
         const int needed = metrics.horizontalAdvance(widget.text()) + 2;
         const int room = std::max(model.Width(), RoomRightOf(model));
         if (needed <= room) {
-            widget.resize(std::max(model.Width(), needed), std::max(model.Height(), metrics.height()));
+            widget.resize(std::max(model.Width(), needed),
+                          std::max(model.Height(), metrics.height()));
         } else {
             widget.setWordWrap(true);
             widget.resize(room, std::max(model.Height(), widget.heightForWidth(room)));
@@ -105,8 +101,7 @@ void SyncLabel(const TLabel& model, ClickLabel& widget)
     widget.setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
-void SyncComboItems(const TComboBox& model, QComboBox& widget)
-{
+void SyncComboItems(const TComboBox& model, QComboBox& widget) {
     QStringList items;
     for (const std::string& item : model.Items()) {
         items.push_back(ToQString(item));
@@ -125,8 +120,7 @@ void SyncComboItems(const TComboBox& model, QComboBox& widget)
     }
 }
 
-QString JoinLines(const std::vector<std::string>& lines)
-{
+QString JoinLines(const std::vector<std::string>& lines) {
     QString text;
     for (const std::string& line : lines) {
         if (!text.isEmpty()) {
@@ -139,8 +133,7 @@ QString JoinLines(const std::vector<std::string>& lines)
 
 }  // namespace
 
-FormRenderer::~FormRenderer()
-{
+FormRenderer::~FormRenderer() {
     for (TControl* model : bound_) {
         model->OnChanged = nullptr;
         if (auto* memo = dynamic_cast<TMemo*>(model)) {
@@ -149,22 +142,20 @@ FormRenderer::~FormRenderer()
     }
 }
 
-void FormRenderer::Build(TControl& root, QWidget& rootWidget, std::function<void(TControl&)> onRootChanged)
-{
+void FormRenderer::Build(TControl& root, QWidget& rootWidget,
+                         std::function<void(TControl&)> onRootChanged) {
     widgets_[&root] = &rootWidget;
     root.OnChanged = std::move(onRootChanged);
     bound_.push_back(&root);
     BuildChildren(root, rootWidget);
 }
 
-QWidget* FormRenderer::WidgetOf(const TControl& model) const
-{
+QWidget* FormRenderer::WidgetOf(const TControl& model) const {
     const auto found = widgets_.find(&model);
     return found == widgets_.end() ? nullptr : found->second;
 }
 
-void FormRenderer::BuildChildren(TControl& model, QWidget& widget)
-{
+void FormRenderer::BuildChildren(TControl& model, QWidget& widget) {
     for (TControl* child : model.Children()) {
         if (dynamic_cast<TTabSheet*>(child) == nullptr) {
             Create(*child, widget);
@@ -172,8 +163,7 @@ void FormRenderer::BuildChildren(TControl& model, QWidget& widget)
     }
 }
 
-void FormRenderer::Forward(const std::function<void()>& call)
-{
+void FormRenderer::Forward(const std::function<void()>& call) {
     try {
         call();
     } catch (const std::exception& error) {
@@ -181,8 +171,7 @@ void FormRenderer::Forward(const std::function<void()>& call)
     }
 }
 
-QWidget* FormRenderer::Create(TControl& model, QWidget& parent)
-{
+QWidget* FormRenderer::Create(TControl& model, QWidget& parent) {
     QWidget* created = nullptr;
     std::function<void()> sync;
 
@@ -202,7 +191,8 @@ QWidget* FormRenderer::Create(TControl& model, QWidget& parent)
         }
         sync = [this, pages, widget] {
             ApplyCommon(*pages, *widget);
-            if (QWidget* active = pages->ActivePage() != nullptr ? WidgetOf(*pages->ActivePage()) : nullptr) {
+            if (QWidget* active =
+                    pages->ActivePage() != nullptr ? WidgetOf(*pages->ActivePage()) : nullptr) {
                 widget->setCurrentWidget(active);
             }
         };
@@ -211,7 +201,8 @@ QWidget* FormRenderer::Create(TControl& model, QWidget& parent)
         auto* widget = new FlatButton(&parent);
         // A speed button never takes the keyboard focus.
         widget->setFocusPolicy(Qt::NoFocus);
-        QObject::connect(widget, &QAbstractButton::clicked, [this, button] { Forward([button] { button->Click(); }); });
+        QObject::connect(widget, &QAbstractButton::clicked,
+                         [this, button] { Forward([button] { button->Click(); }); });
         sync = [button, widget] {
             ApplyCommon(*button, *widget);
             widget->setText(ToQString(button->Caption()));
@@ -244,14 +235,15 @@ QWidget* FormRenderer::Create(TControl& model, QWidget& parent)
             ApplyCommon(*combo, *widget);
             SyncComboItems(*combo, *widget);
         };
-        QObject::connect(widget->lineEdit(), &QLineEdit::textEdited, [this, combo, widget](const QString& text) {
-            Forward([combo, widget, &text] {
-                if (!combo->UserType(FromQString(text))) {
-                    const QSignalBlocker blocker(widget);
-                    SyncComboItems(*combo, *widget);
-                }
-            });
-        });
+        QObject::connect(widget->lineEdit(), &QLineEdit::textEdited,
+                         [this, combo, widget](const QString& text) {
+                             Forward([combo, widget, &text] {
+                                 if (!combo->UserType(FromQString(text))) {
+                                     const QSignalBlocker blocker(widget);
+                                     SyncComboItems(*combo, *widget);
+                                 }
+                             });
+                         });
         QObject::connect(widget, &QComboBox::activated, [this, combo, widget](int index) {
             Forward([combo, index] { combo->UserSelect(index); });
             const QSignalBlocker blocker(widget);
@@ -282,7 +274,9 @@ QWidget* FormRenderer::Create(TControl& model, QWidget& parent)
         widget->setReadOnly(true);
         widget->setMaximumBlockCount(static_cast<int>(TMemo::MaxLines));
         widget->setPlainText(JoinLines(memo->Lines()));
-        memo->OnLineAdded = [widget](TMemo&, const std::string& line) { widget->appendPlainText(ToQString(line)); };
+        memo->OnLineAdded = [widget](TMemo&, const std::string& line) {
+            widget->appendPlainText(ToQString(line));
+        };
         sync = [memo, widget] {
             ApplyCommon(*memo, *widget);
             widget->setVerticalScrollBarPolicy(memo->ScrollBarVertical() ? Qt::ScrollBarAlwaysOn

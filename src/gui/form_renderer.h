@@ -18,11 +18,9 @@ class PictureSource;
 // typing and choices to the model, which runs the form's handlers. An
 // exception that escapes a handler is shown by the application.
 class FormRenderer {
-public:
+  public:
     FormRenderer(TApplication& application, const PictureSource& pictures)
-        : application_(application), pictures_(pictures)
-    {
-    }
+        : application_(application), pictures_(pictures) {}
     // Unbinds every model, so that models which outlive the widgets stay safe.
     ~FormRenderer();
     FormRenderer(const FormRenderer&) = delete;
@@ -35,7 +33,7 @@ public:
     // The widget that shows `model`; null when it has none.
     QWidget* WidgetOf(const TControl& model) const;
 
-private:
+  private:
     QWidget* Create(TControl& model, QWidget& parent);
     void BuildChildren(TControl& model, QWidget& widget);
     // Runs a call from the user into the models, showing an exception that

@@ -7,14 +7,16 @@
 
 namespace tideload {
 
-HandOverPump::HandOverPump()
-{
+HandOverPump::HandOverPump() {
     QCoreApplication* loop = QCoreApplication::instance();
     SetWakeMainThread([loop] {
-        QMetaObject::invokeMethod(loop, [] { CheckSynchronize(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            loop, [] { CheckSynchronize(); }, Qt::QueuedConnection);
     });
 }
 
-HandOverPump::~HandOverPump() { SetWakeMainThread({}); }
+HandOverPump::~HandOverPump() {
+    SetWakeMainThread({});
+}
 
 }  // namespace tideload

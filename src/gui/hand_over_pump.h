@@ -7,7 +7,7 @@ namespace tideload {
 // box's nested loop) runs CheckSynchronize. Create it after the
 // QApplication and end it only after every port thread has stopped.
 class HandOverPump {
-public:
+  public:
     HandOverPump();
     ~HandOverPump();
     HandOverPump(const HandOverPump&) = delete;

@@ -10,7 +10,7 @@ namespace tideload {
 // Where the renderer gets its pixels: the frames of image lists and the fixed
 // pictures of image controls. A null pixmap means "nothing to draw".
 class PictureSource {
-public:
+  public:
     virtual ~PictureSource() = default;
 
     virtual QPixmap Frame(const TImageList& list, int index) const = 0;

@@ -2,8 +2,7 @@
 
 namespace tideload {
 
-PortChangeWatch::PortChangeWatch(TForm1& form) : form_(form)
-{
+PortChangeWatch::PortChangeWatch(TForm1& form) : form_(form) {
     if (monitor_.Fd() < 0) {
         return;
     }

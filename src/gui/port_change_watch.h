@@ -12,10 +12,10 @@ namespace tideload {
 // form, which rebuilds its port lists at its next ticks. Does nothing where
 // no way of watching could be had.
 class PortChangeWatch {
-public:
+  public:
     explicit PortChangeWatch(TForm1& form);
 
-private:
+  private:
     TForm1& form_;
     PortChangeMonitor monitor_;
     std::unique_ptr<QSocketNotifier> notifier_;

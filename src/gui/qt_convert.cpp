@@ -2,8 +2,7 @@
 
 namespace tideload {
 
-QFont ToQFont(const TFont& font)
-{
+QFont ToQFont(const TFont& font) {
     QFont result(ToQString(font.Name));
     result.setPixelSize(font.Height > 0 ? font.Height : 13);
     result.setBold(font.Bold);

@@ -11,28 +11,27 @@
 namespace tideload {
 namespace {
 
-QMessageBox::Icon ToQIcon(TMsgIcon icon)
-{
+QMessageBox::Icon ToQIcon(TMsgIcon icon) {
     switch (icon) {
-    case TMsgIcon::Error:
-        return QMessageBox::Critical;
-    case TMsgIcon::Warning:
-        return QMessageBox::Warning;
-    case TMsgIcon::Information:
-        return QMessageBox::Information;
-    case TMsgIcon::None:
-        break;
+        case TMsgIcon::Error:
+            return QMessageBox::Critical;
+        case TMsgIcon::Warning:
+            return QMessageBox::Warning;
+        case TMsgIcon::Information:
+            return QMessageBox::Information;
+        case TMsgIcon::None:
+            break;
     }
     return QMessageBox::NoIcon;
 }
 
 }  // namespace
 
-TModalResult QtPlatform::MessageBox(std::string_view text, std::string_view caption, TMsgButtons buttons,
-                                    TMsgIcon icon)
-{
-    const QMessageBox::StandardButtons choice =
-        buttons == TMsgButtons::OkCancel ? (QMessageBox::Ok | QMessageBox::Cancel) : QMessageBox::Ok;
+TModalResult QtPlatform::MessageBox(std::string_view text, std::string_view caption,
+                                    TMsgButtons buttons, TMsgIcon icon) {
+    const QMessageBox::StandardButtons choice = buttons == TMsgButtons::OkCancel
+                                                    ? (QMessageBox::Ok | QMessageBox::Cancel)
+                                                    : QMessageBox::Ok;
     QMessageBox box(ToQIcon(icon), ToQString(caption), ToQString(text), choice, parent_);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
@@ -46,30 +45,25 @@ TModalResult QtPlatform::MessageBox(std::string_view text, std::string_view capt
     return answer == QMessageBox::Ok ? TModalResult::Ok : TModalResult::Cancel;
 }
 
-void QtPlatform::ShowMessage(std::string_view text)
-{
+void QtPlatform::ShowMessage(std::string_view text) {
     MessageBox(text, ApplicationTitle(), TMsgButtons::Ok, TMsgIcon::None);
 }
 
-void QtPlatform::ShowException(std::string_view message)
-{
+void QtPlatform::ShowException(std::string_view message) {
     MessageBox(message, ApplicationTitle(), TMsgButtons::Ok, TMsgIcon::Error);
 }
 
-void QtPlatform::OpenUrl(std::string_view url)
-{
+void QtPlatform::OpenUrl(std::string_view url) {
     QDesktopServices::openUrl(QUrl(ToQString(url), QUrl::StrictMode));
 }
 
-void QtPlatform::Pause(int milliseconds)
-{
+void QtPlatform::Pause(int milliseconds) {
     if (milliseconds > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     }
 }
 
-std::string_view QtPlatform::ApplicationTitle() const
-{
+std::string_view QtPlatform::ApplicationTitle() const {
     return application_ != nullptr ? std::string_view(application_->Title()) : std::string_view();
 }
 

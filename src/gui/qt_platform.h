@@ -11,7 +11,7 @@ namespace tideload {
 // nested loop, so timers and hand-overs from the port go on while one is
 // open), the default handler for web addresses and the local clock.
 class QtPlatform : public Platform {
-public:
+  public:
     // Boxes are centred on `parent` once it is set; the plain boxes take the
     // application's title as their caption.
     void SetParentWindow(QWidget* parent) { parent_ = parent; }
@@ -27,7 +27,7 @@ public:
     void Pause(int milliseconds) override;
     TLocalDateTime Now() override { return LocalClock(); }
 
-private:
+  private:
     std::string_view ApplicationTitle() const;
 
     QPointer<QWidget> parent_;

@@ -4,16 +4,14 @@
 
 namespace tideload {
 
-TimerBinding::~TimerBinding()
-{
+TimerBinding::~TimerBinding() {
     for (auto& bound : bound_) {
         bound->model->OnChanged = nullptr;
         bound->driver->stop();
     }
 }
 
-void TimerBinding::Bind(TTimer& timer)
-{
+void TimerBinding::Bind(TTimer& timer) {
     auto bound = std::make_unique<Bound>(Bound{&timer, std::make_unique<QTimer>()});
     Bound* raw = bound.get();
     TApplication& application = application_;
@@ -29,8 +27,7 @@ void TimerBinding::Bind(TTimer& timer)
     bound_.push_back(std::move(bound));
 }
 
-const QTimer* TimerBinding::DriverOf(const TTimer& timer) const
-{
+const QTimer* TimerBinding::DriverOf(const TTimer& timer) const {
     for (const auto& bound : bound_) {
         if (bound->model == &timer) {
             return bound->driver.get();
@@ -39,8 +36,7 @@ const QTimer* TimerBinding::DriverOf(const TTimer& timer) const
     return nullptr;
 }
 
-void TimerBinding::Arm(Bound& bound)
-{
+void TimerBinding::Arm(Bound& bound) {
     if (bound.model->Enabled() && bound.model->Interval() > 0) {
         bound.driver->start(bound.model->Interval());
     } else {

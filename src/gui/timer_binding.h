@@ -13,7 +13,7 @@ namespace tideload {
 // its QTimer, and each timeout runs the model's Tick. An exception that
 // escapes a handler is shown by the application and the timer goes on.
 class TimerBinding {
-public:
+  public:
     explicit TimerBinding(TApplication& application) : application_(application) {}
     ~TimerBinding();
     TimerBinding(const TimerBinding&) = delete;
@@ -24,7 +24,7 @@ public:
     // The QTimer that drives `timer`; null when it is not bound.
     const QTimer* DriverOf(const TTimer& timer) const;
 
-private:
+  private:
     struct Bound {
         TTimer* model;
         std::unique_ptr<QTimer> driver;

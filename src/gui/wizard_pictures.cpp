@@ -5,8 +5,7 @@
 namespace tideload {
 namespace {
 
-QPixmap DrawFixed(std::string_view name)
-{
+QPixmap DrawFixed(std::string_view name) {
     if (name == "ImageStartTitle") {
         return DrawPageIcon(PageIcon::Start);
     }
@@ -36,12 +35,12 @@ QPixmap DrawFixed(std::string_view name)
 
 }  // namespace
 
-QPixmap WizardPictures::Frame(const TImageList& list, int index) const
-{
+QPixmap WizardPictures::Frame(const TImageList& list, int index) const {
     if (index < 0 || index >= list.Count()) {
         return {};
     }
-    const std::pair<std::string, int> key{std::to_string(list.Width()) + "x" + std::to_string(list.Height()), index};
+    const std::pair<std::string, int> key{
+        std::to_string(list.Width()) + "x" + std::to_string(list.Height()), index};
     if (const auto found = cache_.find(key); found != cache_.end()) {
         return found->second;
     }
@@ -57,8 +56,7 @@ QPixmap WizardPictures::Frame(const TImageList& list, int index) const
     return picture;
 }
 
-QPixmap WizardPictures::Fixed(std::string_view imageName) const
-{
+QPixmap WizardPictures::Fixed(std::string_view imageName) const {
     const std::pair<std::string, int> key{std::string(imageName), -1};
     if (const auto found = cache_.find(key); found != cache_.end()) {
         return found->second;

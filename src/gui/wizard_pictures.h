@@ -13,11 +13,11 @@ namespace tideload {
 // frame size (120 x 32 connection, 32 x 32 two-way link, 150 x 41 logo),
 // fixed pictures by the image control's name. Drawn once, then kept.
 class WizardPictures : public PictureSource {
-public:
+  public:
     QPixmap Frame(const TImageList& list, int index) const override;
     QPixmap Fixed(std::string_view imageName) const override;
 
-private:
+  private:
     mutable std::map<std::pair<std::string, int>, QPixmap> cache_;
 };
 

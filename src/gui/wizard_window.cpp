@@ -13,14 +13,13 @@
 namespace tideload {
 
 WizardWindow::WizardWindow(TForm1& form)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                           Qt::MSWindowsFixedSizeDialogHint),
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       form_(form),
       renderer_(form.Application(), pictures_),
       timers_(form.Application()),
-      designedHeight_(form.Height())
-{
+      designedHeight_(form.Height()) {
     setWindowIcon(QIcon(DrawAppIcon(64)));
     QPalette colours = palette();
     colours.setColor(QPalette::Window, ToQColor(form.Color()));
@@ -39,10 +38,11 @@ WizardWindow::WizardWindow(TForm1& form)
 
 WizardWindow::~WizardWindow() = default;
 
-bool WizardWindow::LogPanelShown() const { return form_.Height() >= LogPanelHeight; }
+bool WizardWindow::LogPanelShown() const {
+    return form_.Height() >= LogPanelHeight;
+}
 
-void WizardWindow::ShowLogPanel(bool shown)
-{
+void WizardWindow::ShowLogPanel(bool shown) {
     if (shown && !LogPanelShown()) {
         designedHeight_ = form_.Height();
         form_.SetHeight(LogPanelHeight);
@@ -51,8 +51,7 @@ void WizardWindow::ShowLogPanel(bool shown)
     }
 }
 
-void WizardWindow::FormChanged()
-{
+void WizardWindow::FormChanged() {
     setWindowTitle(ToQString(form_.Caption()));
     setFixedSize(form_.Width(), form_.Height());
     if (form_.Closed()) {
@@ -61,8 +60,7 @@ void WizardWindow::FormChanged()
     }
 }
 
-void WizardWindow::closeEvent(QCloseEvent* event)
-{
+void WizardWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     try {
         form_.Close();
@@ -74,8 +72,7 @@ void WizardWindow::closeEvent(QCloseEvent* event)
     }
 }
 
-void WizardWindow::contextMenuEvent(QContextMenuEvent* event)
-{
+void WizardWindow::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     QAction* logs = menu.addAction(QStringLiteral("Show the log panel"));
     logs->setCheckable(true);

@@ -14,7 +14,7 @@ namespace tideload {
 // the Qt loop when the form has closed. The log panel below the visible
 // part can be shown with Ctrl+L or the window's context menu.
 class WizardWindow : public QWidget {
-public:
+  public:
     static constexpr int LogPanelHeight = 808;
 
     explicit WizardWindow(TForm1& form);
@@ -27,11 +27,11 @@ public:
     bool LogPanelShown() const;
     void ShowLogPanel(bool shown);
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
-private:
+  private:
     void FormChanged();
 
     TForm1& form_;

@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "gui/control_widgets.h"
-#include "gui_fixture.h"
 #include "gui/picture_source.h"
+#include "gui_fixture.h"
 #include "vcl/forms.h"
 #include "vcl/recording_platform.h"
 
@@ -21,16 +21,15 @@ namespace tideload::test {
 namespace {
 
 class NoPictures : public PictureSource {
-public:
+  public:
     QPixmap Frame(const TImageList&, int) const override { return {}; }
     QPixmap Fixed(std::string_view) const override { return {}; }
 };
 
 // A small form of plain control models shown by the renderer.
 class FormRendererTest : public ::testing::Test {
-protected:
-    FormRendererTest()
-    {
+  protected:
+    FormRendererTest() {
         form.SetBounds(0, 0, 400, 300);
         panel.SetBounds(0, 0, 400, 300);
         label.SetBounds(10, 10, 40, 16);
@@ -55,8 +54,7 @@ protected:
     }
 
     template <typename Widget>
-    Widget& Shown(const TControl& model)
-    {
+    Widget& Shown(const TControl& model) {
         auto* widget = dynamic_cast<Widget*>(renderer->WidgetOf(model));
         if (widget == nullptr) {
             throw std::logic_error("no widget of that kind for " + model.Name());
@@ -80,13 +78,13 @@ protected:
     std::unique_ptr<FormRenderer> renderer;
 };
 
-TEST_F(FormRendererTest, ModelChangesReachTheWidgets)
-{
+TEST_F(FormRendererTest, ModelChangesReachTheWidgets) {
     label.SetCaption("Serial Port Connection...");
     label.SetFontColor(clMaroon);
     auto& shownLabel = Shown<QLabel>(label);
     EXPECT_EQ(shownLabel.text(), "Serial Port Connection...");
-    EXPECT_EQ(shownLabel.palette().color(QPalette::Active, QPalette::WindowText), QColor(0x80, 0, 0));
+    EXPECT_EQ(shownLabel.palette().color(QPalette::Active, QPalette::WindowText),
+              QColor(0x80, 0, 0));
     EXPECT_GE(shownLabel.width(), shownLabel.fontMetrics().horizontalAdvance(shownLabel.text()));
     label.SetVisible(false);
     EXPECT_FALSE(shownLabel.isVisible());
@@ -97,15 +95,13 @@ TEST_F(FormRendererTest, ModelChangesReachTheWidgets)
     EXPECT_FALSE(Shown<QAbstractButton>(toggle).isEnabled());
 }
 
-TEST_F(FormRendererTest, LabelsShowTheirTextAsItIs)
-{
+TEST_F(FormRendererTest, LabelsShowTheirTextAsItIs) {
     label.SetCaption("<b>AIS-A</b> &1");
     EXPECT_EQ(Shown<QLabel>(label).textFormat(), Qt::PlainText);
     EXPECT_EQ(Shown<QLabel>(label).text(), "<b>AIS-A</b> &1");
 }
 
-TEST_F(FormRendererTest, RadioButtonsFollowTheModelWhenClicked)
-{
+TEST_F(FormRendererTest, RadioButtonsFollowTheModelWhenClicked) {
     int clicks = 0;
     automatic.OnClick = [&clicks](TObject*) { ++clicks; };
     QTest::mouseClick(&Shown<QRadioButton>(automatic), Qt::LeftButton);
@@ -118,8 +114,7 @@ TEST_F(FormRendererTest, RadioButtonsFollowTheModelWhenClicked)
     EXPECT_TRUE(Shown<QRadioButton>(automatic).isChecked());
 }
 
-TEST_F(FormRendererTest, AToggleButtonStaysDownUntilClickedAgain)
-{
+TEST_F(FormRendererTest, AToggleButtonStaysDownUntilClickedAgain) {
     auto& button = Shown<FlatButton>(toggle);
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_TRUE(toggle.Down());
@@ -130,8 +125,7 @@ TEST_F(FormRendererTest, AToggleButtonStaysDownUntilClickedAgain)
     EXPECT_FALSE(toggle.Down());
 }
 
-TEST_F(FormRendererTest, TheComboBoxPassesTypingAndChoicesAndRefusesOverlongText)
-{
+TEST_F(FormRendererTest, TheComboBoxPassesTypingAndChoicesAndRefusesOverlongText) {
     int changes = 0;
     combo.OnChange = [&changes](TObject*) { ++changes; };
     auto& box = Shown<QComboBox>(combo);
@@ -152,8 +146,7 @@ TEST_F(FormRendererTest, TheComboBoxPassesTypingAndChoicesAndRefusesOverlongText
     EXPECT_EQ(box.currentText(), "ttyUSB0");
 }
 
-TEST_F(FormRendererTest, TheMemoFollowsItsLines)
-{
+TEST_F(FormRendererTest, TheMemoFollowsItsLines) {
     memo.AddLine("$PQXNDBG,104,1*00");
     memo.AddLine("$PQXNDBG,104,2*00");
     auto& shown = Shown<QPlainTextEdit>(memo);
@@ -162,8 +155,7 @@ TEST_F(FormRendererTest, TheMemoFollowsItsLines)
     EXPECT_TRUE(shown.toPlainText().isEmpty());
 }
 
-TEST_F(FormRendererTest, AnExceptionFromAHandlerIsShownAndTheWindowGoesOn)
-{
+TEST_F(FormRendererTest, AnExceptionFromAHandlerIsShownAndTheWindowGoesOn) {
     toggle.OnClick = [](TObject*) { throw Exception("Port already assigned (open) (Error: -1)"); };
     QTest::mouseClick(&Shown<FlatButton>(toggle), Qt::LeftButton);
     ASSERT_EQ(platform.Entries().size(), 1u);
@@ -171,8 +163,7 @@ TEST_F(FormRendererTest, AnExceptionFromAHandlerIsShownAndTheWindowGoesOn)
     EXPECT_EQ(platform.Entries()[0].text, "Port already assigned (open) (Error: -1)");
 }
 
-TEST_F(FormRendererTest, ModelsOutliveTheRendererSafely)
-{
+TEST_F(FormRendererTest, ModelsOutliveTheRendererSafely) {
     renderer.reset();
     label.SetCaption("after");
     memo.AddLine("after");

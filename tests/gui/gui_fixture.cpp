@@ -6,10 +6,11 @@
 
 namespace tideload::test {
 
-QApplication& QtApp() { return *static_cast<QApplication*>(QCoreApplication::instance()); }
+QApplication& QtApp() {
+    return *static_cast<QApplication*>(QCoreApplication::instance());
+}
 
-WindowTest::WindowTest(std::uint8_t edition)
-{
+WindowTest::WindowTest(std::uint8_t edition) {
     QtApp();
     form = std::make_unique<TForm1>(application, edition, ports);
     window = std::make_unique<WizardWindow>(*form);
@@ -18,14 +19,12 @@ WindowTest::WindowTest(std::uint8_t edition)
     EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
 }
 
-WindowTest::~WindowTest()
-{
+WindowTest::~WindowTest() {
     window.reset();
     form.reset();
 }
 
-QWidget* WindowTest::CurrentPage()
-{
+QWidget* WindowTest::CurrentPage() {
     return Shown<QStackedWidget>(form->PageControlFirmwareUpgradeStage).currentWidget();
 }
 
@@ -33,8 +32,7 @@ QWidget* WindowTest::CurrentPage()
 
 // The test program's own entry: Qt needs its application object on the
 // stack of main, alive while every test runs.
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }

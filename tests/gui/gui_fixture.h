@@ -19,7 +19,7 @@ QApplication& QtApp();
 
 // No serial port on the system: the window's tests never open one.
 class NoPorts : public PortDiscovery {
-public:
+  public:
     int ListPresentPorts(std::span<PortName>) override { return 0; }
     int ListAvailablePorts(std::span<const PortName>, std::span<PortName>) override { return 0; }
 };
@@ -27,14 +27,13 @@ public:
 // The wizard's form shown in its Qt window, with message boxes answered by a
 // recorder.
 class WindowTest : public ::testing::Test {
-protected:
+  protected:
     explicit WindowTest(std::uint8_t edition = EditionFirmware);
     ~WindowTest() override;
 
     // The widget of a model control, cast to the kind the renderer made.
     template <typename Widget>
-    Widget& Shown(const TControl& model)
-    {
+    Widget& Shown(const TControl& model) {
         QWidget* widget = window->Renderer().WidgetOf(model);
         auto* typed = dynamic_cast<Widget*>(widget);
         if (typed == nullptr) {

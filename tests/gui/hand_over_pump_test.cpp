@@ -16,8 +16,7 @@
 namespace tideload::test {
 namespace {
 
-TEST(HandOverPumpTest, AWorkersCallRunsOnTheMainThreadFromTheQtLoop)
-{
+TEST(HandOverPumpTest, AWorkersCallRunsOnTheMainThreadFromTheQtLoop) {
     HandOverPump pump;
     std::atomic<bool> ranOnMain{false};
     std::atomic<bool> returned{false};
@@ -30,8 +29,7 @@ TEST(HandOverPumpTest, AWorkersCallRunsOnTheMainThreadFromTheQtLoop)
     EXPECT_TRUE(ranOnMain.load());
 }
 
-TEST(HandOverPumpTest, HandOversAreServedWhileAModalBoxIsOpen)
-{
+TEST(HandOverPumpTest, HandOversAreServedWhileAModalBoxIsOpen) {
     HandOverPump pump;
     QtPlatform platform;
     std::atomic<bool> ran{false};

@@ -18,8 +18,7 @@ struct SizeCase {
     QSize size;
 };
 
-TEST(PicturesTest, EachPictureHasTheSizeTheFormUses)
-{
+TEST(PicturesTest, EachPictureHasTheSizeTheFormUses) {
     const SizeCase cases[] = {
         {"logo", [] { return DrawLogo(); }, QSize(150, 41)},
         {"start icon", [] { return DrawPageIcon(PageIcon::Start); }, QSize(32, 32)},
@@ -41,8 +40,7 @@ TEST(PicturesTest, EachPictureHasTheSizeTheFormUses)
 
 // The logo and the connection frames are shown with white keyed out, so
 // white in them would punch holes.
-TEST(PicturesTest, KeyedPicturesHoldNoOpaqueWhite)
-{
+TEST(PicturesTest, KeyedPicturesHoldNoOpaqueWhite) {
     std::vector<std::pair<std::string, QPixmap>> keyed{{"logo", DrawLogo()}};
     for (int frame = 0; frame < ConnectToDeviceFrames; ++frame) {
         keyed.emplace_back("connection " + std::to_string(frame), DrawConnectToDevice(frame));
@@ -62,18 +60,17 @@ TEST(PicturesTest, KeyedPicturesHoldNoOpaqueWhite)
     }
 }
 
-TEST(PicturesTest, ConnectionStatesAndAnimationStepsLookDifferent)
-{
+TEST(PicturesTest, ConnectionStatesAndAnimationStepsLookDifferent) {
     EXPECT_NE(DrawConnectToDevice(4).toImage(), DrawConnectToDevice(5).toImage());
     for (int a = 0; a < ConnectTwoWayFrames; ++a) {
         for (int b = a + 1; b < ConnectTwoWayFrames; ++b) {
-            EXPECT_NE(DrawConnectTwoWay(a).toImage(), DrawConnectTwoWay(b).toImage()) << a << " vs " << b;
+            EXPECT_NE(DrawConnectTwoWay(a).toImage(), DrawConnectTwoWay(b).toImage())
+                << a << " vs " << b;
         }
     }
 }
 
-void CollectImages(TControl& control, std::vector<TImage*>& images)
-{
+void CollectImages(TControl& control, std::vector<TImage*>& images) {
     if (auto* image = dynamic_cast<TImage*>(&control)) {
         images.push_back(image);
     }
@@ -82,8 +79,7 @@ void CollectImages(TControl& control, std::vector<TImage*>& images)
     }
 }
 
-TEST(WizardPicturesTest, EveryImageOfTheFormAndEveryFrameOfItsListsHasAPicture)
-{
+TEST(WizardPicturesTest, EveryImageOfTheFormAndEveryFrameOfItsListsHasAPicture) {
     RecordingPlatform platform;
     TApplication application(platform);
     NoPorts ports;
@@ -94,14 +90,17 @@ TEST(WizardPicturesTest, EveryImageOfTheFormAndEveryFrameOfItsListsHasAPicture)
     CollectImages(form, images);
     EXPECT_EQ(images.size(), 11u);
     for (TImage* image : images) {
-        const QPixmap shown = image->FrameList() != nullptr ? pictures.Frame(*image->FrameList(), image->FrameIndex())
-                                                            : pictures.Fixed(image->Name());
+        const QPixmap shown = image->FrameList() != nullptr
+                                  ? pictures.Frame(*image->FrameList(), image->FrameIndex())
+                                  : pictures.Fixed(image->Name());
         EXPECT_FALSE(shown.isNull()) << image->Name();
     }
-    for (const TImageList* list : {&form.ImageListConnectToDevice, &form.ImageListConnectTwoWay, &form.ImageList_Company}) {
+    for (const TImageList* list :
+         {&form.ImageListConnectToDevice, &form.ImageListConnectTwoWay, &form.ImageList_Company}) {
         for (int frame = 0; frame < list->Count(); ++frame) {
             const QPixmap picture = pictures.Frame(*list, frame);
-            EXPECT_EQ(picture.size(), QSize(list->Width(), list->Height())) << list->Width() << " frame " << frame;
+            EXPECT_EQ(picture.size(), QSize(list->Width(), list->Height()))
+                << list->Width() << " frame " << frame;
         }
         EXPECT_TRUE(pictures.Frame(*list, list->Count()).isNull());
     }

@@ -23,8 +23,7 @@ struct SeenBox {
 
 // Looks at the modal box once it has been open for a while, then presses
 // `press` (or Escape when it is NoButton).
-void AnswerBoxLater(SeenBox& seen, const int& ticks, QMessageBox::StandardButton press)
-{
+void AnswerBoxLater(SeenBox& seen, const int& ticks, QMessageBox::StandardButton press) {
     QTimer::singleShot(300, [&seen, &ticks, press] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
@@ -53,8 +52,7 @@ struct BoxCase {
 
 class QtPlatformBoxTest : public ::testing::TestWithParam<BoxCase> {};
 
-TEST_P(QtPlatformBoxTest, ShowsAModalBoxWhileTimersKeepRunning)
-{
+TEST_P(QtPlatformBoxTest, ShowsAModalBoxWhileTimersKeepRunning) {
     const BoxCase& c = GetParam();
     QtPlatform platform;
     TApplication application(platform);
@@ -67,7 +65,8 @@ TEST_P(QtPlatformBoxTest, ShowsAModalBoxWhileTimersKeepRunning)
 
     SeenBox seen;
     AnswerBoxLater(seen, ticks, c.press);
-    const TModalResult result = platform.MessageBox("Serial port detecting failed.", "Warning     ", c.buttons, c.icon);
+    const TModalResult result =
+        platform.MessageBox("Serial port detecting failed.", "Warning     ", c.buttons, c.icon);
 
     EXPECT_EQ(result, c.expectedResult) << c.legend;
     EXPECT_EQ(seen.caption, "Warning     ");
@@ -79,19 +78,20 @@ TEST_P(QtPlatformBoxTest, ShowsAModalBoxWhileTimersKeepRunning)
 
 INSTANTIATE_TEST_SUITE_P(
     Boxes, QtPlatformBoxTest,
-    ::testing::Values(
-        BoxCase{"error box, OK", TMsgButtons::Ok, TMsgIcon::Error, QMessageBox::Ok, QMessageBox::Critical,
-                QMessageBox::Ok, TModalResult::Ok},
-        BoxCase{"exit question, OK", TMsgButtons::OkCancel, TMsgIcon::Warning, QMessageBox::Ok, QMessageBox::Warning,
-                QMessageBox::Ok | QMessageBox::Cancel, TModalResult::Ok},
-        BoxCase{"exit question, Cancel", TMsgButtons::OkCancel, TMsgIcon::Warning, QMessageBox::Cancel,
-                QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel, TModalResult::Cancel},
-        BoxCase{"exit question, Escape", TMsgButtons::OkCancel, TMsgIcon::Warning, QMessageBox::NoButton,
-                QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel, TModalResult::Cancel}),
+    ::testing::Values(BoxCase{"error box, OK", TMsgButtons::Ok, TMsgIcon::Error, QMessageBox::Ok,
+                              QMessageBox::Critical, QMessageBox::Ok, TModalResult::Ok},
+                      BoxCase{"exit question, OK", TMsgButtons::OkCancel, TMsgIcon::Warning,
+                              QMessageBox::Ok, QMessageBox::Warning,
+                              QMessageBox::Ok | QMessageBox::Cancel, TModalResult::Ok},
+                      BoxCase{"exit question, Cancel", TMsgButtons::OkCancel, TMsgIcon::Warning,
+                              QMessageBox::Cancel, QMessageBox::Warning,
+                              QMessageBox::Ok | QMessageBox::Cancel, TModalResult::Cancel},
+                      BoxCase{"exit question, Escape", TMsgButtons::OkCancel, TMsgIcon::Warning,
+                              QMessageBox::NoButton, QMessageBox::Warning,
+                              QMessageBox::Ok | QMessageBox::Cancel, TModalResult::Cancel}),
     [](const auto& param) { return std::to_string(param.index); });
 
-TEST(QtPlatformTest, PlainMessageBoxTakesTheApplicationTitleAsCaption)
-{
+TEST(QtPlatformTest, PlainMessageBoxTakesTheApplicationTitleAsCaption) {
     QtPlatform platform;
     TApplication application(platform);
     platform.SetApplication(&application);
@@ -106,8 +106,7 @@ TEST(QtPlatformTest, PlainMessageBoxTakesTheApplicationTitleAsCaption)
     EXPECT_EQ(seen.buttons, QMessageBox::Ok);
 }
 
-TEST(QtPlatformTest, TextsAreShownAsTheyAreNotAsMarkup)
-{
+TEST(QtPlatformTest, TextsAreShownAsTheyAreNotAsMarkup) {
     QtPlatform platform;
     SeenBox seen;
     const int noTicks = 0;
@@ -119,7 +118,8 @@ TEST(QtPlatformTest, TextsAreShownAsTheyAreNotAsMarkup)
         box->accept();
     });
     static_cast<void>(noTicks);
-    platform.MessageBox("<b>Firmware Upgrade Failure</b>", "Error", TMsgButtons::Ok, TMsgIcon::Error);
+    platform.MessageBox("<b>Firmware Upgrade Failure</b>", "Error", TMsgButtons::Ok,
+                        TMsgIcon::Error);
     EXPECT_EQ(seen.text, "<b>Firmware Upgrade Failure</b>");
 }
 

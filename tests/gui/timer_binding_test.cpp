@@ -12,15 +12,14 @@ namespace tideload::test {
 namespace {
 
 class TimerBindingTest : public ::testing::Test {
-protected:
+  protected:
     RecordingPlatform platform;
     TApplication application{platform};
     TTimer timer;
     std::unique_ptr<TimerBinding> binding = std::make_unique<TimerBinding>(application);
 };
 
-TEST_F(TimerBindingTest, TheModelsIntervalAndEnabledArmTheQtTimer)
-{
+TEST_F(TimerBindingTest, TheModelsIntervalAndEnabledArmTheQtTimer) {
     timer.SetInterval(1000);
     timer.SetEnabled(false);
     binding->Bind(timer);
@@ -38,8 +37,7 @@ TEST_F(TimerBindingTest, TheModelsIntervalAndEnabledArmTheQtTimer)
     EXPECT_FALSE(driver->isActive());
 }
 
-TEST_F(TimerBindingTest, EachTimeoutRunsTheModelsHandler)
-{
+TEST_F(TimerBindingTest, EachTimeoutRunsTheModelsHandler) {
     int ticks = 0;
     timer.OnTimer = [&ticks](TObject*) { ++ticks; };
     timer.SetInterval(10);
@@ -51,8 +49,7 @@ TEST_F(TimerBindingTest, EachTimeoutRunsTheModelsHandler)
     EXPECT_EQ(ticks, stopped);
 }
 
-TEST_F(TimerBindingTest, AnExceptionInTheHandlerIsShownAndTheTimerGoesOn)
-{
+TEST_F(TimerBindingTest, AnExceptionInTheHandlerIsShownAndTheTimerGoesOn) {
     int ticks = 0;
     timer.OnTimer = [&ticks](TObject*) {
         ++ticks;
@@ -66,8 +63,7 @@ TEST_F(TimerBindingTest, AnExceptionInTheHandlerIsShownAndTheTimerGoesOn)
     EXPECT_EQ(platform.Entries().front().text, "Port not open (Error: 9)");
 }
 
-TEST_F(TimerBindingTest, EndingTheBindingLeavesTheModelUsable)
-{
+TEST_F(TimerBindingTest, EndingTheBindingLeavesTheModelUsable) {
     binding->Bind(timer);
     binding.reset();
     EXPECT_FALSE(static_cast<bool>(timer.OnChanged));

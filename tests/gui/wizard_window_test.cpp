@@ -19,8 +19,7 @@
 namespace tideload::test {
 namespace {
 
-QString Text(const QWidget& widget)
-{
+QString Text(const QWidget& widget) {
     if (const auto* label = dynamic_cast<const QLabel*>(&widget)) {
         return label->text();
     }
@@ -38,38 +37,41 @@ struct EditionCase {
 };
 
 const EditionCase editionCases[] = {
-    {"firmware edition", EditionFirmware, "Zelkor AIS Class A Firmware Upgrade", "Welcome to Zelkor AIS Firmware Upgrade"},
+    {"firmware edition", EditionFirmware, "Zelkor AIS Class A Firmware Upgrade",
+     "Welcome to Zelkor AIS Firmware Upgrade"},
     {"bootloader edition", EditionBootloader, "Zelkor AIS Class A Bootloader Upgrade",
      "Welcome to Zelkor AIS Bootloader Upgrade"},
 };
 
 class EditionWindowTest : public WindowTest, public ::testing::WithParamInterface<EditionCase> {
-protected:
+  protected:
     EditionWindowTest() : WindowTest(GetParam().edition) {}
 
-    void ExpectTitlesOf(std::uint8_t edition)
-    {
+    void ExpectTitlesOf(std::uint8_t edition) {
         const EditionCase& expected = editionCases[edition];
         EXPECT_EQ(window->windowTitle(), QString::fromUtf8(expected.windowCaption));
         EXPECT_EQ(Text(Shown<QLabel>(form->StaticTextTitle)), QString::fromUtf8(expected.title));
     }
 };
 
-TEST_P(EditionWindowTest, ShowsTheEditionsCaptionsAndTheFixedTexts)
-{
+TEST_P(EditionWindowTest, ShowsTheEditionsCaptionsAndTheFixedTexts) {
     ExpectTitlesOf(GetParam().edition);
     EXPECT_EQ(Text(Shown<QLabel>(form->StaticTextStartTitle)),
               "Please check below items before starting Zelkor AIS Firmware Upgrade:");
     EXPECT_EQ(Text(Shown<QLabel>(form->LabelVersion)), "Ver 2.4.1 Build 2017.09.21");
     EXPECT_EQ(Text(Shown<QLabel>(form->LabelZelkorWeb)), TIDELOAD_MAKER_URL);
-    EXPECT_EQ(Text(Shown<QLabel>(form->StaticTextStartDescription1)), "Please connect AIS device to PC by USB port.");
-    EXPECT_EQ(Text(Shown<QLabel>(form->StaticTextStartDescription2)), "Please power on the AIS device.");
+    EXPECT_EQ(Text(Shown<QLabel>(form->StaticTextStartDescription1)),
+              "Please connect AIS device to PC by USB port.");
+    EXPECT_EQ(Text(Shown<QLabel>(form->StaticTextStartDescription2)),
+              "Please power on the AIS device.");
     EXPECT_EQ(Text(Shown<QLabel>(form->StaticTextStartDescription3)),
               "Check the AIS has booted successfully when the power indicator lights.");
     EXPECT_EQ(Text(Shown<QAbstractButton>(form->SpeedButtonStart)), "Start");
-    EXPECT_EQ(Shown<QAbstractButton>(form->SpeedButtonStart).toolTip(), "Start the Firmware Upgrade");
+    EXPECT_EQ(Shown<QAbstractButton>(form->SpeedButtonStart).toolTip(),
+              "Start the Firmware Upgrade");
     EXPECT_EQ(Text(Shown<QAbstractButton>(form->SpeedButtonExit1)), "Exit");
-    EXPECT_EQ(Text(Shown<QLabel>(form->LabelConnectDeviceTitle)), "Serial Port and Baud Rate Setting");
+    EXPECT_EQ(Text(Shown<QLabel>(form->LabelConnectDeviceTitle)),
+              "Serial Port and Baud Rate Setting");
     EXPECT_EQ(Text(Shown<QAbstractButton>(form->OpenPort)), "Continue");
     EXPECT_EQ(Text(Shown<QAbstractButton>(form->SpeedButtonCancel)), "Cancel");
     EXPECT_EQ(Text(Shown<QLabel>(form->LabelFrmVerTitle)), "Firmware Version Check");
@@ -80,8 +82,7 @@ TEST_P(EditionWindowTest, ShowsTheEditionsCaptionsAndTheFixedTexts)
     EXPECT_EQ(Text(Shown<QLabel>(form->LabelProgressPersent)), "0%");
 }
 
-TEST_P(EditionWindowTest, DoubleClickOnTheStartHeadingTogglesTheEditionAndTwiceRestoresIt)
-{
+TEST_P(EditionWindowTest, DoubleClickOnTheStartHeadingTogglesTheEditionAndTwiceRestoresIt) {
     QLabel& heading = Shown<QLabel>(form->StaticTextStartTitle);
     QTest::mouseDClick(&heading, Qt::LeftButton);
     ExpectTitlesOf(static_cast<std::uint8_t>(1 - GetParam().edition));
@@ -92,12 +93,14 @@ TEST_P(EditionWindowTest, DoubleClickOnTheStartHeadingTogglesTheEditionAndTwiceR
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, EditionWindowTest, ::testing::ValuesIn(editionCases),
-                         [](const auto& param) { return std::string(param.param.edition == 0 ? "Firmware" : "Bootloader"); });
+                         [](const auto& param) {
+                             return std::string(param.param.edition == 0 ? "Firmware"
+                                                                         : "Bootloader");
+                         });
 
 using WizardWindowTest = WindowTest;
 
-TEST_F(WizardWindowTest, IsAFixedClientOf552By430WithAMinimiseBoxOnly)
-{
+TEST_F(WizardWindowTest, IsAFixedClientOf552By430WithAMinimiseBoxOnly) {
     EXPECT_EQ(window->size(), QSize(552, 430));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
     const Qt::WindowFlags flags = window->windowFlags();
@@ -107,8 +110,7 @@ TEST_F(WizardWindowTest, IsAFixedClientOf552By430WithAMinimiseBoxOnly)
     EXPECT_EQ(window->font().pixelSize(), 13);
 }
 
-TEST_F(WizardWindowTest, StartShowsTheConnectPageAndCancelBringsBackTheStartPageInManualMode)
-{
+TEST_F(WizardWindowTest, StartShowsTheConnectPageAndCancelBringsBackTheStartPageInManualMode) {
     QTest::mouseClick(&Shown<QAbstractButton>(form->SpeedButtonStart), Qt::LeftButton);
     EXPECT_EQ(CurrentPage(), window->Renderer().WidgetOf(form->TabSheetConnectDevice));
     EXPECT_TRUE(Shown<QAbstractButton>(form->OpenPort).isVisible());
@@ -123,20 +125,21 @@ TEST_F(WizardWindowTest, StartShowsTheConnectPageAndCancelBringsBackTheStartPage
               window->Renderer().WidgetOf(form->TabSheetManualDetectComPort));
 }
 
-TEST_F(WizardWindowTest, ModeRadioButtonsSwitchTheDetectionPageAndItsNotices)
-{
+TEST_F(WizardWindowTest, ModeRadioButtonsSwitchTheDetectionPageAndItsNotices) {
     QTest::mouseClick(&Shown<QAbstractButton>(form->SpeedButtonStart), Qt::LeftButton);
     QTest::mouseClick(&Shown<QAbstractButton>(form->RadioButtonConnectionModeAuto), Qt::LeftButton);
     EXPECT_EQ(Shown<QStackedWidget>(form->PageControlDetectComPortMode).currentWidget(),
               window->Renderer().WidgetOf(form->TabSheetAutoConnectComPort));
-    EXPECT_EQ(Text(Shown<QLabel>(form->StaticTextSerialPortNote1)), "Auto detect serial port and baud rate!");
-    QTest::mouseClick(&Shown<QAbstractButton>(form->RadioButtonConnectionModeManual), Qt::LeftButton);
-    EXPECT_EQ(Text(Shown<QLabel>(form->StaticTextSerialPortNote1)), "Select appropriate serial port and baud rate!");
+    EXPECT_EQ(Text(Shown<QLabel>(form->StaticTextSerialPortNote1)),
+              "Auto detect serial port and baud rate!");
+    QTest::mouseClick(&Shown<QAbstractButton>(form->RadioButtonConnectionModeManual),
+                      Qt::LeftButton);
+    EXPECT_EQ(Text(Shown<QLabel>(form->StaticTextSerialPortNote1)),
+              "Select appropriate serial port and baud rate!");
     EXPECT_TRUE(Shown<QRadioButton>(form->RadioButtonConnectionModeManual).isChecked());
 }
 
-TEST_F(WizardWindowTest, TheBaudBoxHoldsOnly115200Selected)
-{
+TEST_F(WizardWindowTest, TheBaudBoxHoldsOnly115200Selected) {
     auto& baud = Shown<QComboBox>(form->cbxBaudRate);
     ASSERT_EQ(baud.count(), 1);
     EXPECT_EQ(baud.itemText(0), "115200");
@@ -144,16 +147,14 @@ TEST_F(WizardWindowTest, TheBaudBoxHoldsOnly115200Selected)
     EXPECT_EQ(baud.currentText(), "115200");
 }
 
-TEST_F(WizardWindowTest, TypingAPortIntoTheBoxReachesTheForm)
-{
+TEST_F(WizardWindowTest, TypingAPortIntoTheBoxReachesTheForm) {
     QTest::mouseClick(&Shown<QAbstractButton>(form->SpeedButtonStart), Qt::LeftButton);
     auto& port = Shown<QComboBox>(form->cbxComPort);
     QTest::keyClicks(port.lineEdit(), "ttyUSB7");
     EXPECT_EQ(form->cbxComPort.Text(), "ttyUSB7");
 }
 
-TEST_F(WizardWindowTest, LogoAndAddressLabelBothOpenTheMakersAddress)
-{
+TEST_F(WizardWindowTest, LogoAndAddressLabelBothOpenTheMakersAddress) {
     QTest::mouseClick(&Shown<QWidget>(form->ImageLogo), Qt::LeftButton, {}, QPoint(20, 20));
     QTest::mouseClick(&Shown<QWidget>(form->LabelZelkorWeb), Qt::LeftButton, {}, QPoint(5, 5));
     std::vector<std::string> opened;
@@ -165,8 +166,7 @@ TEST_F(WizardWindowTest, LogoAndAddressLabelBothOpenTheMakersAddress)
     EXPECT_EQ(opened, (std::vector<std::string>{TIDELOAD_MAKER_URL, TIDELOAD_MAKER_URL}));
 }
 
-TEST_F(WizardWindowTest, TheThreeTimersRunOnQtTimersAtTheirIntervals)
-{
+TEST_F(WizardWindowTest, TheThreeTimersRunOnQtTimersAtTheirIntervals) {
     const QTimer* timer1 = window->Timers().DriverOf(form->Timer1);
     const QTimer* upgrade = window->Timers().DriverOf(form->TimerUpgrade);
     const QTimer* connection = window->Timers().DriverOf(form->TimerConnection);
@@ -181,8 +181,7 @@ TEST_F(WizardWindowTest, TheThreeTimersRunOnQtTimersAtTheirIntervals)
     EXPECT_EQ(connection->interval(), 200);
 }
 
-TEST_F(WizardWindowTest, ConnectionStateShowsInTheStatusLabel)
-{
+TEST_F(WizardWindowTest, ConnectionStateShowsInTheStatusLabel) {
     auto& status = Shown<QLabel>(form->LabelConnectionStatus);
     EXPECT_EQ(status.text(), "Disconnect...");
     EXPECT_FALSE(status.isEnabled());
@@ -192,8 +191,7 @@ TEST_F(WizardWindowTest, ConnectionStateShowsInTheStatusLabel)
     EXPECT_EQ(status.palette().color(QPalette::Active, QPalette::WindowText), QColor(0, 0, 255));
 }
 
-TEST_F(WizardWindowTest, LogPanelFillsWhileHiddenAndCtrlLShowsIt)
-{
+TEST_F(WizardWindowTest, LogPanelFillsWhileHiddenAndCtrlLShowsIt) {
     form->MemoRX.AddLine("$PQXNDBG,104,12*00");
     form->MemoTX.AddLine("Tx BlkCnt = 12");
     auto& rx = Shown<QPlainTextEdit>(form->MemoRX);
@@ -208,8 +206,7 @@ TEST_F(WizardWindowTest, LogPanelFillsWhileHiddenAndCtrlLShowsIt)
     EXPECT_EQ(window->size(), QSize(552, 430));
 }
 
-TEST_F(WizardWindowTest, TheCloseBoxAsksFirstAndCancelKeepsTheWindow)
-{
+TEST_F(WizardWindowTest, TheCloseBoxAsksFirstAndCancelKeepsTheWindow) {
     platform.ScriptAnswer(TModalResult::Cancel);
     EXPECT_FALSE(window->close());
     EXPECT_TRUE(window->isVisible());
@@ -223,8 +220,7 @@ TEST_F(WizardWindowTest, TheCloseBoxAsksFirstAndCancelKeepsTheWindow)
     EXPECT_TRUE(application.Terminated());
 }
 
-TEST_F(WizardWindowTest, TheExitButtonClosesTheWindowOnceConfirmed)
-{
+TEST_F(WizardWindowTest, TheExitButtonClosesTheWindowOnceConfirmed) {
     platform.ScriptAnswer(TModalResult::Ok);
     QTest::mouseClick(&Shown<QAbstractButton>(form->SpeedButtonExit1), Qt::LeftButton);
     EXPECT_FALSE(window->isVisible());
@@ -234,8 +230,7 @@ TEST_F(WizardWindowTest, TheExitButtonClosesTheWindowOnceConfirmed)
 // A picture of each page for the documentation, written into the build
 // folder (screenshots/). The version and upgrade pages show example values,
 // as the stage machine and the engine fill them during a run.
-TEST_F(WizardWindowTest, WritesAScreenshotOfEachPage)
-{
+TEST_F(WizardWindowTest, WritesAScreenshotOfEachPage) {
     const QString folder = QStringLiteral(TIDELOAD_BINARY_DIR "/screenshots");
     ASSERT_TRUE(QDir().mkpath(folder));
     struct Shot {
