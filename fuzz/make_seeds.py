@@ -50,6 +50,10 @@ def sentence_lines():
             literal = unescape(match.group(1))
             if re.match(rb"^[$!][A-Z]{2,}", literal) and len(literal) <= 120:
                 lines.add(literal if literal.endswith(b"\n") else literal + b"\r\n")
+            elif re.match(rb"^[A-Z][A-Z0-9]{2,5},", literal) and len(literal) <= 100:
+                # A body that a test frames itself ("GPGGA,...").
+                start = b"!" if literal[2:5] in (b"VDM", b"VDO", b"ABM", b"BBM") else b"$"
+                lines.add(checksummed(start + literal))
     return sorted(lines)
 
 

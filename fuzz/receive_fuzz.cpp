@@ -251,14 +251,6 @@ class Session {
         }
     }
 
-    // Acknowledges blocks 1 to count, after the request of the first.
-    void Acknowledge(int count) {
-        Say(DeviceDbg(103, 0), kLeadDelivery);
-        for (int block = 1; block <= count; ++block) {
-            Say(DeviceDbg(104, block), kLeadDelivery);
-        }
-    }
-
   private:
     RecordingPlatform platform_;
     TApplication application_{platform_};
@@ -266,6 +258,17 @@ class Session {
     std::unique_ptr<TForm1> form_;
     std::size_t delivery_;
 };
+
+// The device's acknowledgements of blocks 1 to count, after its request of
+// the first. The window answers each line as it reads it, so they can come
+// in one go.
+std::string Acknowledgements(int count) {
+    std::string lines = DeviceDbg(103, 0);
+    for (int block = 1; block <= count; ++block) {
+        lines += DeviceDbg(104, block);
+    }
+    return lines;
+}
 
 // Leads the wizard as a well-behaved device would:
 //   0 the port is open and the stage is set to `stage`
@@ -284,30 +287,58 @@ void Lead(Session& session, int level, std::uint8_t stage, bool classOne) {
         session.Say("[END OF STATIC DATA]\r\n", kLeadDelivery);
         session.Tick(2);
     }
-    if (level >= 3) {
+    if (level == 3) {
         session.Say(IdentityBlock(classOne), kLeadDelivery);
     }
     if (level >= 4) {
-        session.Say(IdentityBlock(classOne), kLeadDelivery);
-        session.Say(Sentence("GPTXT,01,01,02,any line"), kLeadDelivery);
+        session.Say(IdentityBlock(classOne) + IdentityBlock(classOne) + Sentence("GPTXT,01,01,02,any line"),
+                    kLeadDelivery);
     }
     if (level >= 5) {
+        // The page offers Yes once it has been filled, a few ticks later.
+        session.Tick(5);
         form.SpeedButtonFrmVerWantToContinueYes.Click();
     }
+    std::string script;
     if (level == 6) {
-        session.Acknowledge(stage % 4);
+        script += Acknowledgements(stage % 4);
     }
     if (level >= 7) {
-        session.Acknowledge(4);
-        session.Say(DeviceDbg(104, -8889), kLeadDelivery);
+        // The images hold three data blocks and the end block.
+        script += Acknowledgements(4) + DeviceDbg(104, -8889);
     }
     if (level >= 8) {
-        session.Say(DeviceDbg(104, -8888), kLeadDelivery);
+        script += DeviceDbg(104, -8888);
     }
     if (level >= 9) {
-        session.Say(DeviceDbg(107, 2), kLeadDelivery);
-        session.Say(Sentence("GPTXT,01,01,02,next line"), kLeadDelivery);
-        session.Say(Sentence("GPTXT,01,01,02,one more"), kLeadDelivery);
+        script += DeviceDbg(107, 2) + Sentence("GPTXT,01,01,02,next line") + Sentence("GPTXT,01,01,02,one more");
+    }
+    session.Say(script, kLeadDelivery);
+}
+
+// Whether the lead got where it should; a harness that no longer leads the
+// wizard there would fuzz far less than it claims.
+bool Arrived(const TForm1& form, int level) {
+    switch (level) {
+        case 1:
+            return form.Stage == StageConnecting;
+        case 2:
+            return form.Stage == StageReadInfo;
+        case 3:
+            return form.Stage == StageVerifyInfo;
+        case 4:
+            return form.Stage == StageVerifyInfo && form.ContinueAnswer == 99;
+        case 5:
+        case 6:
+            return form.Stage == StageTransfer && form.TransferActive == 1 && form.UpgradePart == 1;
+        case 7:
+            return form.Stage == StageProgramming && form.TransferActive == 1;
+        case 8:
+            return form.Stage == StageTransfer && form.TransferActive == 0 && form.UpgradePart == 2;
+        case 9:
+            return form.Stage == StageTransfer && form.TransferActive == 1 && form.UpgradePart == 2;
+        default:
+            return true;
     }
 }
 
@@ -333,7 +364,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "the window did not open %s\n", World().device.Path().c_str());
         std::abort();
     }
-    Lead(session, (control & 0x0F) % 10, data[1], classOne);
+    const int level = (control & 0x0F) % 10;
+    Lead(session, level, data[1], classOne);
+    if (!Arrived(session.Form(), level)) {
+        std::fprintf(stderr, "the lead to level %d ended in stage %d\n", level, session.Form().Stage);
+        std::abort();
+    }
     session.Say(std::string_view(reinterpret_cast<const char*>(data + 3), size - 3));
     session.Tick(ticks);
     return 0;
