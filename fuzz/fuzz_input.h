@@ -20,6 +20,7 @@ class ExactText {
         text_[text.size()] = '\0';
     }
     const char* get() const { return text_.get(); }
+    char* data() { return text_.get(); }
 
   private:
     std::unique_ptr<char[]> text_;

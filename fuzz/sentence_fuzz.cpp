@@ -21,6 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto layer = std::make_unique<SentenceLayer>();
     tideload::fuzz::ForEachLine(data, size, [&](std::string_view line) {
         const tideload::fuzz::ExactText text(line);
+        // The in-place preparation must stay inside a buffer that holds
+        // just the line, whatever the filling of empty fields would add.
+        tideload::fuzz::ExactText tight(line);
+        tideload::SentenceRecord record{};
+        SentenceLayer::ParseByType(tight.data(), std::strlen(tight.get()) + 1, record);
+
         const DecodeResult result = layer->DecodeSentence(text.get());
         if (result == DecodeResult::Refused) {
             return;
@@ -34,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         char composed[100];
         layer->EncodeSentence(composed, sizeof composed, formatter, talker);
         // A buffer that is too short must be refused, not overrun.
-        auto tight = std::make_unique<char[]>(12);
-        layer->EncodeSentence(tight.get(), 12, formatter, talker);
+        auto small = std::make_unique<char[]>(12);
+        layer->EncodeSentence(small.get(), 12, formatter, talker);
     });
     return 0;
 }
