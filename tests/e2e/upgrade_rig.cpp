@@ -1,0 +1,272 @@
+#include "upgrade_rig.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <system_error>
+
+#include "serial/posix_port.h"
+
+namespace tideload::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kToolLimit = 20s;
+constexpr auto kDeviceStartLimit = 10s;
+constexpr auto kDeviceStopLimit = 5s;
+
+// Runs sbintool once per argument list, all at the same time.
+testing::AssertionResult RunTools(const std::vector<std::vector<std::string>>& runs) {
+    std::vector<std::unique_ptr<ChildProcess>> tools;
+    for (const std::vector<std::string>& arguments : runs) {
+        tools.push_back(std::make_unique<ChildProcess>(TIDELOAD_SBINTOOL, arguments));
+    }
+    for (std::size_t i = 0; i < tools.size(); ++i) {
+        if (tools[i]->Wait(kToolLimit) != 0) {
+            return testing::AssertionFailure() << "sbintool " << runs[i].front() << " ended with "
+                                               << tools[i]->Ending() << ":\n"
+                                               << tools[i]->Output();
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+// Writes Bin/ with the package's images and catalogue below `folder`;
+// gives why it failed, or nothing.
+std::string MakePackage(const std::filesystem::path& folder, std::size_t firmware_bytes) {
+    std::error_code error;
+    std::filesystem::create_directories(folder / "Bin", error);
+    if (error) {
+        return "mkdir " + (folder / "Bin").string() + ": " + error.message();
+    }
+    std::vector<std::vector<std::string>> builds;
+    std::vector<std::string> catalogue = {"catalogue", "-o",
+                                          (folder / "Bin" / "Firmware.csv").string()};
+    for (const PackageImage& image : kPackageImages) {
+        builds.push_back({"build", "--synthetic", std::to_string(firmware_bytes), "--seed",
+                          std::to_string(image.seed), "-o",
+                          (folder / "Bin" / image.file).string()});
+        catalogue.push_back(std::string("Bin\\") + image.file + "=" + image.version);
+    }
+    builds.push_back(catalogue);
+    if (const testing::AssertionResult made = RunTools(builds); !made) {
+        return made.message();
+    }
+    return {};
+}
+
+// The package of `firmware_bytes`, made once for all tests of one build of
+// sbintool (each test runs in its own process, and starting the tool eight
+// times a test would double the suite's time). It lives below the build
+// folder, named after the size and the tool's modification time, and is put
+// in place by one rename, so tests running side by side never see half of it.
+std::string SharedPackage(std::size_t firmware_bytes, std::filesystem::path& package) {
+    std::error_code error;
+    const auto stamp =
+        std::filesystem::last_write_time(TIDELOAD_SBINTOOL, error).time_since_epoch().count();
+    if (error) {
+        return std::string("stat ") + TIDELOAD_SBINTOOL + ": " + error.message();
+    }
+    const std::filesystem::path cache = std::filesystem::path(TIDELOAD_E2E_CACHE) /
+                                        ("package-" + std::to_string(firmware_bytes) + "-" +
+                                         std::to_string(static_cast<std::uint64_t>(stamp)));
+    if (std::filesystem::exists(cache / "Bin" / "Firmware.csv")) {
+        package = cache;
+        return {};
+    }
+    std::filesystem::create_directories(TIDELOAD_E2E_CACHE, error);
+    std::string pattern = cache.string() + ".XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        return "mkdtemp " + pattern + ": " + std::strerror(errno);
+    }
+    std::string problem = MakePackage(pattern, firmware_bytes);
+    // A failed rename means another test put its package there first.
+    if (problem.empty() && ::rename(pattern.c_str(), cache.c_str()) != 0 &&
+        !std::filesystem::exists(cache / "Bin" / "Firmware.csv")) {
+        problem = "rename " + pattern + " " + cache.string() + ": " + std::strerror(errno);
+    }
+    std::filesystem::remove_all(pattern, error);
+    package = cache;
+    return problem;
+}
+
+}  // namespace
+
+std::string LegendName(const char* legend) {
+    std::string name;
+    for (const char* p = legend; *p != '\0'; ++p) {
+        if (std::isalnum(static_cast<unsigned char>(*p)) != 0) {
+            name += *p;
+        } else if (!name.empty() && name.back() != '_') {
+            name += '_';
+        }
+    }
+    while (!name.empty() && name.back() == '_') {
+        name.pop_back();
+    }
+    return name;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+UpgradeRig::UpgradeRig(std::size_t firmware_bytes) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tideload-e2e.XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        problem_ = "mkdtemp " + pattern + ": " + std::strerror(errno);
+        return;
+    }
+    folder_ = pattern;
+    std::error_code error;
+    std::filesystem::create_directories(Received(), error);
+    if (error) {
+        problem_ = "mkdir " + Received().string() + ": " + error.message();
+        return;
+    }
+    std::filesystem::path package;
+    problem_ = SharedPackage(firmware_bytes, package);
+    if (!problem_.empty()) {
+        return;
+    }
+    std::filesystem::copy(package / "Bin", folder_ / "Bin",
+                          std::filesystem::copy_options::recursive, error);
+    if (error) {
+        problem_ = "copy " + (package / "Bin").string() + ": " + error.message();
+    }
+}
+
+UpgradeRig::~UpgradeRig() {
+    wizard_.reset();
+    device_.reset();
+    if (!folder_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+}
+
+testing::AssertionResult UpgradeRig::Ready() const {
+    if (!problem_.empty()) {
+        return testing::AssertionFailure() << problem_;
+    }
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult UpgradeRig::StartDevice(const std::vector<std::string>& arguments,
+                                                 bool ends_after_upgrade) {
+    std::vector<std::string> all = {"--link", PortLink().string(), "--save-dir",
+                                    Received().string()};
+    if (ends_after_upgrade) {
+        all.push_back("--exit-after-upgrade");
+    }
+    device_ends_after_upgrade_ = ends_after_upgrade;
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    device_ = std::make_unique<ChildProcess>(TIDELOAD_TIDESIM, all);
+    // The first line is the port's path, printed once the link exists.
+    if (!device_->WaitForOutput("/dev/", kDeviceStartLimit) ||
+        !device_->WaitForOutput("\n", kDeviceStartLimit)) {
+        return testing::AssertionFailure()
+               << "tidesim did not come up (" << device_->Ending() << "):\n"
+               << device_->Output();
+    }
+    return testing::AssertionSuccess();
+}
+
+int UpgradeRig::RunWizard(const std::vector<std::string>& arguments,
+                          std::chrono::milliseconds limit) {
+    std::vector<std::string> all = arguments;
+    if (std::find(all.begin(), all.end(), "--firmware-dir") == all.end()) {
+        all.insert(all.end(), {"--firmware-dir", folder_.string()});
+    }
+    wizard_ = std::make_unique<ChildProcess>(TIDELOAD_CLI, all);
+    const auto deadline = Clock::now() + limit;
+    while (wizard_->Running() && Clock::now() < deadline) {
+        wizard_->Pump(20ms);
+        if (device_) {
+            device_->Pump(0ms);
+        }
+    }
+    return wizard_->Wait(
+        std::max(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()),
+                 std::chrono::milliseconds(0)));
+}
+
+testing::AssertionResult UpgradeRig::ReceivedSame(const char* saved,
+                                                  const char* package_file) const {
+    const std::string got = ReadFile(Received() / saved);
+    const std::string sent = ReadFile(folder_ / "Bin" / package_file);
+    if (sent.empty()) {
+        return testing::AssertionFailure() << "package image " << package_file << " is missing";
+    }
+    if (got.empty()) {
+        return testing::AssertionFailure() << "the device saved no " << saved;
+    }
+    if (got == sent) {
+        return testing::AssertionSuccess();
+    }
+    std::size_t at = 0;
+    while (at < got.size() && at < sent.size() && got[at] == sent[at]) {
+        ++at;
+    }
+    return testing::AssertionFailure()
+           << saved << " (" << got.size() << " bytes) differs from " << package_file << " ("
+           << sent.size() << " bytes) from byte " << at << " (block " << at / 263 + 1 << ")";
+}
+
+testing::AssertionResult UpgradeRig::DeviceEndsCleanly(bool upgrade_finished) {
+    if (!device_) {
+        return testing::AssertionSuccess();
+    }
+    if (upgrade_finished && device_ends_after_upgrade_) {
+        if (device_->Wait(kDeviceStopLimit) != 0) {
+            return testing::AssertionFailure()
+                   << "tidesim did not end after the upgrade (" << device_->Ending() << ")";
+        }
+        return testing::AssertionSuccess();
+    }
+    device_->Pump(0ms);
+    if (device_->Running()) {
+        PosixPort port;
+        const int error = port.Open(PortLink().string());
+        if (error != 0) {
+            return testing::AssertionFailure()
+                   << "the port is not free after the wizard ended: open " << PortLink().string()
+                   << ": " << std::strerror(error);
+        }
+        port.Close();
+        const int code = device_->Stop(kDeviceStopLimit);
+        if (code != 0) {
+            return testing::AssertionFailure()
+                   << "tidesim did not end cleanly on SIGTERM (" << device_->Ending() << ")";
+        }
+        return testing::AssertionSuccess();
+    }
+    const int code = device_->Wait(0ms);
+    if (code != 0) {
+        return testing::AssertionFailure() << "tidesim ended with " << device_->Ending();
+    }
+    return testing::AssertionSuccess();
+}
+
+std::string UpgradeRig::Transcript() const {
+    std::string text;
+    if (wizard_) {
+        text += "--- tideload-cli (" + wizard_->Ending() + ") ---\n" + wizard_->Output();
+    }
+    if (device_) {
+        text += "--- tidesim (" + device_->Ending() + ") ---\n" + device_->Output();
+    }
+    return text;
+}
+
+}  // namespace tideload::e2e
