@@ -89,13 +89,13 @@ void TForm1::BuildDesign() {
     PanelTitle.SetColor(TitlePanelColour);
     ImageLogo.SetBounds(4, 6, 125, 41);
     ImageLogo.SetStretch(true);
-    StaticTextTitle.SetBounds(140, 4, 300, 24);
+    StaticTextTitle.SetBounds(140, 13, 300, 24);
     StaticTextTitle.SetFont(ArialFont(19, true, true, cl3DLight));
-    LabelVersion.SetBounds(400, 4, 148, 14);
+    LabelVersion.SetBounds(400, 1, 148, 13);
     LabelVersion.SetCaption("Ver 2.4.1 Build 2017.09.21");
     LabelVersion.SetFont(ArialFont(11, false, false, clNavy));
     LabelVersion.SetAlignment(TAlignment::RightJustify);
-    LabelZelkorWeb.SetBounds(300, 30, 248, 14);
+    LabelZelkorWeb.SetBounds(300, 35, 248, 14);
     LabelZelkorWeb.SetFont(ArialFont(13, false, false, clNavy));
     LabelZelkorWeb.SetAlignment(TAlignment::RightJustify);
 
