@@ -9,7 +9,8 @@
 //                     (see Lead below, taken modulo 10);
 //           bit 4: bootloader edition; bits 5-6: Timer1 ticks after the
 //           bytes; bit 7: a class-1 device (16-bit block sums)
-//   byte 1  the stage set for lead 0; the blocks acknowledged for lead 6
+//   byte 1  bits 0-3: the stage set for lead 0, the blocks acknowledged for
+//           lead 6; bits 4-7: timer ticks while each message box is open
 //   byte 2  the size of each delivery (0 for 1024)
 //   rest    the bytes the device sends
 // Each input gets a fresh window; the pseudo-terminal and the program folder
@@ -205,6 +206,9 @@ class Session {
           delivery_(delivery) {
         World().device.Flush();
         form_->ProgramFolder = World().folder.Folder();
+        // The harness delivers the bytes itself, one call per delivery, as
+        // the port's event would; the event thread only keeps watching.
+        form_->Comm->OnRxChar = nullptr;
     }
     ~Session() {
         form_.reset();
@@ -242,6 +246,24 @@ class Session {
         CheckSynchronize();
     }
 
+    // From now on every message box lets the timers run `count` ticks while
+    // it is open, as a modal box of the window does, in the middle of the
+    // consumer that showed it. A box shown by one of those ticks runs no
+    // further ticks.
+    void TicksWhileBoxOpen(int count) {
+        platform_.WhileBoxOpen = [this, count](const RecordingPlatform::Entry&) {
+            if (boxDepth_ > 0) {
+                return;
+            }
+            ++boxDepth_;
+            for (int i = 0; i < count; ++i) {
+                form_->Timer1.Tick();
+                form_->TimerUpgrade.Tick();
+            }
+            --boxDepth_;
+        };
+    }
+
     void Tick(int count) {
         for (int i = 0; i < count; ++i) {
             form_->Timer1.Tick();
@@ -257,6 +279,7 @@ class Session {
     OnePort ports_;
     std::unique_ptr<TForm1> form_;
     std::size_t delivery_;
+    int boxDepth_ = 0;
 };
 
 // The device's acknowledgements of blocks 1 to count, after its request of
@@ -280,7 +303,7 @@ std::string Acknowledgements(int count) {
 void Lead(Session& session, int level, std::uint8_t stage, bool classOne) {
     TForm1& form = session.Form();
     if (level == 0) {
-        form.Stage = stage % 7;
+        form.Stage = (stage & 0x0F) % 7;
         return;
     }
     if (level >= 2) {
@@ -370,6 +393,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "the lead to level %d ended in stage %d\n", level, session.Form().Stage);
         std::abort();
     }
+    session.TicksWhileBoxOpen(data[1] >> 4);
     session.Say(std::string_view(reinterpret_cast<const char*>(data + 3), size - 3));
     session.Tick(ticks);
     return 0;
