@@ -158,7 +158,7 @@ def main():
         b"".join(lines[:12]),
         b"x" * 100 + b"\r\n" + b"\0\r\r\n",
     ]
-    for level in range(10):
+    for level in range(16):
         for edition in (0, 1):
             for number, wire in enumerate(wires):
                 control = level | edition << 4 | (number % 4) << 5 | (0x80 if number % 3 == 0 else 0)

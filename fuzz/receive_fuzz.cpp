@@ -6,7 +6,8 @@
 //
 // Input:
 //   byte 0  bits 0-3: how far a well-behaved device leads the wizard first
-//                     (see Lead below, taken modulo 10);
+//                     (see Lead below); 10 to 15 lead as far as 0 to 5 with
+//                     automatic port detection;
 //           bit 4: bootloader edition; bits 5-6: Timer1 ticks after the
 //           bytes; bit 7: a class-1 device (16-bit block sums)
 //   byte 1  bits 0-3: the stage set for lead 0, the blocks acknowledged for
@@ -219,9 +220,13 @@ class Session {
 
     TForm1& Form() { return *form_; }
 
-    bool Open() {
+    // Start, then Continue on the connection page: with the port typed in,
+    // or with automatic detection, which finds the one port listed.
+    bool Open(bool automatic) {
         form_->SpeedButtonStart.Click();
-        if (!form_->cbxComPort.UserType(World().device.Path())) {
+        if (automatic) {
+            form_->RadioButtonConnectionModeAuto.Click();
+        } else if (!form_->cbxComPort.UserType(World().device.Path())) {
             return false;
         }
         form_->OpenPort.Click();
@@ -382,12 +387,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool classOne = (control & 0x80U) != 0;
     const std::size_t delivery = data[2] == 0 ? 1024 : data[2];
 
+    const bool automatic = (control & 0x0F) >= 10;
+    const int level = automatic ? (control & 0x0F) - 10 : control & 0x0F;
+
     Session session(edition, delivery);
-    if (!session.Open()) {
+    if (!session.Open(automatic)) {
         std::fprintf(stderr, "the window did not open %s\n", World().device.Path().c_str());
         std::abort();
     }
-    const int level = (control & 0x0F) % 10;
     Lead(session, level, data[1], classOne);
     if (!Arrived(session.Form(), level)) {
         std::fprintf(stderr, "the lead to level %d ended in stage %d\n", level, session.Form().Stage);
