@@ -47,7 +47,7 @@ void DecodeTraffic(benchmark::State& state) {
     for (auto _ : state) {
         for (const std::string& line : lines) {
             const DecodeResult result = layer->DecodeSentence(line.c_str());
-            messages += result == DecodeResult::PayloadUnpacked ? 1 : 0;
+            messages += result == DecodeResult::MessageDecoded ? 1 : 0;
         }
         sentences += lines.size();
     }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "ais/message_decoder.h"
+
 namespace tideload {
 
 namespace {
@@ -24,6 +26,8 @@ bool CopyHeaderText(char (&dest)[Size], const char* text) {
 }
 
 }  // namespace
+
+SentenceLayer::SentenceLayer(AisClock* clock) : codec_(std::make_unique<AisCodec>(clock)) {}
 
 DecodeResult SentenceLayer::DecodeSentence(const char* line) {
     // Lines beyond the 82-character limit are refused here as well, so the
@@ -48,7 +52,19 @@ DecodeResult SentenceLayer::DecodeSentence(const char* line) {
     if (!UnpackPayload(assembled, payloadBits)) {
         return DecodeResult::PayloadRefused;
     }
-    return DecodeResult::PayloadUnpacked;
+    message.Clear();
+    if (!DecodeAisMessage(payloadBits, message)) {
+        return DecodeResult::MessageRefused;
+    }
+    // The channel index is the letter minus "A"; an empty field (-128) makes
+    // it negative, and such a message updates its entry but is not counted.
+    const std::int8_t channel = received.body.encapsulation.channel;
+    const bool isVdo = std::strncmp(received.formatter, "VDO", 3) == 0;
+    const std::int32_t index = codec_->UpdateTarget(message, channel - 'A', 0, isVdo);
+    if (index >= 0 && channel != kSignedByteNotAvailable) {
+        codec_->CountMessage(index, isVdo);
+    }
+    return DecodeResult::MessageDecoded;
 }
 
 bool SentenceLayer::ParseByType(char* line, std::size_t capacity, SentenceRecord& record) {

@@ -1,9 +1,9 @@
 #pragma once
 
 // The sentence layer's state in one object: the received line and record,
-// the transmit record, the VDM/VDO fragment slots, the assembled message and
-// its bits, and the data store. One instance lives for the whole run; each
-// test makes its own.
+// the transmit record, the VDM/VDO fragment slots, the assembled message, its
+// bits and its decoded form, the data store, and the AIS codec that keeps the
+// target table. One instance lives for the whole run; each test makes its own.
 //
 // Typical use by the upgrade engine:
 //   receive:  if (layer.DecodeSentence(line) == DecodeResult::Read &&
@@ -14,6 +14,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+
+#include "ais/codec.h"
+#include "ais/message.h"
 
 #include "sentence/formatter_table.h"
 #include "sentence/fragments.h"
@@ -37,14 +41,21 @@ enum class DecodeResult : std::uint8_t {
     // A complete message whose payload could not be unpacked (fill bits,
     // characters outside the 6-bit alphabet).
     PayloadRefused,
-    // A complete message was unpacked into payloadBits (and assembled). The
-    // message itself has not been decoded and no target has been updated:
-    // the AIS decoder is not connected to this layer.
-    PayloadUnpacked,
+    // A complete message whose type the AIS decoder does not handle (0, or
+    // above 26); no target was updated.
+    MessageRefused,
+    // A complete message was decoded into `message` and handed to the target
+    // table, which counts it in the station's entry unless the sentence's
+    // channel field was empty.
+    MessageDecoded,
 };
 
 class SentenceLayer {
   public:
+    // `clock` stamps the target table's entries; nullptr means the PC's
+    // local clock. It must outlive the layer.
+    explicit SentenceLayer(AisClock* clock = nullptr);
+
     // Decodes one received line (NUL-terminated, ending with CR LF, at most
     // 82 characters). The line is copied into receivedLine first; the caller's
     // text is not changed.
@@ -76,7 +87,15 @@ class SentenceLayer {
     FragmentSlots vdoSlots{};
     FragmentRecord assembled{};
     PayloadBits payloadBits{};
+    AisMessage message{};
     SentenceStore store{};
+
+    AisCodec& Codec() { return *codec_; }
+    const AisCodec& Codec() const { return *codec_; }
+
+  private:
+    // Large (the target table): allocated once, with the layer.
+    std::unique_ptr<AisCodec> codec_;
 };
 
 }  // namespace tideload

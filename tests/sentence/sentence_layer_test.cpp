@@ -205,10 +205,11 @@ TEST_F(SentenceLayerTest, ParserThatRefusesLeavesNoStoreUpdate) {
 // Single-sentence message 1 as broadcast by a vessel.
 const char* const kSingleVdm = "!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,0";
 
-TEST_F(SentenceLayerTest, CompleteVdmIsUnpackedButNotDecodedHere) {
-    ASSERT_EQ(Decode(Sentence(kSingleVdm)), DecodeResult::PayloadUnpacked);
+TEST_F(SentenceLayerTest, CompleteVdmIsUnpackedAndDecoded) {
+    ASSERT_EQ(Decode(Sentence(kSingleVdm)), DecodeResult::MessageDecoded);
     EXPECT_EQ(layer.payloadBits.bitCount, 168);
     EXPECT_EQ(layer.payloadBits.data[0] >> 2, 1) << "message type 1";
+    EXPECT_EQ(layer.message.Type(), 1);
     EXPECT_EQ(layer.received.group, GroupAis);
 }
 
@@ -216,9 +217,64 @@ TEST_F(SentenceLayerTest, TwoSentenceVdmCompletesOnTheSecond) {
     EXPECT_EQ(Decode(Sentence(
                   "!AIVDM,2,1,3,B,55?MbV02;H;s<HtKR20EHE:0@T4@Dn2222222216L961O5Gf0NSQEp6ClRp8,0")),
               DecodeResult::ReadNoMessage);
-    EXPECT_EQ(Decode(Sentence("!AIVDM,2,2,3,B,88888888880,2")), DecodeResult::PayloadUnpacked);
+    EXPECT_EQ(Decode(Sentence("!AIVDM,2,2,3,B,88888888880,2")), DecodeResult::MessageDecoded);
     EXPECT_EQ(layer.payloadBits.bitCount, 424);
-    EXPECT_EQ(layer.payloadBits.data[0] >> 2, 5) << "message type 5";
+    EXPECT_EQ(layer.message.Type(), 5);
+}
+
+// What a decoded message does to the target table: the station's entry (own
+// ship's for VDO) and its VDM or VDO count, which an empty channel field
+// leaves alone.
+TEST(SentenceLayerAisTest, DecodedMessageUpdatesAndCountsItsEntry) {
+    struct Case {
+        const char* legend;
+        const char* text;
+        std::int32_t index;
+        std::uint32_t vdmCount;
+        std::uint32_t vdoCount;
+    };
+    const Case cases[] = {
+        {"VDM on channel A", "!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,0", 1, 1, 0},
+        {"VDM on channel B", "!AIVDM,1,1,,B,13u?etPv2;0n:dDPwUM1U1Cb069D,0", 1, 1, 0},
+        {"VDM on channel 2", "!AIVDM,1,1,,2,13u?etPv2;0n:dDPwUM1U1Cb069D,0", 1, 1, 0},
+        {"VDM with an empty channel", "!AIVDM,1,1,,,13u?etPv2;0n:dDPwUM1U1Cb069D,0", 1, 0, 0},
+        {"VDO: own ship", "!AIVDO,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,0", 0, 0, 1},
+        {"VDO with an empty channel", "!AIVDO,1,1,,,13u?etPv2;0n:dDPwUM1U1Cb069D,0", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SentenceLayer layer;
+        ASSERT_EQ(layer.DecodeSentence(Sentence(c.text).c_str()), DecodeResult::MessageDecoded)
+            << c.legend;
+        const AisCodec& codec = layer.Codec();
+        ASSERT_EQ(codec.LastTargetIndex(), c.index) << c.legend;
+        const AisTarget& target = codec.Table().targets[c.index];
+        const std::uint32_t mmsi = layer.message.As<AisPositionReport>().mmsi;
+        EXPECT_EQ(target.mmsi, mmsi) << c.legend;
+        EXPECT_EQ(target.vdmCount, c.vdmCount) << c.legend;
+        EXPECT_EQ(target.vdoCount, c.vdoCount) << c.legend;
+    }
+}
+
+TEST(SentenceLayerAisTest, SecondMessageOfAStationCountsInTheSameEntry) {
+    SentenceLayer layer;
+    ASSERT_EQ(layer.DecodeSentence(Sentence(kSingleVdm).c_str()), DecodeResult::MessageDecoded);
+    ASSERT_EQ(layer.DecodeSentence(Sentence(kSingleVdm).c_str()), DecodeResult::MessageDecoded);
+    EXPECT_EQ(layer.Codec().Table().targetCount, 2);
+    EXPECT_EQ(layer.Codec().Table().targets[1].vdmCount, 2U);
+}
+
+TEST(SentenceLayerAisTest, MessageOfAnUnhandledTypeUpdatesNoTarget) {
+    SentenceLayer layer;
+    EXPECT_EQ(
+        layer.DecodeSentence(Sentence("!AIVDM,1,1,,A,0000000000000000000000000000,0").c_str()),
+        DecodeResult::MessageRefused)
+        << "type 0";
+    EXPECT_EQ(
+        layer.DecodeSentence(Sentence("!AIVDM,1,1,,A,K000000000000000000000000000,0").c_str()),
+        DecodeResult::MessageRefused)
+        << "type 27";
+    EXPECT_EQ(layer.Codec().Table().targetCount, 1);
+    EXPECT_EQ(layer.Codec().LastTargetIndex(), -1);
 }
 
 TEST_F(SentenceLayerTest, OddFillBitsAndBadCharactersAreRefusedAfterAssembly) {

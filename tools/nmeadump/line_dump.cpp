@@ -30,8 +30,10 @@ const char* ResultWord(DecodeResult result) {
             return "read_no_message";
         case DecodeResult::PayloadRefused:
             return "payload_refused";
-        case DecodeResult::PayloadUnpacked:
-            return "payload_unpacked";
+        case DecodeResult::MessageRefused:
+            return "message_refused";
+        case DecodeResult::MessageDecoded:
+            return "message_decoded";
     }
     return "unknown";
 }
@@ -66,15 +68,29 @@ Json LineDump::Dump(std::string_view text, long lineNumber) {
     if (result == DecodeResult::Refused) {
         return Unread(std::move(object), ResultWord(result), RefusalReason(line.c_str()));
     }
-    object["decoded"] = result == DecodeResult::Read;
+    object["decoded"] = result == DecodeResult::Read || result == DecodeResult::MessageDecoded;
     object["result"] = ResultWord(result);
     object["header"] = HeaderJson(layer_->received);
     object["body"] = BodyJson(layer_->received);
+    if (result == DecodeResult::MessageDecoded) {
+        object["ais"] = AisMessageJson(layer_->message);
+    }
     return object;
 }
 
 Json LineDump::Targets() const {
-    return Json::array();
+    const AisTargetTable& table = layer_->Codec().Table();
+    Json targets = Json::array();
+    for (int index = 0; index < table.targetCount; ++index) {
+        const AisTarget& target = table.targets[index];
+        // Own ship's entry is in use from the start; it is written once a
+        // VDO has stamped it.
+        if (index == 0 && target.firstSeenDate.year == 0 && target.mmsi == 0) {
+            continue;
+        }
+        targets.push_back(AisTargetJson(target, index));
+    }
+    return targets;
 }
 
 }  // namespace tideload::nmeadump
