@@ -1,6 +1,8 @@
 #include "sentence/formatter_table.h"
 
+#include <array>
 #include <cstring>
+#include <iterator>
 
 #include "catalogue/ais_safety.h"
 #include "catalogue/navigation.h"
@@ -113,19 +115,50 @@ constexpr bool KeysAreUnique() {
 
 static_assert(KeysAreUnique(), "every formatter has one row");
 
-// A formatter equals a key when their first three characters match, NULs
-// included; a fourth character is never part of a formatter.
-bool KeyMatches(const char* key, const char* formatter) {
-    for (int i = 0; i < 3; ++i) {
-        if (key[i] != formatter[i]) {
-            return false;
-        }
-        if (key[i] == '\0') {
-            return true;
-        }
+// The first three characters of a formatter up to its NUL, one per byte,
+// zero beyond: two formatters are the same when these are equal. A fourth
+// character is never part of a formatter.
+constexpr std::uint32_t PackedKey(const char* text) {
+    std::uint32_t packed = 0;
+    for (int i = 0; i < 3 && text[i] != '\0'; ++i) {
+        packed |= static_cast<std::uint32_t>(static_cast<unsigned char>(text[i])) << (8 * i);
     }
-    return true;
+    return packed;
 }
+
+// The rows' keys packed, searched instead of the rows themselves: every
+// received sentence looks its formatter up several times.
+constexpr auto kPackedKeys = [] {
+    std::array<std::uint32_t, std::size(kFormatters)> keys{};
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        keys[i] = PackedKey(kFormatters[i].key);
+    }
+    return keys;
+}();
+
+// An open-addressing index over the packed keys: every received sentence
+// looks its formatter up several times, and a scan of the rows costs a few
+// dozen comparisons for the common ones.
+constexpr std::size_t kKeySlots = 256;
+constexpr std::uint8_t kNoRow = 255;
+static_assert(std::size(kFormatters) < kNoRow && std::size(kFormatters) * 2 < kKeySlots);
+
+constexpr std::size_t KeySlot(std::uint32_t packed) {
+    return static_cast<std::uint32_t>(packed * 2654435761U) >> 24;
+}
+
+constexpr auto kRowBySlot = [] {
+    std::array<std::uint8_t, kKeySlots> rows{};
+    rows.fill(kNoRow);
+    for (std::size_t i = 0; i < kPackedKeys.size(); ++i) {
+        std::size_t slot = KeySlot(kPackedKeys[i]);
+        while (rows[slot] != kNoRow) {
+            slot = (slot + 1) % kKeySlots;
+        }
+        rows[slot] = static_cast<std::uint8_t>(i);
+    }
+    return rows;
+}();
 
 }  // namespace
 
@@ -134,9 +167,11 @@ std::span<const FormatterRow> FormatterTable() {
 }
 
 const FormatterRow* FindFormatter(const char* formatter) {
-    for (const FormatterRow& row : kFormatters) {
-        if (KeyMatches(row.key, formatter)) {
-            return &row;
+    const std::uint32_t packed = PackedKey(formatter);
+    for (std::size_t slot = KeySlot(packed); kRowBySlot[slot] != kNoRow;
+         slot = (slot + 1) % kKeySlots) {
+        if (kPackedKeys[kRowBySlot[slot]] == packed) {
+            return &kFormatters[kRowBySlot[slot]];
         }
     }
     return nullptr;

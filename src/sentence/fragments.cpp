@@ -1,5 +1,6 @@
 #include "sentence/fragments.h"
 
+#include <array>
 #include <cstring>
 
 namespace tideload {
@@ -7,6 +8,23 @@ namespace tideload {
 namespace {
 
 constexpr std::uint8_t kNotSixBit = 255;
+
+// The 6-bit alphabet by character code: "0".."W" give 0..39, "`".."w" give
+// 40..63. A table, because payload characters are close to random and
+// range tests on them mispredict.
+constexpr auto kSixBitValues = [] {
+    std::array<std::uint8_t, 256> values{};
+    for (int code = 0; code < 256; ++code) {
+        if (code >= '0' && code <= 'W') {
+            values[code] = static_cast<std::uint8_t>(code - 48);
+        } else if (code >= '`' && code <= 'w') {
+            values[code] = static_cast<std::uint8_t>(code - 56);
+        } else {
+            values[code] = kNotSixBit;
+        }
+    }
+    return values;
+}();
 
 void ClearSlot(FragmentRecord& slot) {
     std::memset(&slot, 0, sizeof slot);
@@ -52,13 +70,7 @@ bool PackCharacters(const char* text, int count, int keepBits, PayloadBits& bits
 }  // namespace
 
 std::uint8_t SixBitValue(char character) {
-    if (character >= '0' && character <= 'W') {
-        return static_cast<std::uint8_t>(character - 48);
-    }
-    if (character >= '`' && character <= 'w') {
-        return static_cast<std::uint8_t>(character - 56);
-    }
-    return kNotSixBit;
+    return kSixBitValues[static_cast<unsigned char>(character)];
 }
 
 bool AssembleFragment(FragmentSlots& vdm, FragmentSlots& vdo, const SentenceRecord& record,

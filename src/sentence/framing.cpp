@@ -1,5 +1,6 @@
 #include "sentence/framing.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace tideload {
@@ -28,45 +29,55 @@ bool HasLineEnd(const char* line) {
 }
 
 bool VerifyChecksum(const char* line) {
-    const long length = static_cast<long>(std::strlen(line));
-    if (length < 2) {
+    // The "*" is looked for from the third character on, and two digits and
+    // one more character must follow it; the sum starts at the second.
+    const std::size_t length = std::strlen(line);
+    if (length < 5) {
         return false;
     }
-    unsigned sum = static_cast<unsigned char>(line[1]);
-    long i = 2;
-    for (;; ++i) {
-        if (i > length - 3) {
-            return false;
-        }
-        if (line[i] == '*') {
-            break;
-        }
-        sum ^= static_cast<unsigned char>(line[i]);
+    const char* star = static_cast<const char*>(std::memchr(line + 2, '*', length - 4));
+    if (star == nullptr) {
+        return false;
     }
-    const int stated = (16 * HexDigitValue(line[i + 1]) + HexDigitValue(line[i + 2])) & 0xFF;
+    unsigned sum = 0;
+    for (const char* p = line + 1; p < star; ++p) {
+        sum ^= static_cast<unsigned char>(*p);
+    }
+    const int stated = (16 * HexDigitValue(star[1]) + HexDigitValue(star[2])) & 0xFF;
     return static_cast<unsigned>(stated) == sum;
 }
 
 bool FillEmptyFields(char* line, std::size_t capacity) {
-    char work[kReceiveBufferSize];
-    std::size_t out = 0;
-    for (const char* in = line; *in != '\0'; ++in) {
-        work[out++] = *in;
-        if (out > kMaxFilledLine) {
-            return false;
-        }
-        if (*in == ',' && (in[1] == ',' || in[1] == '*')) {
-            work[out++] = ' ';
-            if (out > kMaxFilledLine) {
-                return false;
-            }
-        }
-    }
-    if (out + 1 > capacity) {
+    // Hop from comma to comma (long fields such as payloads hold none),
+    // note where a space goes, then widen the line in place from its end.
+    // Nothing is written to a line that is refused.
+    const std::size_t length = strnlen(line, kMaxFilledLine + 1);
+    if (length > kMaxFilledLine) {
         return false;
     }
-    std::memcpy(line, work, out);
-    line[out] = '\0';
+    std::uint8_t emptyAfter[kMaxFilledLine];
+    std::size_t spaces = 0;
+    const char* end = line + length;
+    for (const char* comma = static_cast<const char*>(std::memchr(line, ',', length));
+         comma != nullptr;
+         comma = static_cast<const char*>(std::memchr(comma + 1, ',', end - comma - 1))) {
+        if (comma[1] == ',' || comma[1] == '*') {
+            emptyAfter[spaces++] = static_cast<std::uint8_t>(comma - line);
+        }
+    }
+    const std::size_t filled = length + spaces;
+    if (filled > kMaxFilledLine || filled + 1 > capacity) {
+        return false;
+    }
+    line[filled] = '\0';
+    std::size_t segmentEnd = length;
+    for (std::size_t k = spaces; k-- > 0;) {
+        // The text after the k-th empty-field comma moves right by k + 1.
+        const std::size_t segmentStart = emptyAfter[k] + 1U;
+        std::memmove(line + segmentStart + k + 1, line + segmentStart, segmentEnd - segmentStart);
+        line[segmentStart + k] = ' ';
+        segmentEnd = segmentStart;
+    }
     return true;
 }
 
@@ -104,8 +115,9 @@ char* ReadHeader(char* line, SentenceRecord& record) {
 
 bool HasFieldCount(const char* line, int count) {
     int commas = 0;
-    for (const char* p = line; *p != '\0'; ++p) {
-        commas += *p == ',' ? 1 : 0;
+    for (const char* comma = std::strchr(line, ','); comma != nullptr;
+         comma = std::strchr(comma + 1, ',')) {
+        ++commas;
     }
     return commas == count;
 }
