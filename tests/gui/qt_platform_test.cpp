@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -21,12 +22,21 @@ struct SeenBox {
     int ticksWhileOpen = 0;
 };
 
-// Looks at the modal box once it has been open for a while, then presses
-// `press` (or Escape when it is NoButton).
+// Looks at the modal box once the timer has ticked three times under it (or
+// after five seconds on a very slow machine), then presses `press` (or
+// Escape when it is NoButton).
 void AnswerBoxLater(SeenBox& seen, const int& ticks, QMessageBox::StandardButton press) {
-    QTimer::singleShot(300, [&seen, &ticks, press] {
+    auto* poll = new QTimer;
+    auto* waited = new QElapsedTimer;
+    waited->start();
+    QObject::connect(poll, &QTimer::timeout, [poll, waited, &seen, &ticks, press] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
+        if (box == nullptr || (ticks < 3 && waited->elapsed() < 5000)) {
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        delete waited;
         seen.caption = box->windowTitle();
         seen.text = box->text();
         seen.icon = box->icon();
@@ -38,6 +48,7 @@ void AnswerBoxLater(SeenBox& seen, const int& ticks, QMessageBox::StandardButton
             box->button(press)->click();
         }
     });
+    poll->start(10);
 }
 
 struct BoxCase {
