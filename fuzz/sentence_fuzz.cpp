@@ -3,8 +3,11 @@
 // A line that was read is composed again from the store with its own
 // formatter, so every composer meets values that only a parser could give.
 //
-// Input: lines separated by '\n' (each handed over with its '\n'); one fresh
-// layer per input, so that multi-sentence messages can be assembled.
+// Input: lines separated by '\n' (each handed over with its '\n'). Each
+// input starts with empty records, fragment slots and store, so that a
+// multi-sentence message is assembled from one input; the layer's AIS
+// target table lives across inputs, as it does in the program, so that it
+// fills and evicts (it is also too large to make anew for every input).
 
 #include <cstddef>
 #include <cstdint>
@@ -17,8 +20,31 @@
 using tideload::DecodeResult;
 using tideload::SentenceLayer;
 
+namespace {
+
+SentenceLayer& Layer() {
+    static auto* layer = new SentenceLayer();
+    return *layer;
+}
+
+// Everything of the layer but its AIS codec, as a new layer has it.
+void ClearSentenceState(SentenceLayer& layer) {
+    std::memset(layer.receivedLine, 0, sizeof layer.receivedLine);
+    layer.received = {};
+    layer.transmit = {};
+    layer.vdmSlots = {};
+    layer.vdoSlots = {};
+    layer.assembled = {};
+    layer.payloadBits = {};
+    layer.message = {};
+    layer.store = {};
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto layer = std::make_unique<SentenceLayer>();
+    SentenceLayer* layer = &Layer();
+    ClearSentenceState(*layer);
     tideload::fuzz::ForEachLine(data, size, [&](std::string_view line) {
         const tideload::fuzz::ExactText text(line);
         // The in-place preparation must stay inside a buffer that holds
