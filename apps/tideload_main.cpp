@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QStyleFactory>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -21,25 +24,47 @@
 
 namespace {
 
-// The folder that holds Bin/, when it is not the program's own.
-std::string FirmwareFolder(const QApplication& qt) {
+struct Options {
+    std::string firmwareFolder;  // holds Bin/; empty: the program's folder
+    double timeScale = 1.0;
+};
+
+// Reads the command line; a bad value ends the program with a message, as
+// QCommandLineParser does for an unknown option.
+Options ReadOptions(const QApplication& qt) {
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption folder(
         QStringLiteral("firmware-dir"),
         QStringLiteral("Folder that holds Bin/ (default: the program's folder)."),
         QStringLiteral("DIR"));
+    const QCommandLineOption scale(
+        QStringLiteral("time-scale"),
+        QStringLiteral("Testing aid: multiplies every timer interval and pause (default 1)."),
+        QStringLiteral("F"));
     parser.addOption(folder);
+    parser.addOption(scale);
     parser.process(qt);
-    if (!parser.isSet(folder)) {
-        return {};
+    Options options;
+    if (parser.isSet(scale)) {
+        bool number = false;
+        options.timeScale = parser.value(scale).toDouble(&number);
+        if (!number || !std::isfinite(options.timeScale) || options.timeScale <= 0) {
+            std::fprintf(stderr, "%s: --time-scale needs a positive number, not \"%s\"\n",
+                         qPrintable(QCoreApplication::applicationName()),
+                         qPrintable(parser.value(scale)));
+            std::exit(2);
+        }
     }
-    std::string path =
-        std::filesystem::absolute(parser.value(folder).toStdString()).lexically_normal().string();
-    if (!path.ends_with('/')) {
-        path += '/';
+    if (parser.isSet(folder)) {
+        options.firmwareFolder = std::filesystem::absolute(parser.value(folder).toStdString())
+                                     .lexically_normal()
+                                     .string();
+        if (!options.firmwareFolder.ends_with('/')) {
+            options.firmwareFolder += '/';
+        }
     }
-    return path;
+    return options;
 }
 
 }  // namespace
@@ -49,9 +74,9 @@ int main(int argc, char** argv) {
 
     QApplication qt(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    const std::string firmwareFolder = FirmwareFolder(qt);
+    const Options options = ReadOptions(qt);
 
-    QtPlatform platform;
+    QtPlatform platform(options.timeScale);
     // Serves the port threads' hand-overs; it outlives the form and its port.
     HandOverPump pump;
     TApplication application(platform);
@@ -60,10 +85,10 @@ int main(int argc, char** argv) {
         application.SetTitle("");
         UdevPortDiscovery discovery;
         TForm1 form(application, TIDELOAD_EDITION, discovery);
-        if (!firmwareFolder.empty()) {
-            form.ProgramFolder = firmwareFolder;
+        if (!options.firmwareFolder.empty()) {
+            form.ProgramFolder = options.firmwareFolder;
         }
-        WizardWindow window(form);
+        WizardWindow window(form, options.timeScale);
         platform.SetParentWindow(&window);
         PortChangeWatch watch(form);
         window.show();

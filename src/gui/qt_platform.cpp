@@ -59,7 +59,7 @@ void QtPlatform::OpenUrl(std::string_view url) {
 
 void QtPlatform::Pause(int milliseconds) {
     if (milliseconds > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(milliseconds * timeScale_));
     }
 }
 

@@ -12,6 +12,10 @@ namespace tideload {
 // open), the default handler for web addresses and the local clock.
 class QtPlatform : public Platform {
   public:
+    // Pauses last `timeScale` times their length (positive; below 1 for
+    // tests, together with the window's timers).
+    explicit QtPlatform(double timeScale = 1.0) : timeScale_(timeScale) {}
+
     // Boxes are centred on `parent` once it is set; the plain boxes take the
     // application's title as their caption.
     void SetParentWindow(QWidget* parent) { parent_ = parent; }
@@ -32,6 +36,7 @@ class QtPlatform : public Platform {
 
     QPointer<QWidget> parent_;
     const TApplication* application_ = nullptr;
+    double timeScale_;
 };
 
 }  // namespace tideload

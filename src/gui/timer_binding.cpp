@@ -1,6 +1,9 @@
 #include "gui/timer_binding.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
+#include <limits>
 
 namespace tideload {
 
@@ -22,7 +25,7 @@ void TimerBinding::Bind(TTimer& timer) {
             application.HandleException(error);
         }
     });
-    timer.OnChanged = [raw](TTimer&) { Arm(*raw); };
+    timer.OnChanged = [this, raw](TTimer&) { Arm(*raw); };
     Arm(*raw);
     bound_.push_back(std::move(bound));
 }
@@ -36,9 +39,11 @@ const QTimer* TimerBinding::DriverOf(const TTimer& timer) const {
     return nullptr;
 }
 
-void TimerBinding::Arm(Bound& bound) {
+void TimerBinding::Arm(Bound& bound) const {
     if (bound.model->Enabled() && bound.model->Interval() > 0) {
-        bound.driver->start(bound.model->Interval());
+        // At least a millisecond: a scaled interval of 0 would spin the loop.
+        const long scaled = std::lround(bound.model->Interval() * timeScale_);
+        bound.driver->start(static_cast<int>(std::clamp(scaled, 1L, static_cast<long>(std::numeric_limits<int>::max()))));
     } else {
         bound.driver->stop();
     }

@@ -12,9 +12,12 @@ namespace tideload {
 // Drives TTimer models with QTimers: each model's Interval and Enabled arm
 // its QTimer, and each timeout runs the model's Tick. An exception that
 // escapes a handler is shown by the application and the timer goes on.
+// Every interval is multiplied by `timeScale` (positive; below 1 runs the
+// wizard faster, for tests).
 class TimerBinding {
   public:
-    explicit TimerBinding(TApplication& application) : application_(application) {}
+    explicit TimerBinding(TApplication& application, double timeScale = 1.0)
+        : application_(application), timeScale_(timeScale) {}
     ~TimerBinding();
     TimerBinding(const TimerBinding&) = delete;
     TimerBinding& operator=(const TimerBinding&) = delete;
@@ -23,6 +26,7 @@ class TimerBinding {
     void Bind(TTimer& timer);
     // The QTimer that drives `timer`; null when it is not bound.
     const QTimer* DriverOf(const TTimer& timer) const;
+    double TimeScale() const { return timeScale_; }
 
   private:
     struct Bound {
@@ -30,9 +34,10 @@ class TimerBinding {
         std::unique_ptr<QTimer> driver;
     };
 
-    static void Arm(Bound& bound);
+    void Arm(Bound& bound) const;
 
     TApplication& application_;
+    double timeScale_;
     std::vector<std::unique_ptr<Bound>> bound_;
 };
 

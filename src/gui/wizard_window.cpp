@@ -12,13 +12,13 @@
 
 namespace tideload {
 
-WizardWindow::WizardWindow(TForm1& form)
+WizardWindow::WizardWindow(TForm1& form, double timeScale)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       form_(form),
       renderer_(form.Application(), pictures_),
-      timers_(form.Application()),
+      timers_(form.Application(), timeScale),
       designedHeight_(form.Height()) {
     setWindowIcon(QIcon(DrawAppIcon(64)));
     QPalette colours = palette();

@@ -12,12 +12,13 @@ namespace tideload {
 // The Qt window of the wizard: shows every control of `form`, drives its
 // three timers, sends the close box to the form's close handler and ends
 // the Qt loop when the form has closed. The log panel below the visible
-// part can be shown with Ctrl+L or the window's context menu.
+// part can be shown with Ctrl+L or the window's context menu. The timers'
+// intervals are multiplied by `timeScale` (see TimerBinding).
 class WizardWindow : public QWidget {
   public:
     static constexpr int LogPanelHeight = 808;
 
-    explicit WizardWindow(TForm1& form);
+    explicit WizardWindow(TForm1& form, double timeScale = 1.0);
     ~WizardWindow() override;
 
     TForm1& Form() const { return form_; }
