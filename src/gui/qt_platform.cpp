@@ -59,7 +59,8 @@ void QtPlatform::OpenUrl(std::string_view url) {
 
 void QtPlatform::Pause(int milliseconds) {
     if (milliseconds > 0) {
-        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(milliseconds * timeScale_));
+        std::this_thread::sleep_for(
+            std::chrono::duration<double, std::milli>(milliseconds * timeScale_));
     }
 }
 

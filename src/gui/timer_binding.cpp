@@ -43,7 +43,8 @@ void TimerBinding::Arm(Bound& bound) const {
     if (bound.model->Enabled() && bound.model->Interval() > 0) {
         // At least a millisecond: a scaled interval of 0 would spin the loop.
         const long scaled = std::lround(bound.model->Interval() * timeScale_);
-        bound.driver->start(static_cast<int>(std::clamp(scaled, 1L, static_cast<long>(std::numeric_limits<int>::max()))));
+        bound.driver->start(static_cast<int>(
+            std::clamp(scaled, 1L, static_cast<long>(std::numeric_limits<int>::max()))));
     } else {
         bound.driver->stop();
     }

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "gui/hand_over_pump.h"
@@ -64,11 +65,15 @@ struct EditionCase {
     const char* screenshot;   // of the finished upgrade, below screenshots/
 };
 
+void PrintTo(const EditionCase& edition, std::ostream* out) {
+    *out << edition.legend;
+}
+
 const EditionCase kEditions[] = {
     {"firmware_edition", EditionFirmware, "App_700.SBIN", "App_702.SBIN", "V2.4.1",
      "upgrade-finished.png"},
-    {"bootloader_edition", EditionBootloader, "App_700_0.SBIN", "App_701_0.SBIN",
-     "B1.1.0, B1.2.0", "upgrade-finished-bootloader.png"},
+    {"bootloader_edition", EditionBootloader, "App_700_0.SBIN", "App_701_0.SBIN", "B1.1.0, B1.2.0",
+     "upgrade-finished-bootloader.png"},
 };
 
 QByteArray ReadAll(const QString& path) {
@@ -189,8 +194,8 @@ class FullUpgradeTest : public ::testing::TestWithParam<EditionCase> {
             if (!problem.isEmpty()) {
                 return problem;
             }
-            catalogue << QStringLiteral("Bin\\%1=%2").arg(QString::fromUtf8(image.file),
-                                                          QString::fromUtf8(image.version));
+            catalogue << QStringLiteral("Bin\\%1=%2")
+                             .arg(QString::fromUtf8(image.file), QString::fromUtf8(image.version));
         }
         return RunSbintool(catalogue);
     }
@@ -204,9 +209,10 @@ class FullUpgradeTest : public ::testing::TestWithParam<EditionCase> {
              QStringLiteral("--exit-after-upgrade"), QStringLiteral("--quiet"),
              QStringLiteral("--traffic-ms"), QStringLiteral("200")});
         return WaitFor([this] {
-            return QFileInfo::exists(PortLink()) ||
-                   device_.Process().state() == QProcess::NotRunning;
-        }) && QFileInfo::exists(PortLink());
+                   return QFileInfo::exists(PortLink()) ||
+                          device_.Process().state() == QProcess::NotRunning;
+               }) &&
+               QFileInfo::exists(PortLink());
     }
 
     // The window of the edition under test, on the Qt platform with the
@@ -255,8 +261,8 @@ class FullUpgradeTest : public ::testing::TestWithParam<EditionCase> {
     QString Transcript() {
         QString text = QStringLiteral("boxes:\n") + boxes_.Texts();
         if (window) {
-            text += QStringLiteral("status: ") + Shown<QLabel>(form->lblUpgradeStatus).text() +
-                    '\n';
+            text +=
+                QStringLiteral("status: ") + Shown<QLabel>(form->lblUpgradeStatus).text() + '\n';
         }
         text += QStringLiteral("tidesim (%1):\n%2").arg(device_.Ending(), device_.Output());
         return text;
@@ -273,8 +279,8 @@ class FullUpgradeTest : public ::testing::TestWithParam<EditionCase> {
         }
         if (got != sent) {
             return testing::AssertionFailure()
-                   << saved << " (" << got.size() << " bytes) differs from " << packageFile
-                   << " (" << sent.size() << " bytes)";
+                   << saved << " (" << got.size() << " bytes) differs from " << packageFile << " ("
+                   << sent.size() << " bytes)";
         }
         return testing::AssertionSuccess();
     }
