@@ -39,7 +39,6 @@ namespace {
 constexpr double kTimeScale = 0.05;
 // The whole run, from the package to the device's end.
 constexpr int kRunLimitMs = 60000;
-constexpr int kToolLimitMs = 20000;
 // 64 blocks of 256 bytes per image.
 constexpr const char* kFirmwareBytes = "16384";
 
@@ -119,11 +118,11 @@ class ChildGuard {
     QString output_;
 };
 
-// Runs sbintool to its end; the reason when it failed.
-QString RunSbintool(const QStringList& arguments) {
+// Runs sbintool to its end, at most `limitMs`; the reason when it failed.
+QString RunSbintool(const QStringList& arguments, int limitMs) {
     ChildGuard tool;
     tool.Process().start(QStringLiteral(TIDELOAD_SBINTOOL), arguments);
-    if (!tool.Process().waitForFinished(kToolLimitMs)) {
+    if (!tool.Process().waitForFinished(limitMs)) {
         return QStringLiteral("sbintool %1 did not end: %2")
             .arg(arguments.join(' '), tool.Process().errorString());
     }
@@ -174,6 +173,9 @@ class FullUpgradeTest : public ::testing::TestWithParam<EditionCase> {
     QString PortLink() const { return PathIn("device-port"); }
     QString Received() const { return PathIn("received"); }
 
+    // What is left of the run's time.
+    int LeftMs() const { return static_cast<int>(std::max<qint64>(deadline_.remainingTime(), 0)); }
+
     // Bin/ with the images and the catalogue, made by sbintool.
     QString MakePackage() {
         if (!folder_.isValid()) {
@@ -190,14 +192,15 @@ class FullUpgradeTest : public ::testing::TestWithParam<EditionCase> {
             const QString problem = RunSbintool(
                 {QStringLiteral("build"), QStringLiteral("--synthetic"),
                  QString::fromUtf8(kFirmwareBytes), QStringLiteral("--seed"),
-                 QString::fromUtf8(image.seed), QStringLiteral("-o"), folder_.filePath(file)});
+                 QString::fromUtf8(image.seed), QStringLiteral("-o"), folder_.filePath(file)},
+                LeftMs());
             if (!problem.isEmpty()) {
                 return problem;
             }
             catalogue << QStringLiteral("Bin\\%1=%2")
                              .arg(QString::fromUtf8(image.file), QString::fromUtf8(image.version));
         }
-        return RunSbintool(catalogue);
+        return RunSbintool(catalogue, LeftMs());
     }
 
     // Starts tidesim on a pseudo-terminal linked into the folder; true once
@@ -231,8 +234,7 @@ class FullUpgradeTest : public ::testing::TestWithParam<EditionCase> {
     // Runs the Qt loop until `condition` holds, a box has come up or the
     // run's time is up.
     bool WaitFor(const std::function<bool()>& condition) {
-        const int left = static_cast<int>(std::max<qint64>(deadline_.remainingTime(), 0));
-        static_cast<void>(QTest::qWaitFor([&] { return condition() || boxes_.Seen(); }, left));
+        static_cast<void>(QTest::qWaitFor([&] { return condition() || boxes_.Seen(); }, LeftMs()));
         return condition() && !boxes_.Seen();
     }
 
