@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QStyleFactory>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +74,9 @@ int main(int argc, char** argv) {
     using namespace tideload;
 
     QApplication qt(argc, argv);
+    // Qt takes the user's locale for the C library too; sentences are written
+    // with a decimal point whatever the desktop's language.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     const Options options = ReadOptions(qt);
 
