@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -138,9 +139,19 @@ int Run(const Options& options)
     loop.Add(form.TimerConnection);
     loop.OnException = [&application](const std::exception& error) { application.HandleException(error); };
     PortChangeMonitor monitor;
+    // A device change counts at the next Timer1 tick, so looking for one ten
+    // times a tick is enough; the loop steps once per received block, and a
+    // look each time would add a system call to every block.
+    const auto monitor_interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double, std::milli>(form.Timer1.Interval() * options.time_scale / 10.0));
+    auto next_monitor_look = std::chrono::steady_clock::now();
     loop.OnStep = [&] {
-        if (monitor.Fd() >= 0 && monitor.TakeChanges()) {
-            form.PortsChanged();
+        const auto now = std::chrono::steady_clock::now();
+        if (monitor.Fd() >= 0 && now >= next_monitor_look) {
+            next_monitor_look = now + monitor_interval;
+            if (monitor.TakeChanges()) {
+                form.PortsChanged();
+            }
         }
         progress.Update(form);
     };

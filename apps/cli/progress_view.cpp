@@ -24,7 +24,7 @@ void ProgressView::Break()
 void ProgressView::Update(const TForm1& form)
 {
     const int percent = std::clamp(form.ProgressBar2.Position(), 0, 100);
-    const std::string status = form.lblUpgradeStatus.Caption();
+    const std::string& status = form.lblUpgradeStatus.Caption();
     const bool transferring = form.Stage == StageTransfer && form.TransferActive != 0;
     const int block = transferring ? form.BlockNumber : 0;
 
@@ -40,7 +40,7 @@ void ProgressView::Update(const TForm1& form)
         part_start_ = Clock::now();
     }
 
-    const std::string part = form.lbl2ndAISUpgradeStatus.Caption();
+    const std::string& part = form.lbl2ndAISUpgradeStatus.Caption();
     const bool changed = status != last_status_ || percent / 10 != last_tenth_;
     const auto now = Clock::now();
     if (!changed && (!interactive_ || now - last_draw_ < std::chrono::milliseconds(100))) {
