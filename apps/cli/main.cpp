@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "progress_view.h"
@@ -76,6 +77,16 @@ void ExplainOpenFailure(const std::string& port)
     }
 }
 
+// One log line on the terminal, without the line end that some log lines
+// keep (the fixed request texts are logged as they are sent).
+void PrintTraceLine(char direction, std::string_view line)
+{
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        line.remove_suffix(1);
+    }
+    std::printf("%c %.*s\n", direction, static_cast<int>(line.size()), line.data());
+}
+
 bool AskToContinue()
 {
     std::printf("Do you want to continue? [y/N] ");
@@ -125,11 +136,11 @@ int Run(const Options& options)
     if (options.trace) {
         form.MemoRX.OnLineAdded = [&progress](TMemo&, const std::string& line) {
             progress.Break();
-            std::printf("< %s\n", line.c_str());
+            PrintTraceLine('<', line);
         };
         form.MemoTX.OnLineAdded = [&progress](TMemo&, const std::string& line) {
             progress.Break();
-            std::printf("> %s\n", line.c_str());
+            PrintTraceLine('>', line);
         };
     }
 
