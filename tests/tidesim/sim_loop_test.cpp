@@ -235,6 +235,23 @@ TEST_F(SimLoopTest, FullUpgradeOverAPseudoTerminal) {
     EXPECT_EQ(Saved("application.sbin"), application);
 }
 
+// With a reply latency the device's last answer is still on its way when the
+// upgrade is complete; the simulator must not end before it has left.
+TEST_F(SimLoopTest, DelayedLastReplyLeavesBeforeTheEnd) {
+    DeviceConfig config;
+    config.traffic.interval_ms = 0;
+    config.latency = 300ms;
+    LoopOptions options;
+    options.exit_after_upgrade = true;
+    RunningSimulator simulator(config, options, folder_);
+    Host host(simulator.Path());
+
+    const auto image = testing::TestImage(600, 41);
+    UpgradePart(host, 1, image);
+    UpgradePart(host, 2, image);
+    EXPECT_EQ(simulator.Join(5s), SimLoop::End::UpgradeComplete);
+}
+
 TEST_F(SimLoopTest, PacedLinkTakesAtLeastTheUartTime) {
     DeviceConfig config;
     config.traffic.interval_ms = 0;

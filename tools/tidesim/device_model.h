@@ -72,6 +72,8 @@ class DeviceModel {
 
     bool HangUpRequested() const { return hang_up_requested_; }
     bool UpgradeComplete() const { return upgrade_complete_; }
+    // Bytes still to leave, now or after the reply latency.
+    bool HasPendingReplies() const { return !transmit_.Empty() || !delayed_.Empty(); }
     Phase CurrentPhase() const { return phase_; }
 
   private:
