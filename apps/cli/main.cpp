@@ -171,10 +171,6 @@ int Run(const Options& options)
     form.SpeedButtonStart.Click();
     if (options.automatic) {
         form.RadioButtonConnectionModeAuto.Click();
-        // The window rebuilds its port lists two ticks after it opens. A scan
-        // started before that would see the port it has just opened drop out
-        // of the available ones, and with one port report them all occupied.
-        loop.RunUntil([&] { return form.PortRefreshPending == 0; }, stop_requested);
     } else if (!form.cbxComPort.UserType(options.port)) {
         std::fprintf(stderr, "tideload-cli: port name too long: %s\n", options.port.c_str());
         return 2;

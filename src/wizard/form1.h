@@ -191,6 +191,7 @@ class TForm1 : public TForm, public WizardState, public EngineHost {
     // ----- port discovery and automatic detection
     void EnumeratePresentPorts();
     void EnumerateAvailablePorts();
+    void KeepHeldPortAvailable();
     void FillPortCombo();
     void AutoDetectStep();
     void OpenPortAt(TBaudRate rate, const PortName& port);

@@ -159,6 +159,24 @@ TEST_F(PortDetectionTest, AutoModeFindsTheDeviceThatIdentifies) {
     EXPECT_EQ(form->Port().DeviceName(), device.Path());
 }
 
+// The exclusive-open test fails for the port the window itself holds; a
+// list rebuilt in the middle of a scan must still count it, or a single
+// device that is slow to answer is reported as occupied.
+TEST_F(PortDetectionTest, RefreshDuringTheScanKeepsThePortBeingTried) {
+    ports.present = {device.Path()};
+    ports.available = ports.present;
+    StartAuto();
+    ASSERT_TRUE(form->Port().Connected());
+    ports.available.clear();  // what the check now finds: the port is ours
+    form->PortsChanged();
+    Tick(3);
+    EXPECT_EQ(form->AvailablePortCount, 1);
+    EXPECT_TRUE(platform.BoxTexts().empty());
+    DeviceSays("[END OF STATIC DATA]\r\n");
+    Tick(2);
+    EXPECT_EQ(form->Stage, StageReadInfo);
+}
+
 TEST_F(PortDetectionTest, ManyPortsLengthenTheAutomaticLimit) {
     std::vector<std::unique_ptr<PseudoDevice>> devices;
     ports.present.clear();
