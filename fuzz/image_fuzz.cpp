@@ -28,7 +28,8 @@ using tideload::WizardState;
 class ProgramFolder {
   public:
     ProgramFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tideload-fuzz-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tideload-fuzz-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             std::perror("mkdtemp");
             std::abort();
@@ -49,7 +50,8 @@ class ProgramFolder {
 
     void Write(const char* relative, const void* bytes, std::size_t size) const {
         std::FILE* file = std::fopen((path_ / relative).c_str(), "wb");
-        if (file == nullptr || std::fwrite(bytes, 1, size, file) != size || std::fclose(file) != 0) {
+        if (file == nullptr || std::fwrite(bytes, 1, size, file) != size ||
+            std::fclose(file) != 0) {
             std::perror(relative);
             std::abort();
         }
@@ -95,8 +97,9 @@ class EngineRun {
 
     void AcceptDevice() {
         for (int reading = 0; reading < 2; ++reading) {
-            for (const char* line : {"[STATIC DATA]\r\n", "Firmware V1.0\r\n", "S/N:(AB123)\r\n", "[ClassA]=1\r\n",
-                                     "[MKD]Language=1,2,3,6\r\n", "[DEVICE DATA END]\r\n"}) {
+            for (const char* line :
+                 {"[STATIC DATA]\r\n", "Firmware V1.0\r\n", "S/N:(AB123)\r\n", "[ClassA]=1\r\n",
+                  "[MKD]Language=1,2,3,6\r\n", "[DEVICE DATA END]\r\n"}) {
                 Feed(line);
             }
         }

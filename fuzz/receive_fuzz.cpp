@@ -107,7 +107,8 @@ class DeviceEnd {
 class ProgramFolder {
   public:
     ProgramFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tideload-fuzz-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tideload-fuzz-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             Fail("mkdtemp");
         }
@@ -115,7 +116,8 @@ class ProgramFolder {
         std::filesystem::create_directories(path_ / "Bin");
         std::string error;
         for (int number = 700; number <= 704; ++number) {
-            const auto image = BuildImage(SyntheticFirmware(600, static_cast<std::uint32_t>(number)));
+            const auto image =
+                BuildImage(SyntheticFirmware(600, static_cast<std::uint32_t>(number)));
             for (const char* suffix : {"", "_0"}) {
                 const auto name = "Bin/App_" + std::to_string(number) + suffix + ".SBIN";
                 if (!WriteWholeFile((path_ / name).string(), image, error)) {
@@ -123,10 +125,12 @@ class ProgramFolder {
                 }
             }
         }
-        const std::string catalogue = "Bin\\App_700.SBIN,K-2.0\nBin\\App_703.SBIN,V2.4.1\n"
-                                      "Bin\\App_700_0.SBIN,KB-2.0\nBin\\App_703_0.SBIN,B2.4.1\n";
+        const std::string catalogue =
+            "Bin\\App_700.SBIN,K-2.0\nBin\\App_703.SBIN,V2.4.1\n"
+            "Bin\\App_700_0.SBIN,KB-2.0\nBin\\App_703_0.SBIN,B2.4.1\n";
         if (!WriteWholeFile((path_ / "Bin/Firmware.csv").string(),
-                            std::span(reinterpret_cast<const std::uint8_t*>(catalogue.data()), catalogue.size()),
+                            std::span(reinterpret_cast<const std::uint8_t*>(catalogue.data()),
+                                      catalogue.size()),
                             error)) {
             Fail(error.c_str());
         }
@@ -191,8 +195,9 @@ std::string DeviceDbg(int code, int value) {
 }
 
 std::string IdentityBlock(bool classOne) {
-    return std::string("[STATIC DATA]\r\nFirmware V1.0\r\nKERNEL BOOTLOADER VERSION=K1.0*\r\n"
-                       "DISPLAY BOOTLOADER VERSION=D1.0*\r\nS/N:(AB123)\r\n[ClassA]=") +
+    return std::string(
+               "[STATIC DATA]\r\nFirmware V1.0\r\nKERNEL BOOTLOADER VERSION=K1.0*\r\n"
+               "DISPLAY BOOTLOADER VERSION=D1.0*\r\nS/N:(AB123)\r\n[ClassA]=") +
            (classOne ? "1" : "0") + "\r\n[MKD]Language=1,2,3,6\r\n[DEVICE DATA END]\r\n";
 }
 
@@ -319,8 +324,9 @@ void Lead(Session& session, int level, std::uint8_t stage, bool classOne) {
         session.Say(IdentityBlock(classOne), kLeadDelivery);
     }
     if (level >= 4) {
-        session.Say(IdentityBlock(classOne) + IdentityBlock(classOne) + Sentence("GPTXT,01,01,02,any line"),
-                    kLeadDelivery);
+        session.Say(
+            IdentityBlock(classOne) + IdentityBlock(classOne) + Sentence("GPTXT,01,01,02,any line"),
+            kLeadDelivery);
     }
     if (level >= 5) {
         // The page offers Yes once it has been filled, a few ticks later.
@@ -339,7 +345,8 @@ void Lead(Session& session, int level, std::uint8_t stage, bool classOne) {
         script += DeviceDbg(104, -8888);
     }
     if (level >= 9) {
-        script += DeviceDbg(107, 2) + Sentence("GPTXT,01,01,02,next line") + Sentence("GPTXT,01,01,02,one more");
+        script += DeviceDbg(107, 2) + Sentence("GPTXT,01,01,02,next line") +
+                  Sentence("GPTXT,01,01,02,one more");
     }
     session.Say(script, kLeadDelivery);
 }
@@ -397,7 +404,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Lead(session, level, data[1], classOne);
     if (!Arrived(session.Form(), level)) {
-        std::fprintf(stderr, "the lead to level %d ended in stage %d\n", level, session.Form().Stage);
+        std::fprintf(stderr, "the lead to level %d ended in stage %d\n", level,
+                     session.Form().Stage);
         std::abort();
     }
     session.TicksWhileBoxOpen(data[1] >> 4);

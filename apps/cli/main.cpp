@@ -31,7 +31,9 @@ namespace {
 
 volatile std::sig_atomic_t stop_requested = 0;
 
-void RequestStop(int) { stop_requested = 1; }
+void RequestStop(int) {
+    stop_requested = 1;
+}
 
 struct Options {
     std::string port;
@@ -47,8 +49,7 @@ struct Options {
 
 // The reason behind "Serial port open error!", in the system's words, with
 // the usual cure.
-void ExplainOpenFailure(const std::string& port)
-{
+void ExplainOpenFailure(const std::string& port) {
     const std::string path = DevicePath(port);
     PosixPort probe;
     const int error = probe.Open(path);
@@ -57,38 +58,40 @@ void ExplainOpenFailure(const std::string& port)
     }
     std::printf("open %s: %s\n", path.c_str(), std::strerror(error));
     switch (error) {
-    case EACCES:
-        std::printf("hint: add yourself to the dialout group (sudo usermod -aG dialout $USER) and log in again\n");
-        break;
-    case EBUSY:
-        std::printf("hint: another program holds the port; close it and try again\n");
-        break;
-    case ENOENT:
-    case ENXIO:
-    case ENODEV:
-        std::printf("hint: no such device now; a USB adapter that vanishes right after plugging in is often "
-                    "taken by brltty or ModemManager\n");
-        break;
-    case ENOTTY:
-        std::printf("hint: that file is not a serial port\n");
-        break;
-    default:
-        break;
+        case EACCES:
+            std::printf(
+                "hint: add yourself to the dialout group (sudo usermod -aG dialout $USER) and log "
+                "in again\n");
+            break;
+        case EBUSY:
+            std::printf("hint: another program holds the port; close it and try again\n");
+            break;
+        case ENOENT:
+        case ENXIO:
+        case ENODEV:
+            std::printf(
+                "hint: no such device now; a USB adapter that vanishes right after plugging in is "
+                "often "
+                "taken by brltty or ModemManager\n");
+            break;
+        case ENOTTY:
+            std::printf("hint: that file is not a serial port\n");
+            break;
+        default:
+            break;
     }
 }
 
 // One log line on the terminal, without the line end that some log lines
 // keep (the fixed request texts are logged as they are sent).
-void PrintTraceLine(char direction, std::string_view line)
-{
+void PrintTraceLine(char direction, std::string_view line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
         line.remove_suffix(1);
     }
     std::printf("%c %.*s\n", direction, static_cast<int>(line.size()), line.data());
 }
 
-bool AskToContinue()
-{
+bool AskToContinue() {
     std::printf("Do you want to continue? [y/N] ");
     std::fflush(stdout);
     char answer[16] = {};
@@ -98,10 +101,11 @@ bool AskToContinue()
     return answer[0] == 'y' || answer[0] == 'Y';
 }
 
-bool Failed(const TForm1& form) { return form.Stage == StageIdle && form.ConnectionActive == 0; }
+bool Failed(const TForm1& form) {
+    return form.Stage == StageIdle && form.ConnectionActive == 0;
+}
 
-int Run(const Options& options)
-{
+int Run(const Options& options) {
     const bool interactive = isatty(STDOUT_FILENO) != 0;
     TerminalPlatform platform(stdout, options.time_scale);
     TApplication application(platform);
@@ -113,7 +117,8 @@ int Run(const Options& options)
     }
     TForm1 form(application, options.bootloader ? EditionBootloader : EditionFirmware, *discovery);
     if (!options.firmware_dir.empty()) {
-        form.ProgramFolder = std::filesystem::absolute(options.firmware_dir).lexically_normal().string();
+        form.ProgramFolder =
+            std::filesystem::absolute(options.firmware_dir).lexically_normal().string();
         if (!form.ProgramFolder.ends_with('/')) {
             form.ProgramFolder += '/';
         }
@@ -148,13 +153,16 @@ int Run(const Options& options)
     loop.Add(form.Timer1);
     loop.Add(form.TimerUpgrade);
     loop.Add(form.TimerConnection);
-    loop.OnException = [&application](const std::exception& error) { application.HandleException(error); };
+    loop.OnException = [&application](const std::exception& error) {
+        application.HandleException(error);
+    };
     PortChangeMonitor monitor;
     // A device change counts at the next Timer1 tick, so looking for one ten
     // times a tick is enough; the loop steps once per received block, and a
     // look each time would add a system call to every block.
     const auto monitor_interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double, std::milli>(form.Timer1.Interval() * options.time_scale / 10.0));
+        std::chrono::duration<double, std::milli>(form.Timer1.Interval() * options.time_scale /
+                                                  10.0));
     auto next_monitor_look = std::chrono::steady_clock::now();
     loop.OnStep = [&] {
         const auto now = std::chrono::steady_clock::now();
@@ -185,7 +193,8 @@ int Run(const Options& options)
         progress.Break();
         std::printf("Original Firmware Version: %s\n", form.CurrentVersion);
         std::printf("New Firmware Version:      %s\n", form.NewVersion);
-        std::printf("Serial Number:             %s\n", form.LabelFrmUpgSerialNumber1.Caption().c_str());
+        std::printf("Serial Number:             %s\n",
+                    form.LabelFrmUpgSerialNumber1.Caption().c_str());
         bool go = options.yes;
         if (!options.yes && !options.no) {
             go = AskToContinue();
@@ -210,7 +219,8 @@ int Run(const Options& options)
     }
     if (stop_requested != 0) {
         std::printf("tideload-cli: interrupted\n");
-    } else if (!options.automatic && platform.LastBoxText().starts_with("Serial port open error!")) {
+    } else if (!options.automatic &&
+               platform.LastBoxText().starts_with("Serial port open error!")) {
         ExplainOpenFailure(options.port);
     }
     if (form.Comm && form.Comm->Connected()) {
@@ -222,22 +232,28 @@ int Run(const Options& options)
 }  // namespace
 }  // namespace tideload
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     using tideload::Options;
     Options options;
-    CLI::App app{"tideload-cli: upgrade the firmware of an AIS transponder over a serial port, without a window"};
-    auto* port = app.add_option("--port", options.port, "serial port: a device name (ttyUSB0) or a path");
-    auto* automatic = app.add_flag("--auto", options.automatic, "find the transponder's port automatically");
-    auto* auto_ports = app.add_option("--auto-ports", options.auto_ports,
-                                      "testing aid: search only these ports (comma separated names or paths)")
-                           ->delimiter(',');
+    CLI::App app{
+        "tideload-cli: upgrade the firmware of an AIS transponder over a serial port, without a "
+        "window"};
+    auto* port =
+        app.add_option("--port", options.port, "serial port: a device name (ttyUSB0) or a path");
+    auto* automatic =
+        app.add_flag("--auto", options.automatic, "find the transponder's port automatically");
+    auto* auto_ports =
+        app.add_option("--auto-ports", options.auto_ports,
+                       "testing aid: search only these ports (comma separated names or paths)")
+            ->delimiter(',');
     app.add_flag("--bootloader", options.bootloader, "bootloader edition (the tideboot wizard)");
     auto* yes = app.add_flag("--yes", options.yes, "answer Yes on the version page");
     auto* no = app.add_flag("--no", options.no, "answer No on the version page");
-    app.add_option("--firmware-dir", options.firmware_dir, "folder that holds Bin/ (default: the program's folder)")
+    app.add_option("--firmware-dir", options.firmware_dir,
+                   "folder that holds Bin/ (default: the program's folder)")
         ->check(CLI::ExistingDirectory);
-    app.add_option("--time-scale", options.time_scale, "multiplies every timer interval and pause (testing aid)")
+    app.add_option("--time-scale", options.time_scale,
+                   "multiplies every timer interval and pause (testing aid)")
         ->check(CLI::PositiveNumber);
     app.add_flag("--trace", options.trace, "show every line received (<) and sent (>)");
     yes->excludes(no);
@@ -253,7 +269,7 @@ int main(int argc, char** argv)
     }
     options.automatic = options.automatic || !options.auto_ports.empty();
 
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = tideload::RequestStop;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);

@@ -13,16 +13,14 @@ constexpr int ImageBlockBytes = 263;
 
 }  // namespace
 
-void ProgressView::Break()
-{
+void ProgressView::Break() {
     if (line_open_) {
         std::fputc('\n', out_);
         line_open_ = false;
     }
 }
 
-void ProgressView::Update(const TForm1& form)
-{
+void ProgressView::Update(const TForm1& form) {
     const int percent = std::clamp(form.ProgressBar2.Position(), 0, 100);
     const std::string& status = form.lblUpgradeStatus.Caption();
     const bool transferring = form.Stage == StageTransfer && form.TransferActive != 0;
@@ -62,11 +60,11 @@ void ProgressView::Update(const TForm1& form)
         const double bytes = static_cast<double>(block) * ImageBlockBytes;
         const double rate = seconds > 0.0 ? blocks * ImageBlockBytes / seconds : 0.0;
         const double left = rate > 0.0 ? (form.BlockTotal - block) * ImageBlockBytes / rate : 0.0;
-        std::snprintf(detail, sizeof detail, "  %d/%d  %.1f KiB  %.1f KiB/s  %d s left", block, form.BlockTotal,
-                      bytes / 1024.0, rate / 1024.0, static_cast<int>(left + 0.5));
+        std::snprintf(detail, sizeof detail, "  %d/%d  %.1f KiB  %.1f KiB/s  %d s left", block,
+                      form.BlockTotal, bytes / 1024.0, rate / 1024.0, static_cast<int>(left + 0.5));
     }
-    std::fprintf(out_, "%s[%s] %3d%%  %s%s%s%s", interactive_ ? "\r\033[K" : "", bar, percent, part.c_str(),
-                 part.empty() ? "" : "  ", status.c_str(), detail);
+    std::fprintf(out_, "%s[%s] %3d%%  %s%s%s%s", interactive_ ? "\r\033[K" : "", bar, percent,
+                 part.c_str(), part.empty() ? "" : "  ", status.c_str(), detail);
     if (interactive_) {
         line_open_ = true;
     } else {

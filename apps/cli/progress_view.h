@@ -14,14 +14,14 @@ class TForm1;
 // place; into a file or pipe a line is written when the status changes or
 // the percentage passes another tenth.
 class ProgressView {
-public:
+  public:
     ProgressView(std::FILE* out, bool interactive) : out_(out), interactive_(interactive) {}
 
     void Update(const TForm1& form);
     // Ends a line drawn in place, before other output.
     void Break();
 
-private:
+  private:
     using Clock = std::chrono::steady_clock;
 
     std::FILE* out_;

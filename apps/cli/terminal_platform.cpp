@@ -5,8 +5,7 @@
 
 namespace tideload {
 
-void TerminalPlatform::Print(std::string_view caption, std::string_view text)
-{
+void TerminalPlatform::Print(std::string_view caption, std::string_view text) {
     if (before_ != nullptr) {
         before_(before_context_);
     }
@@ -16,9 +15,8 @@ void TerminalPlatform::Print(std::string_view caption, std::string_view text)
     std::fflush(out_);
 }
 
-TModalResult TerminalPlatform::MessageBox(std::string_view text, std::string_view caption, TMsgButtons buttons,
-                                          TMsgIcon icon)
-{
+TModalResult TerminalPlatform::MessageBox(std::string_view text, std::string_view caption,
+                                          TMsgButtons buttons, TMsgIcon icon) {
     Print(caption, text);
     if (icon == TMsgIcon::Error && buttons == TMsgButtons::Ok) {
         ++error_boxes_;
@@ -27,25 +25,25 @@ TModalResult TerminalPlatform::MessageBox(std::string_view text, std::string_vie
     return TModalResult::Ok;
 }
 
-void TerminalPlatform::ShowMessage(std::string_view text)
-{
+void TerminalPlatform::ShowMessage(std::string_view text) {
     Print("Message", text);
     ++error_boxes_;
     last_text_ = text;
 }
 
-void TerminalPlatform::ShowException(std::string_view message)
-{
+void TerminalPlatform::ShowException(std::string_view message) {
     Print("Exception", message);
     ++error_boxes_;
     last_text_ = message;
 }
 
-void TerminalPlatform::OpenUrl(std::string_view url) { Print("Web", url); }
+void TerminalPlatform::OpenUrl(std::string_view url) {
+    Print("Web", url);
+}
 
-void TerminalPlatform::Pause(int milliseconds)
-{
-    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(milliseconds * time_scale_));
+void TerminalPlatform::Pause(int milliseconds) {
+    std::this_thread::sleep_for(
+        std::chrono::duration<double, std::milli>(milliseconds * time_scale_));
 }
 
 }  // namespace tideload

@@ -12,7 +12,7 @@ namespace tideload {
 // printed with its caption; boxes that ask (the exit question) are answered
 // with OK. Pauses are stretched or shrunk by the time scale.
 class TerminalPlatform : public Platform {
-public:
+  public:
     TerminalPlatform(std::FILE* out, double time_scale) : out_(out), time_scale_(time_scale) {}
 
     TModalResult MessageBox(std::string_view text, std::string_view caption, TMsgButtons buttons,
@@ -28,13 +28,12 @@ public:
     const std::string& LastBoxText() const { return last_text_; }
 
     // Called before a box is printed, so that a progress line can end first.
-    void SetBeforeOutput(void (*before)(void*), void* context)
-    {
+    void SetBeforeOutput(void (*before)(void*), void* context) {
         before_ = before;
         before_context_ = context;
     }
 
-private:
+  private:
     void Print(std::string_view caption, std::string_view text);
 
     std::FILE* out_;

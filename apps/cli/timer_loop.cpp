@@ -12,21 +12,18 @@ constexpr auto MaxWait = std::chrono::milliseconds(50);
 
 }  // namespace
 
-TimerLoop::Clock::duration TimerLoop::Period(const TTimer& timer) const
-{
+TimerLoop::Clock::duration TimerLoop::Period(const TTimer& timer) const {
     const auto period = std::chrono::duration<double, std::milli>(timer.Interval() * time_scale_);
     return std::max<Clock::duration>(std::chrono::duration_cast<Clock::duration>(period),
                                      std::chrono::microseconds(100));
 }
 
-void TimerLoop::Add(TTimer& timer)
-{
+void TimerLoop::Add(TTimer& timer) {
     entries_.push_back({&timer, Clock::now() + Period(timer)});
     timer.OnChanged = [this](TTimer& changed) { Rearm(changed); };
 }
 
-void TimerLoop::Rearm(TTimer& timer)
-{
+void TimerLoop::Rearm(TTimer& timer) {
     for (Entry& entry : entries_) {
         if (entry.timer == &timer) {
             entry.due = Clock::now() + Period(timer);
@@ -35,8 +32,7 @@ void TimerLoop::Rearm(TTimer& timer)
 }
 
 template <typename Step>
-void TimerLoop::Guarded(Step&& step)
-{
+void TimerLoop::Guarded(Step&& step) {
     try {
         step();
     } catch (const std::exception& error) {
@@ -47,8 +43,8 @@ void TimerLoop::Guarded(Step&& step)
     }
 }
 
-void TimerLoop::RunUntil(const std::function<bool()>& done, const volatile std::sig_atomic_t& stop)
-{
+void TimerLoop::RunUntil(const std::function<bool()>& done,
+                         const volatile std::sig_atomic_t& stop) {
     while (!done() && stop == 0) {
         auto next = Clock::now() + MaxWait;
         for (const Entry& entry : entries_) {
@@ -56,7 +52,8 @@ void TimerLoop::RunUntil(const std::function<bool()>& done, const volatile std::
                 next = std::min(next, entry.due);
             }
         }
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now());
+        const auto wait =
+            std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now());
         Guarded([&] { CheckSynchronize(std::max(wait, std::chrono::milliseconds(0))); });
         if (OnStep) {
             OnStep();

@@ -15,7 +15,7 @@ namespace tideload {
 // monotonic clock. Like a window system's timers, a timer that fell behind
 // (during a pause) ticks once and is not made to catch up.
 class TimerLoop {
-public:
+  public:
     explicit TimerLoop(double time_scale) : time_scale_(time_scale) {}
 
     // The loop rearms the timer whenever its interval or enabled state change.
@@ -30,7 +30,7 @@ public:
     // message loop does after showing it.
     std::function<void(const std::exception&)> OnException;
 
-private:
+  private:
     // Runs `step`, handing an escaping exception to OnException.
     template <typename Step>
     void Guarded(Step&& step);

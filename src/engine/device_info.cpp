@@ -81,7 +81,8 @@ void ClearDeviceRecord(DeviceRecord& record) {
 }
 
 void ParseDeviceLine(const char* line, DeviceRecord& record, std::uint8_t bootloaderEdition) {
-    if (const char* firmware = std::strstr(line, kFirmwareKey); firmware != nullptr && bootloaderEdition == 0) {
+    if (const char* firmware = std::strstr(line, kFirmwareKey);
+        firmware != nullptr && bootloaderEdition == 0) {
         // The word and one separating character are skipped; a line that ends
         // sooner gives the empty text.
         const char* version = CharacterAt(firmware, sizeof kFirmwareKey);
@@ -97,9 +98,10 @@ void ParseDeviceLine(const char* line, DeviceRecord& record, std::uint8_t bootlo
         for (int i = 0; i < 4; ++i) {
             // A missing character reads as 0xFF, which no language rule uses.
             const char* digit = CharacterAt(digits, static_cast<std::size_t>(2 * i));
-            record.language[i] = digit == nullptr
-                                     ? 0xFF
-                                     : static_cast<std::uint8_t>(static_cast<unsigned char>(*digit) - '0');
+            record.language[i] =
+                digit == nullptr
+                    ? 0xFF
+                    : static_cast<std::uint8_t>(static_cast<unsigned char>(*digit) - '0');
         }
     }
     if (bootloaderEdition != 0) {

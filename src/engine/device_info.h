@@ -19,12 +19,12 @@ struct DeviceRecord {
 // the line that ends it. Each block is written from slot 0 on; later slots keep
 // what earlier, longer blocks left there, and every slot is parsed.
 class DeviceLineCollector {
-public:
+  public:
     static constexpr int kSlotCount = 300;
     static constexpr int kSlotSize = 200;
 
     enum Result : int {
-        Overflow = -1,   // 300 lines: the block is dropped
+        Overflow = -1,  // 300 lines: the block is dropped
         Ignored = 0,
         Started = 1,
         Stored = 2,
@@ -38,7 +38,7 @@ public:
     int Count() const { return count_; }
     const char* Slot(int index) const { return lines_[index]; }
 
-private:
+  private:
     void Store(const char* line);
 
     char lines_[kSlotCount][kSlotSize] = {};
@@ -54,10 +54,10 @@ bool SameDevice(const DeviceRecord& first, const DeviceRecord& second);
 // Gathers the kernel and display bootloader version lines into one text
 // "kernel, display" of at most capacity - 1 characters.
 class BootloaderVersionGatherer {
-public:
+  public:
     void Consume(const char* line, char* versions, int capacity);
 
-private:
+  private:
     int lineState_ = 0;  // 1 after a kernel line, 2 after the display line was appended
 };
 

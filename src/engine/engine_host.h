@@ -11,7 +11,7 @@ using Colour = std::uint32_t;
 // What the upgrade engine asks of the main window. The window implements it;
 // engine tests implement it with a recorder. Texts are the controls' captions.
 class EngineHost {
-public:
+  public:
     virtual ~EngineHost() = default;
 
     // The wizard's one way of writing to the port; true when bytes left.
@@ -33,15 +33,15 @@ public:
     // RadioButtonConnectionModeAuto is checked.
     virtual bool AutoModeSelected() const = 0;
 
-    virtual void SetUpgradeStatus(std::string_view text) = 0;        // lblUpgradeStatus
-    virtual void SetUpgradeStatusColour(Colour colour) = 0;          // lblUpgradeStatus font
-    virtual void SetPartStatus(std::string_view text) = 0;           // lbl2ndAISUpgradeStatus
-    virtual void SetBlockCount(std::string_view text) = 0;           // LabelDebugFrmUpg
-    virtual void SetSerialNumber(std::string_view text) = 0;         // LabelFrmUpgSerialNumber1
+    virtual void SetUpgradeStatus(std::string_view text) = 0;  // lblUpgradeStatus
+    virtual void SetUpgradeStatusColour(Colour colour) = 0;    // lblUpgradeStatus font
+    virtual void SetPartStatus(std::string_view text) = 0;     // lbl2ndAISUpgradeStatus
+    virtual void SetBlockCount(std::string_view text) = 0;     // LabelDebugFrmUpg
+    virtual void SetSerialNumber(std::string_view text) = 0;   // LabelFrmUpgSerialNumber1
     // StaticTextFrmUpgMessage1 (index 1) and StaticTextFrmUpgMessage2 (index 2).
     virtual void SetUpgradeMessage(int index, std::string_view text) = 0;
     virtual void SetUpgradeMessageColour(int index, Colour colour) = 0;
-    virtual void EnableFinish() = 0;                                  // SpeedButtonFrmUpgFinish
+    virtual void EnableFinish() = 0;  // SpeedButtonFrmUpgFinish
 };
 
 }  // namespace tideload

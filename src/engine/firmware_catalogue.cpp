@@ -63,7 +63,8 @@ int ChooseImageFiles(DeviceRecord& record, std::uint8_t bootloaderEdition) {
     }
     record.imagesChosen = 1;
     std::snprintf(record.kernelImage, sizeof record.kernelImage,
-                  bootloaderEdition == 0 ? "Bin\\App_%d.SBIN" : "Bin\\App_%d_0.SBIN", kKernelImageNumber);
+                  bootloaderEdition == 0 ? "Bin\\App_%d.SBIN" : "Bin\\App_%d_0.SBIN",
+                  kKernelImageNumber);
     return kKernelImageNumber;
 }
 

@@ -72,7 +72,8 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
     return true;
 }
 
-bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error) {
+bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                    std::string& error) {
     UniqueFile file(std::fopen(path.c_str(), "wb"));
     if (!file.IsOpen()) {
         error = Describe("open", path);

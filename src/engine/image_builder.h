@@ -19,7 +19,8 @@ std::vector<std::uint8_t> SyntheticFirmware(std::size_t size, std::uint32_t seed
 
 // Reads or writes a whole file; on failure error names the operation and path.
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
-bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error);
+bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                    std::string& error);
 
 // The catalogue form of an image name: "Bin/App_702.SBIN" and "App_702.SBIN"
 // both become "Bin\App_702.SBIN".

@@ -55,7 +55,8 @@ ImageCheck CheckImage(std::FILE* file) {
         if (length > kBlockDataCapacity) {
             result.failedBlock = result.blockCount;
             std::snprintf(result.status, sizeof result.status,
-                          "Invalid BIN file! (Incorrect data length in block %d)", result.blockCount);
+                          "Invalid BIN file! (Incorrect data length in block %d)",
+                          result.blockCount);
             return result;
         }
         if (BlockCheckByte(block, length) != block[kBlockCheckOffset]) {

@@ -28,9 +28,9 @@ std::uint8_t BlockCheckByte(const std::uint8_t* block, int length);
 // status line when valid is false.
 struct ImageCheck {
     bool valid = false;
-    int blockCount = 0;          // blocks read, the end block included
-    std::uint32_t byteSum = 0;   // sum of all data bytes, wrapping at 2^32
-    int failedBlock = 0;         // 1-based number of the refused block, 0 when none
+    int blockCount = 0;         // blocks read, the end block included
+    std::uint32_t byteSum = 0;  // sum of all data bytes, wrapping at 2^32
+    int failedBlock = 0;        // 1-based number of the refused block, 0 when none
     char status[80] = {};
 };
 

@@ -115,10 +115,11 @@ int UpgradeEngine::OpenImagesForPart() {
     const DeviceRecord& first = records_[0];
     if (state_.DevicePartCode == kKernelPart) {
         CloseImage();
-        imageFile_ = UniqueFile(std::fopen(ImagePath(state_.ProgramFolder, first.kernelImage).c_str(), "rb"));
+        imageFile_ = UniqueFile(
+            std::fopen(ImagePath(state_.ProgramFolder, first.kernelImage).c_str(), "rb"));
         // The application image is opened only to prove that the whole upgrade can be done.
-        secondImageFile_ =
-            UniqueFile(std::fopen(ImagePath(state_.ProgramFolder, first.applicationImage).c_str(), "rb"));
+        secondImageFile_ = UniqueFile(
+            std::fopen(ImagePath(state_.ProgramFolder, first.applicationImage).c_str(), "rb"));
         const bool bothOpen = imageFile_.IsOpen() && secondImageFile_.IsOpen();
         secondImageFile_.Close();
         if (!bothOpen) {
@@ -131,8 +132,8 @@ int UpgradeEngine::OpenImagesForPart() {
     }
     if (state_.DevicePartCode == kApplicationPart) {
         CloseImage();
-        imageFile_ =
-            UniqueFile(std::fopen(ImagePath(state_.ProgramFolder, first.applicationImage).c_str(), "rb"));
+        imageFile_ = UniqueFile(
+            std::fopen(ImagePath(state_.ProgramFolder, first.applicationImage).c_str(), "rb"));
         if (!imageFile_.IsOpen()) {
             RefuseMissingFirmware();
             return kPrepareFailed;
@@ -235,12 +236,14 @@ void UpgradeEngine::SendBlockInHand() {
     }
     const long position = std::ftell(imageFile_.get());
     const std::int64_t percent =
-        state_.ImageFileSize > 0 ? static_cast<std::int64_t>(position) * 100 / state_.ImageFileSize : 0;
+        state_.ImageFileSize > 0 ? static_cast<std::int64_t>(position) * 100 / state_.ImageFileSize
+                                 : 0;
     host_.SetProgress(static_cast<int>(percent));
     host_.SetUpgradeStatus("Upgrading ...");
     std::snprintf(text, sizeof text, "%d/%d", state_.BlockNumber, state_.BlockTotal);
     host_.SetBlockCount(text);
-    host_.SetPartStatus(state_.UpgradePart == kApplicationPart ? "Upgrade AIS Application" : "Upgrade AIS Kernel");
+    host_.SetPartStatus(state_.UpgradePart == kApplicationPart ? "Upgrade AIS Application"
+                                                               : "Upgrade AIS Kernel");
 }
 
 void UpgradeEngine::EndPhase() {
@@ -250,7 +253,8 @@ void UpgradeEngine::EndPhase() {
         state_.DeviceStatusCode = kWaiting;
         ProprietaryBlock& block = sentences_.store.proprietary;
         block.tpsCode = kByteSumCode;
-        std::snprintf(block.tpsText, sizeof block.tpsText, "%08X", static_cast<unsigned>(state_.ImageByteSum));
+        std::snprintf(block.tpsText, sizeof block.tpsText, "%08X",
+                      static_cast<unsigned>(state_.ImageByteSum));
         if (!SendSentence("TPS")) {
             state_.Stage = StageIdle;
             state_.DeviceInfoReady = 0;

@@ -7,7 +7,7 @@ namespace tideload {
 
 // Owns one stdio stream; move-only so that a stream is closed exactly once.
 class UniqueFile {
-public:
+  public:
     UniqueFile() = default;
     explicit UniqueFile(std::FILE* file) : file_(file) {}
     ~UniqueFile() { Close(); }
@@ -33,7 +33,7 @@ public:
         }
     }
 
-private:
+  private:
     std::FILE* file_ = nullptr;
 };
 

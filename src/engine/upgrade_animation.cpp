@@ -61,7 +61,8 @@ void UpgradeEngine::AnimateUpgradeMessages(int finish) {
         } else if (animationTicks_ == 0) {
             host_.SetUpgradeStatusColour(kBlack);
         }
-        host_.SetPartStatus(state_.UpgradePart == 2 ? "Programming AIS Application" : "Programming AIS Kernel");
+        host_.SetPartStatus(state_.UpgradePart == 2 ? "Programming AIS Application"
+                                                    : "Programming AIS Kernel");
         host_.SetUpgradeMessageColour(1, kRed);
         host_.SetUpgradeMessage(1, "Do not turn off or disconnect the device !");
         host_.SetUpgradeMessage(2, "");

@@ -70,7 +70,8 @@ int UpgradeEngine::TakeDeviceInformation() {
         RequestDeviceInformation(16);
         return 1;
     }
-    if (!SameDevice(records_[0], records_[1]) || ChooseImageFiles(records_[0], state_.BootloaderEdition) < 0) {
+    if (!SameDevice(records_[0], records_[1]) ||
+        ChooseImageFiles(records_[0], state_.BootloaderEdition) < 0) {
         host_.ShowError(kInvalidHardware, "Error");
         return -1;
     }

@@ -20,7 +20,7 @@ namespace tideload {
 // ConsumeBootloaderVersion, then ConsumeDeviceLine, then, when that declined
 // the line, ConsumeSentence.
 class UpgradeEngine {
-public:
+  public:
     UpgradeEngine(WizardState& state, EngineHost& host);
     ~UpgradeEngine();
     UpgradeEngine(const UpgradeEngine&) = delete;
@@ -46,7 +46,7 @@ public:
     bool ImageOpen() const { return imageFile_.IsOpen(); }
     SentenceLayer& Sentences() { return sentences_; }
 
-private:
+  private:
     // Device information.
     int TakeDeviceInformation();
 

@@ -5,8 +5,7 @@
 
 namespace tideload {
 
-int ListedPortDiscovery::ListPresentPorts(std::span<PortName> out)
-{
+int ListedPortDiscovery::ListPresentPorts(std::span<PortName> out) {
     std::size_t count = 0;
     for (const std::string& name : names_) {
         if (count == out.size()) {
@@ -20,8 +19,8 @@ int ListedPortDiscovery::ListPresentPorts(std::span<PortName> out)
     return static_cast<int>(count);
 }
 
-int ListedPortDiscovery::ListAvailablePorts(std::span<const PortName> present, std::span<PortName> out)
-{
+int ListedPortDiscovery::ListAvailablePorts(std::span<const PortName> present,
+                                            std::span<PortName> out) {
     return KeepPortsThatOpen(present, out);
 }
 

@@ -11,13 +11,13 @@ namespace tideload {
 // pseudo-terminals, which raise no device events and carry no bus device.
 // Availability is the same exclusive-open test as for real ports.
 class ListedPortDiscovery : public PortDiscovery {
-public:
+  public:
     explicit ListedPortDiscovery(std::vector<std::string> names) : names_(std::move(names)) {}
 
     int ListPresentPorts(std::span<PortName> out) override;
     int ListAvailablePorts(std::span<const PortName> present, std::span<PortName> out) override;
 
-private:
+  private:
     std::vector<std::string> names_;
 };
 

@@ -9,8 +9,7 @@
 
 namespace tideload {
 
-PortChangeMonitor::PortChangeMonitor()
-{
+PortChangeMonitor::PortChangeMonitor() {
     udev_ = udev_new();
     if (udev_ != nullptr) {
         const char* source = access("/run/udev/control", F_OK) == 0 ? "udev" : "kernel";
@@ -24,14 +23,14 @@ PortChangeMonitor::PortChangeMonitor()
     }
     if (monitor_ == nullptr) {
         inotify_ = UniqueFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-        if (inotify_.valid() && inotify_add_watch(inotify_.get(), "/dev", IN_CREATE | IN_DELETE) < 0) {
+        if (inotify_.valid() &&
+            inotify_add_watch(inotify_.get(), "/dev", IN_CREATE | IN_DELETE) < 0) {
             inotify_.reset();
         }
     }
 }
 
-PortChangeMonitor::~PortChangeMonitor()
-{
+PortChangeMonitor::~PortChangeMonitor() {
     if (monitor_ != nullptr) {
         udev_monitor_unref(monitor_);
     }
@@ -40,21 +39,20 @@ PortChangeMonitor::~PortChangeMonitor()
     }
 }
 
-int PortChangeMonitor::Fd() const
-{
+int PortChangeMonitor::Fd() const {
     if (monitor_ != nullptr) {
         return udev_monitor_get_fd(monitor_);
     }
     return inotify_.get();
 }
 
-bool PortChangeMonitor::TakeChanges()
-{
+bool PortChangeMonitor::TakeChanges() {
     bool changed = false;
     if (monitor_ != nullptr) {
         while (udev_device* device = udev_monitor_receive_device(monitor_)) {
             const char* action = udev_device_get_action(device);
-            if (action != nullptr && (std::strcmp(action, "add") == 0 || std::strcmp(action, "remove") == 0)) {
+            if (action != nullptr &&
+                (std::strcmp(action, "add") == 0 || std::strcmp(action, "remove") == 0)) {
                 changed = true;
             }
             udev_device_unref(device);

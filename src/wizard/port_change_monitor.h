@@ -13,7 +13,7 @@ namespace tideload {
 // watches Fd() and, when it turns readable, calls TakeChanges() and sets
 // PortRefreshPending on a change.
 class PortChangeMonitor {
-public:
+  public:
     PortChangeMonitor();
     ~PortChangeMonitor();
     PortChangeMonitor(const PortChangeMonitor&) = delete;
@@ -24,7 +24,7 @@ public:
     // Drains what is waiting; true when a port was added or removed.
     bool TakeChanges();
 
-private:
+  private:
     struct udev* udev_ = nullptr;
     struct udev_monitor* monitor_ = nullptr;
     UniqueFd inotify_;

@@ -47,25 +47,26 @@ void TForm1::KeepHeldPortAvailable() {
         return;
     }
     const auto available_end = AvailablePorts.begin() + AvailablePortCount;
-    const auto held = std::find_if(AvailablePorts.begin(), available_end, [this](const PortName& name) {
-        return name.View() == Comm->DeviceName();
-    });
+    const auto held =
+        std::find_if(AvailablePorts.begin(), available_end,
+                     [this](const PortName& name) { return name.View() == Comm->DeviceName(); });
     if (held != available_end || AvailablePortCount == MaxPorts) {
         return;
     }
     const auto present_end = PresentPorts.begin() + PresentPortCount;
-    const auto in_present = std::find_if(PresentPorts.begin(), present_end, [this](const PortName& name) {
-        return name.View() == Comm->DeviceName();
-    });
+    const auto in_present =
+        std::find_if(PresentPorts.begin(), present_end,
+                     [this](const PortName& name) { return name.View() == Comm->DeviceName(); });
     if (in_present == present_end) {
         return;
     }
     // Keep the list in the order of the present ports.
-    const auto position = std::find_if(AvailablePorts.begin(), available_end, [&](const PortName& name) {
-        return std::find_if(PresentPorts.begin(), in_present, [&](const PortName& earlier) {
-                   return earlier == name;
-               }) == in_present;
-    });
+    const auto position =
+        std::find_if(AvailablePorts.begin(), available_end, [&](const PortName& name) {
+            return std::find_if(PresentPorts.begin(), in_present, [&](const PortName& earlier) {
+                       return earlier == name;
+                   }) == in_present;
+        });
     std::move_backward(position, available_end, available_end + 1);
     *position = *in_present;
     ++AvailablePortCount;

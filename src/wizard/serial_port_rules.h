@@ -11,12 +11,12 @@ namespace tideload {
 // What the system tells about one terminal device, gathered from udev
 // properties or sysfs. Empty texts are unknown.
 struct TtyDevice {
-    std::string name;          // "ttyUSB0"
-    bool has_parent = false;   // a bus device stands behind it (virtual consoles have none)
-    int uart_type = -1;        // /sys/class/tty/<name>/type for legacy ports; -1 unknown
-    std::string model;         // ID_MODEL_FROM_DATABASE / ID_MODEL / USB "product"
-    std::string vendor;        // ID_VENDOR_FROM_DATABASE / ID_VENDOR / USB "manufacturer"
-    std::string usb_id;        // "0403:6001"
+    std::string name;         // "ttyUSB0"
+    bool has_parent = false;  // a bus device stands behind it (virtual consoles have none)
+    int uart_type = -1;       // /sys/class/tty/<name>/type for legacy ports; -1 unknown
+    std::string model;        // ID_MODEL_FROM_DATABASE / ID_MODEL / USB "product"
+    std::string vendor;       // ID_VENDOR_FROM_DATABASE / ID_VENDOR / USB "manufacturer"
+    std::string usb_id;       // "0403:6001"
 };
 
 // True for a real serial port: one with a bus device behind it, and a legacy

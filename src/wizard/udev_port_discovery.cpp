@@ -22,16 +22,16 @@ struct EnumerateDeleter {
 using DevicePtr = std::unique_ptr<udev_device, DeviceDeleter>;
 using EnumeratePtr = std::unique_ptr<udev_enumerate, EnumerateDeleter>;
 
-std::string Text(const char* value) { return value != nullptr ? std::string(value) : std::string(); }
+std::string Text(const char* value) {
+    return value != nullptr ? std::string(value) : std::string();
+}
 
-std::string ReadSmallFile(const std::string& path)
-{
+std::string ReadSmallFile(const std::string& path) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string FirstOf(udev_device* device, std::initializer_list<const char*> keys)
-{
+std::string FirstOf(udev_device* device, std::initializer_list<const char*> keys) {
     for (const char* key : keys) {
         std::string value = Text(udev_device_get_property_value(device, key));
         if (!value.empty()) {
@@ -41,8 +41,7 @@ std::string FirstOf(udev_device* device, std::initializer_list<const char*> keys
     return {};
 }
 
-TtyDevice Describe(udev_device* device)
-{
+TtyDevice Describe(udev_device* device) {
     TtyDevice tty;
     tty.name = Text(udev_device_get_sysname(device));
     udev_device* parent = udev_device_get_parent(device);
@@ -55,7 +54,8 @@ TtyDevice Describe(udev_device* device)
     tty.vendor = FirstOf(device, {"ID_VENDOR_FROM_DATABASE", "ID_VENDOR"});
     // Without udevd the properties are missing; the USB device's own
     // attributes still name the adapter.
-    if (udev_device* usb = udev_device_get_parent_with_subsystem_devtype(device, "usb", "usb_device")) {
+    if (udev_device* usb =
+            udev_device_get_parent_with_subsystem_devtype(device, "usb", "usb_device")) {
         if (tty.model.empty()) {
             tty.model = Text(udev_device_get_sysattr_value(usb, "product"));
         }
@@ -75,15 +75,13 @@ TtyDevice Describe(udev_device* device)
 
 UdevPortDiscovery::UdevPortDiscovery() : udev_(udev_new()) {}
 
-UdevPortDiscovery::~UdevPortDiscovery()
-{
+UdevPortDiscovery::~UdevPortDiscovery() {
     if (udev_ != nullptr) {
         udev_unref(udev_);
     }
 }
 
-int UdevPortDiscovery::ListPresentPorts(std::span<PortName> out)
-{
+int UdevPortDiscovery::ListPresentPorts(std::span<PortName> out) {
     if (udev_ == nullptr) {
         return -1;
     }
@@ -95,8 +93,7 @@ int UdevPortDiscovery::ListPresentPorts(std::span<PortName> out)
     const std::string console = ReadSmallFile("/sys/class/tty/console/active");
     std::size_t count = 0;
     udev_list_entry* entry = nullptr;
-    udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate.get()))
-    {
+    udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate.get())) {
         if (count == out.size()) {
             break;
         }
@@ -113,13 +110,12 @@ int UdevPortDiscovery::ListPresentPorts(std::span<PortName> out)
     return static_cast<int>(count);
 }
 
-int UdevPortDiscovery::ListAvailablePorts(std::span<const PortName> present, std::span<PortName> out)
-{
+int UdevPortDiscovery::ListAvailablePorts(std::span<const PortName> present,
+                                          std::span<PortName> out) {
     return KeepPortsThatOpen(present, out);
 }
 
-std::string UdevPortDiscovery::FriendlyName(std::string_view name)
-{
+std::string UdevPortDiscovery::FriendlyName(std::string_view name) {
     if (udev_ == nullptr) {
         return std::string(name);
     }
@@ -131,16 +127,14 @@ std::string UdevPortDiscovery::FriendlyName(std::string_view name)
     return FriendlyPortName(Describe(device.get()));
 }
 
-bool PortOpensExclusively(std::string_view name)
-{
+bool PortOpensExclusively(std::string_view name) {
     PosixPort port;
     const bool opened = port.Open(DevicePath(name)) == 0;
     port.Close();
     return opened;
 }
 
-int KeepPortsThatOpen(std::span<const PortName> present, std::span<PortName> out)
-{
+int KeepPortsThatOpen(std::span<const PortName> present, std::span<PortName> out) {
     std::size_t count = 0;
     for (const PortName& name : present) {
         if (count == out.size()) {

@@ -12,7 +12,7 @@ namespace tideload {
 // The system's serial ports from libudev (subsystem tty). Works without a
 // running udevd: then names come from sysfs attributes alone.
 class UdevPortDiscovery : public PortDiscovery {
-public:
+  public:
     UdevPortDiscovery();
     ~UdevPortDiscovery() override;
     UdevPortDiscovery(const UdevPortDiscovery&) = delete;
@@ -24,7 +24,7 @@ public:
     // "FT232R USB UART (ttyUSB0)", or the name alone.
     std::string FriendlyName(std::string_view name);
 
-private:
+  private:
     struct udev* udev_;
 };
 

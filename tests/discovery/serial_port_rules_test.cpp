@@ -16,8 +16,7 @@ struct ListCase {
     bool listed;
 };
 
-TtyDevice Tty(const char* name, bool parent, int uart = -1)
-{
+TtyDevice Tty(const char* name, bool parent, int uart = -1) {
     TtyDevice device;
     device.name = name;
     device.has_parent = parent;
@@ -25,8 +24,7 @@ TtyDevice Tty(const char* name, bool parent, int uart = -1)
     return device;
 }
 
-TEST(SerialPortRules, WhichTerminalsAreSerialPorts)
-{
+TEST(SerialPortRules, WhichTerminalsAreSerialPorts) {
     const ListCase cases[] = {
         {"USB serial adapter", Tty("ttyUSB0", true), "tty0", true},
         {"USB modem (ACM)", Tty("ttyACM3", true), "tty0", true},
@@ -44,8 +42,7 @@ TEST(SerialPortRules, WhichTerminalsAreSerialPorts)
     }
 }
 
-TEST(SerialPortRules, FriendlyNamePrefersModelThenVendorThenUsbId)
-{
+TEST(SerialPortRules, FriendlyNamePrefersModelThenVendorThenUsbId) {
     TtyDevice device = Tty("ttyUSB0", true);
     EXPECT_EQ(FriendlyPortName(device), "ttyUSB0");
     device.usb_id = "0403:6001";
@@ -56,9 +53,9 @@ TEST(SerialPortRules, FriendlyNamePrefersModelThenVendorThenUsbId)
     EXPECT_EQ(FriendlyPortName(device), "FT232R USB UART (ttyUSB0)");
 }
 
-TEST(SerialPortRules, NaturalOrderComparesDigitRunsByValue)
-{
-    std::vector<std::string> input = {"ttyS10", "ttyUSB1", "ttyS2", "ttyACM0", "ttyS02x", "ttyS1", "ttyUSB10", "ttyUSB9"};
+TEST(SerialPortRules, NaturalOrderComparesDigitRunsByValue) {
+    std::vector<std::string> input = {"ttyS10",  "ttyUSB1", "ttyS2",    "ttyACM0",
+                                      "ttyS02x", "ttyS1",   "ttyUSB10", "ttyUSB9"};
     std::array<PortName, 8> names{};
     for (std::size_t i = 0; i < input.size(); ++i) {
         ASSERT_TRUE(names[i].Assign(input[i]));
@@ -68,8 +65,8 @@ TEST(SerialPortRules, NaturalOrderComparesDigitRunsByValue)
     for (const PortName& name : names) {
         sorted.emplace_back(name.View());
     }
-    EXPECT_EQ(sorted, (std::vector<std::string>{"ttyACM0", "ttyS1", "ttyS2", "ttyS02x", "ttyS10", "ttyUSB1", "ttyUSB9",
-                                                 "ttyUSB10"}));
+    EXPECT_EQ(sorted, (std::vector<std::string>{"ttyACM0", "ttyS1", "ttyS2", "ttyS02x", "ttyS10",
+                                                "ttyUSB1", "ttyUSB9", "ttyUSB10"}));
     EXPECT_FALSE(NaturalLess("ttyS2", "ttyS2"));
     EXPECT_TRUE(NaturalLess("ttyS", "ttyS0"));
 }

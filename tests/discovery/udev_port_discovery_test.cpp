@@ -15,8 +15,7 @@
 namespace tideload {
 namespace {
 
-std::string FirstLine(const std::string& path)
-{
+std::string FirstLine(const std::string& path) {
     std::ifstream in(path);
     std::string line;
     std::getline(in, line);
@@ -25,8 +24,7 @@ std::string FirstLine(const std::string& path)
 
 // Whatever this machine has, the list holds no terminal without a UART and
 // never the console.
-TEST(UdevPortDiscovery, ListsNoPhantomLegacyPortsAndNotTheConsole)
-{
+TEST(UdevPortDiscovery, ListsNoPhantomLegacyPortsAndNotTheConsole) {
     UdevPortDiscovery discovery;
     std::array<PortName, MaxPorts> ports{};
     const int count = discovery.ListPresentPorts(ports);
@@ -38,43 +36,39 @@ TEST(UdevPortDiscovery, ListsNoPhantomLegacyPortsAndNotTheConsole)
         if (name.starts_with("ttyS")) {
             EXPECT_NE(FirstLine("/sys/class/tty/" + name + "/type"), "0") << name;
         }
-        const bool virtual_console =
-            name.size() > 3 && name.starts_with("tty") && name.find_first_not_of("0123456789", 3) == std::string::npos;
+        const bool virtual_console = name.size() > 3 && name.starts_with("tty") &&
+                                     name.find_first_not_of("0123456789", 3) == std::string::npos;
         EXPECT_FALSE(virtual_console) << name;
     }
 }
 
-TEST(UdevPortDiscovery, ListStopsAtTheRoomGiven)
-{
+TEST(UdevPortDiscovery, ListStopsAtTheRoomGiven) {
     UdevPortDiscovery discovery;
     std::array<PortName, 0> none{};
     EXPECT_EQ(discovery.ListPresentPorts(none), 0);
 }
 
 class PseudoTerminal {
-public:
-    PseudoTerminal()
-    {
+  public:
+    PseudoTerminal() {
         char name[128] = {};
         if (openpty(&master_, &slave_, name, nullptr, nullptr) == 0) {
             path_ = name;
         }
     }
-    ~PseudoTerminal()
-    {
+    ~PseudoTerminal() {
         close(master_);
         close(slave_);
     }
     const std::string& path() const { return path_; }
 
-private:
+  private:
     int master_ = -1;
     int slave_ = -1;
     std::string path_;
 };
 
-TEST(UdevPortDiscovery, AvailableMeansOpensExclusivelyNow)
-{
+TEST(UdevPortDiscovery, AvailableMeansOpensExclusivelyNow) {
     PseudoTerminal free_port;
     PseudoTerminal held_port;
     ASSERT_FALSE(free_port.path().empty());
@@ -95,8 +89,7 @@ TEST(UdevPortDiscovery, AvailableMeansOpensExclusivelyNow)
     EXPECT_EQ(user.Open(free_port.path()), 0);
 }
 
-TEST(PortChangeMonitor, HasSomethingToWatchAndStartsQuiet)
-{
+TEST(PortChangeMonitor, HasSomethingToWatchAndStartsQuiet) {
     PortChangeMonitor monitor;
     ASSERT_GE(monitor.Fd(), 0);
     EXPECT_FALSE(monitor.TakeChanges());

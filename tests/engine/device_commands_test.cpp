@@ -14,9 +14,10 @@ using test::DeviceDbg;
 using test::Sentence;
 
 class DeviceCommandsTest : public ::testing::Test {
-protected:
+  protected:
     std::string LastSent() const {
-        return host.sent.empty() ? std::string() : std::string(host.sent.back().begin(), host.sent.back().end());
+        return host.sent.empty() ? std::string()
+                                 : std::string(host.sent.back().begin(), host.sent.back().end());
     }
 
     WizardState state;
@@ -44,12 +45,14 @@ TEST_F(DeviceCommandsTest, DeviceInformationRequestSendsThreeSentences) {
         host.sent.clear();
         host.txLog.clear();
         EXPECT_TRUE(engine.RequestDeviceInformation(parameter));
-        const std::string tst = parameter == 16 ? Sentence("PTST,,,,,00016") : Sentence("PTST,,,,,00000");
+        const std::string tst =
+            parameter == 16 ? Sentence("PTST,,,,,00016") : Sentence("PTST,,,,,00000");
         const std::vector<std::string> expected = {Sentence("PQXN,C,DBG,700,1,,,,,,"),
                                                    Sentence("PQXN,C,DBG,90,0,,,,,,"), tst};
         EXPECT_EQ(host.SentTexts(), expected);
         // The fixed texts are logged as they are; composed ones without CR LF.
-        const std::vector<std::string> logged = {expected[0], expected[1], tst.substr(0, tst.size() - 2)};
+        const std::vector<std::string> logged = {expected[0], expected[1],
+                                                 tst.substr(0, tst.size() - 2)};
         EXPECT_EQ(host.txLog, logged);
     }
 }
@@ -99,7 +102,8 @@ TEST_F(DeviceCommandsTest, StatusItemsOfTheDeviceSetTheCodes) {
         {"large value arrives whole", Sentence("PDBG,104,16777217,,,,,,"), 16777217, -1},
         {"a position sentence", Sentence("GPGLL,5300.0000,N,00800.0000,E,120000.00,A,A"), -1, -1},
         {"bad check sum", "$PDBG,104,12,,,,,,*00\r\n", -1, -1},
-        {"line starting with another character", "#" + Sentence("PDBG,104,12,,,,,,").substr(1), -1, -1},
+        {"line starting with another character", "#" + Sentence("PDBG,104,12,,,,,,").substr(1), -1,
+         -1},
     };
     for (const auto& c : cases) {
         state.DeviceStatusCode = -1;

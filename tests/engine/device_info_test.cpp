@@ -30,11 +30,13 @@ TEST(ParseDeviceLine, ReadsTheIdentityFields) {
 }
 
 TEST(ParseDeviceLine, EditionDecidesWhichVersionLinesCount) {
-    const std::vector<std::string> lines = {"Firmware V1.0\r\n", "KERNEL BOOTLOADER VERSION=1.02*\r\n",
+    const std::vector<std::string> lines = {"Firmware V1.0\r\n",
+                                            "KERNEL BOOTLOADER VERSION=1.02*\r\n",
                                             "DISPLAY BOOTLOADER VERSION=2.01*\r\n"};
     EXPECT_STREQ(Parse(lines, 0).firmware, "V1.0\r\n");
     EXPECT_STREQ(Parse(lines, 1).firmware, "2.01*\r\n");
-    EXPECT_STREQ(Parse({"Firmware V1.0\r\n", "KERNEL BOOTLOADER VERSION=1.02*\r\n"}, 1).firmware, "1.02*\r\n");
+    EXPECT_STREQ(Parse({"Firmware V1.0\r\n", "KERNEL BOOTLOADER VERSION=1.02*\r\n"}, 1).firmware,
+                 "1.02*\r\n");
 }
 
 TEST(ParseDeviceLine, ShortAndMissingFieldsStayInsideTheLine) {
@@ -98,7 +100,7 @@ TEST(SameDevice, ComparesFirmwareAndSerialNumber) {
 }
 
 class CollectorTest : public ::testing::Test {
-protected:
+  protected:
     DeviceLineCollector collector;
 };
 
@@ -158,7 +160,8 @@ TEST(BootloaderVersionGatherer, JoinsKernelAndDisplayVersions) {
         const char* expected;
     };
     const Case cases[] = {
-        {"kernel then display", {"KERNEL BOOTLOADER VERSION=1.02*\r\n", "DISPLAY BOOTLOADER VERSION=2.01*\r\n"},
+        {"kernel then display",
+         {"KERNEL BOOTLOADER VERSION=1.02*\r\n", "DISPLAY BOOTLOADER VERSION=2.01*\r\n"},
          "1.02, 2.01"},
         {"display before any kernel line", {"DISPLAY BOOTLOADER VERSION=2.01*\r\n"}, ""},
         {"second display line ignored",

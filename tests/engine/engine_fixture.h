@@ -35,7 +35,7 @@ inline std::vector<std::string> IdentityLines(const Identity& identity) {
 // An engine behind a recording window, with a program folder holding Bin/.
 // The wizard has identified the device and shows the version page (stage 3).
 class EngineFixture : public ::testing::Test {
-protected:
+  protected:
     EngineFixture() {
         state.ProgramFolder = program.Folder();
         state.Stage = StageReadInfo;
@@ -57,11 +57,13 @@ protected:
     }
 
     // Writes Bin/App_<number>.SBIN from the firmware bytes.
-    void InstallImage(const std::string& name, const std::vector<std::uint8_t>& firmware, int dataPerBlock = 256) {
+    void InstallImage(const std::string& name, const std::vector<std::uint8_t>& firmware,
+                      int dataPerBlock = 256) {
         program.WriteBytes("Bin/" + name, BuildImage(firmware, dataPerBlock));
     }
 
-    void InstallCatalogue(const std::string& rows = "Bin\\App_700.SBIN,K-2.0\nBin\\App_703.SBIN,V2.4.1\n") {
+    void InstallCatalogue(
+        const std::string& rows = "Bin\\App_700.SBIN,K-2.0\nBin\\App_703.SBIN,V2.4.1\n") {
         program.Write("Bin/Firmware.csv", rows);
     }
 

@@ -83,7 +83,7 @@ TEST(CatalogueVersionField, TakesTheFirstNonEmptyFieldAfterTheName) {
 }
 
 class LookupTest : public ::testing::Test {
-protected:
+  protected:
     test::TempFolder program;
 };
 

@@ -39,7 +39,8 @@ TEST(BuildImage, CutsFirmwareIntoFullBlocksAndAnEndBlock) {
             EXPECT_TRUE(HasBlockTag(block)) << c.legend;
             EXPECT_EQ(BlockDataLength(block), c.lengths[i]) << c.legend << " block " << i + 1;
             EXPECT_EQ(block[kBlockCheckOffset], BlockCheckByte(block, c.lengths[i])) << c.legend;
-            data.insert(data.end(), block + kBlockDataOffset, block + kBlockDataOffset + c.lengths[i]);
+            data.insert(data.end(), block + kBlockDataOffset,
+                        block + kBlockDataOffset + c.lengths[i]);
         }
         EXPECT_TRUE(data == firmware) << c.legend;
     }

@@ -47,7 +47,8 @@ struct Case {
 const Case kCases[] = {
     {"two data blocks and the end block", [] { return BuildImage(Firmware(300)); }, true, 3, ""},
     {"end block alone", [] { return BuildImage(Bytes{}); }, true, 1, ""},
-    {"empty file", [] { return Bytes{}; }, false, 1, "Invalid BIN file! (Incorrect header in block 1)"},
+    {"empty file", [] { return Bytes{}; }, false, 1,
+     "Invalid BIN file! (Incorrect header in block 1)"},
     {"no end block: the zero block after it has no tag",
      [] {
          Bytes image = BuildImage(Firmware(256));
@@ -179,7 +180,8 @@ TEST(PreprocessBlock, SumsNoFurtherThanTheBlockForAnOverlongLength) {
     std::copy(kBlockTag, kBlockTag + 4, block);
     block[4] = 0xFF;
     block[5] = 0x0F;  // claims 4095 bytes
-    std::fill(block + kBlockDataOffset, block + kBlockDataOffset + kBlockDataCapacity, std::uint8_t{1});
+    std::fill(block + kBlockDataOffset, block + kBlockDataOffset + kBlockDataCapacity,
+              std::uint8_t{1});
     PreprocessBlock(block);
     EXPECT_EQ(block[kBlockCheckOffset] | (block[kBlockCheckOffset + 1] << 8), 256);
 }

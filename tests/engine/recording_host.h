@@ -14,7 +14,7 @@ namespace tideload::test {
 // AbortUpgrade apply the window's effect on the shared state, so that flows
 // behave as they do behind the real window.
 class RecordingHost : public EngineHost {
-public:
+  public:
     explicit RecordingHost(WizardState& state) : state_(state) {}
 
     bool SendText(const std::uint8_t* bytes, int length) override {
@@ -52,8 +52,12 @@ public:
     void SetPartStatus(std::string_view text) override { partStatus = text; }
     void SetBlockCount(std::string_view text) override { blockCount = text; }
     void SetSerialNumber(std::string_view text) override { serialNumber = text; }
-    void SetUpgradeMessage(int index, std::string_view text) override { upgradeMessage[index] = text; }
-    void SetUpgradeMessageColour(int index, Colour colour) override { upgradeMessageColour[index] = colour; }
+    void SetUpgradeMessage(int index, std::string_view text) override {
+        upgradeMessage[index] = text;
+    }
+    void SetUpgradeMessageColour(int index, Colour colour) override {
+        upgradeMessageColour[index] = colour;
+    }
     void EnableFinish() override { finishEnabled = true; }
 
     // The texts (not the raw blocks) sent so far, in order.
@@ -89,7 +93,7 @@ public:
     int abortCount = 0;
     int resetCount = 0;
 
-private:
+  private:
     void ApplyReset() {
         state_.StageTicks = 0;
         state_.DeviceIdentified = 0;

@@ -20,7 +20,7 @@ struct ToolRun {
 };
 
 class SbintoolTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!std::filesystem::exists(tool_)) {
             GTEST_SKIP() << "sbintool not built at " << tool_;
@@ -28,7 +28,8 @@ protected:
     }
 
     ToolRun Sbintool(const std::string& arguments) const {
-        const std::string command = "cd '" + folder.Path().string() + "' && '" + tool_ + "' " + arguments + " 2>&1";
+        const std::string command =
+            "cd '" + folder.Path().string() + "' && '" + tool_ + "' " + arguments + " 2>&1";
         ToolRun run{-1, {}};
         std::FILE* pipe = popen(command.c_str(), "r");
         if (pipe == nullptr) {
@@ -46,7 +47,7 @@ protected:
 
     test::TempFolder folder;
 
-private:
+  private:
     std::string tool_ = std::string(TIDELOAD_BINARY_DIR) + "/tools/sbintool/sbintool";
 };
 
@@ -69,7 +70,8 @@ TEST_F(SbintoolTest, BuildsAnImageThatChecksAndDescribesItself) {
     std::snprintf(sumText, sizeof sumText, "%08X", static_cast<unsigned>(sum));
     const ToolRun info = Sbintool("info App_700.SBIN");
     EXPECT_EQ(info.status, 0);
-    EXPECT_EQ(info.output, "blocks: 5\nbyte sum: " + std::string(sumText) + "\n16-bit form: available (264-byte blocks)\n");
+    EXPECT_EQ(info.output, "blocks: 5\nbyte sum: " + std::string(sumText) +
+                               "\n16-bit form: available (264-byte blocks)\n");
 
     const ToolRun check = Sbintool("check App_700.SBIN");
     EXPECT_EQ(check.status, 0);
@@ -96,7 +98,9 @@ TEST_F(SbintoolTest, SyntheticBuildUsesTheBlockSize) {
 }
 
 TEST_F(SbintoolTest, CatalogueWritesOneRowPerImage) {
-    ASSERT_EQ(Sbintool("catalogue -o Firmware.csv 'Bin\\App_700.SBIN=K1.0' Bin/App_703.SBIN=V2.4.1").status, 0);
+    ASSERT_EQ(Sbintool("catalogue -o Firmware.csv 'Bin\\App_700.SBIN=K1.0' Bin/App_703.SBIN=V2.4.1")
+                  .status,
+              0);
     ASSERT_EQ(Sbintool("catalogue --append -o Firmware.csv App_704.SBIN=V3").status, 0);
     std::vector<std::uint8_t> text;
     std::string error;

@@ -18,9 +18,10 @@ namespace tideload::test {
 
 // A fresh folder below the system's temporary folder, removed with its contents.
 class TempFolder {
-public:
+  public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tideload-engine-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tideload-engine-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             ADD_FAILURE() << "mkdtemp " << pattern << " failed";
         }
@@ -47,7 +48,7 @@ public:
         ASSERT_TRUE(WriteWholeFile(file.string(), bytes, error)) << error;
     }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -76,8 +77,8 @@ struct ReceivedImage {
 // Reassembles the firmware from every block in sent[first, last), checking
 // each block's trailer against its data: the check byte for 263-byte blocks,
 // the 16-bit sum for 264-byte blocks.
-inline ReceivedImage Reassemble(const std::vector<std::vector<std::uint8_t>>& sent, std::size_t first,
-                                std::size_t last, std::size_t expectedSize) {
+inline ReceivedImage Reassemble(const std::vector<std::vector<std::uint8_t>>& sent,
+                                std::size_t first, std::size_t last, std::size_t expectedSize) {
     ReceivedImage image;
     for (std::size_t i = first; i < last; ++i) {
         const auto& bytes = sent[i];
@@ -100,7 +101,8 @@ inline ReceivedImage Reassemble(const std::vector<std::vector<std::uint8_t>>& se
             sum += bytes[static_cast<std::size_t>(kBlockDataOffset + k)];
         }
         if (bytes.size() == static_cast<std::size_t>(kWideBlockSize)) {
-            EXPECT_EQ(bytes[kBlockCheckOffset] | (bytes[kBlockCheckOffset + 1] << 8), static_cast<int>(sum & 0xFFFF))
+            EXPECT_EQ(bytes[kBlockCheckOffset] | (bytes[kBlockCheckOffset + 1] << 8),
+                      static_cast<int>(sum & 0xFFFF))
                 << "16-bit sum of block " << image.blocks;
         } else {
             EXPECT_EQ(bytes[kBlockCheckOffset], BlockCheckByte(bytes.data(), length))
@@ -113,8 +115,8 @@ inline ReceivedImage Reassemble(const std::vector<std::vector<std::uint8_t>>& se
 }
 
 // Every raw (non-sentence) transmission in sent[first, last), run together.
-inline std::vector<std::uint8_t> RawBytes(const std::vector<std::vector<std::uint8_t>>& sent, std::size_t first,
-                                          std::size_t last) {
+inline std::vector<std::uint8_t> RawBytes(const std::vector<std::vector<std::uint8_t>>& sent,
+                                          std::size_t first, std::size_t last) {
     std::vector<std::uint8_t> bytes;
     for (std::size_t i = first; i < last; ++i) {
         if (!sent[i].empty() && sent[i][0] != '$') {

@@ -20,8 +20,9 @@ using test::Sentence;
 
 std::string Hex8(const Bytes& firmware) {
     char text[9];
-    std::snprintf(text, sizeof text, "%08X",
-                  static_cast<unsigned>(std::accumulate(firmware.begin(), firmware.end(), std::uint32_t{0})));
+    std::snprintf(
+        text, sizeof text, "%08X",
+        static_cast<unsigned>(std::accumulate(firmware.begin(), firmware.end(), std::uint32_t{0})));
     return text;
 }
 
@@ -30,7 +31,7 @@ std::string Text(const Bytes& bytes) {
 }
 
 class TransferTest : public test::EngineFixture {
-protected:
+  protected:
     // A kernel of six blocks (five data blocks and the end block).
     void StartSmallKernel(const test::Identity& identity = {}) {
         kernel = SyntheticFirmware(5 * 256, 11);
@@ -49,7 +50,8 @@ protected:
         const Bytes& last = host.sent.back();
         for (std::size_t i = 0; i * kBlockSize < kernelImage.size(); ++i) {
             if (last.size() == static_cast<std::size_t>(kBlockSize) &&
-                std::equal(last.begin(), last.end(), kernelImage.begin() + static_cast<long>(i * kBlockSize))) {
+                std::equal(last.begin(), last.end(),
+                           kernelImage.begin() + static_cast<long>(i * kBlockSize))) {
                 return static_cast<int>(i) + 1;
             }
         }
@@ -90,7 +92,8 @@ TEST_F(TransferTest, KernelThenApplicationReachTheDeviceUnchanged) {
     EXPECT_TRUE(kernelReceived.endBlockSeen);
     EXPECT_TRUE(kernelReceived.firmware == kernelFirmware);
     // Byte for byte, what left is the image file.
-    EXPECT_TRUE(test::RawBytes(host.sent, kernelStart, host.sent.size()) == BuildImage(kernelFirmware));
+    EXPECT_TRUE(test::RawBytes(host.sent, kernelStart, host.sent.size()) ==
+                BuildImage(kernelFirmware));
     EXPECT_EQ(host.blockCount, "240/240");
     EXPECT_EQ(host.progress.back(), 100);
     EXPECT_EQ(host.partStatus, "Upgrade AIS Kernel");
@@ -133,9 +136,11 @@ TEST_F(TransferTest, KernelThenApplicationReachTheDeviceUnchanged) {
 
     const std::size_t applicationStart = host.sent.size();
     EXPECT_EQ(AcknowledgeBlocks(), 13);
-    const auto applicationReceived = Reassemble(host.sent, applicationStart, host.sent.size(), kBlockSize);
+    const auto applicationReceived =
+        Reassemble(host.sent, applicationStart, host.sent.size(), kBlockSize);
     EXPECT_TRUE(applicationReceived.firmware == application);
-    EXPECT_TRUE(test::RawBytes(host.sent, applicationStart, host.sent.size()) == BuildImage(application));
+    EXPECT_TRUE(test::RawBytes(host.sent, applicationStart, host.sent.size()) ==
+                BuildImage(application));
     EXPECT_EQ(host.partStatus, "Upgrade AIS Application");
 
     Feed(DeviceDbg(104, -8889));
@@ -170,9 +175,10 @@ TEST_F(TransferTest, ClassOneDeviceGetsBlocksEndingInTheSixteenBitSum) {
     const Bytes sent = test::RawBytes(host.sent, start, host.sent.size());
     ASSERT_EQ(sent.size(), 6u * kWideBlockSize);
     for (std::size_t block = 0; block < 6; ++block) {
-        EXPECT_TRUE(std::equal(image.begin() + static_cast<long>(block * kBlockSize),
-                               image.begin() + static_cast<long>(block * kBlockSize + kBlockCheckOffset),
-                               sent.begin() + static_cast<long>(block * kWideBlockSize)))
+        EXPECT_TRUE(
+            std::equal(image.begin() + static_cast<long>(block * kBlockSize),
+                       image.begin() + static_cast<long>(block * kBlockSize + kBlockCheckOffset),
+                       sent.begin() + static_cast<long>(block * kWideBlockSize)))
             << "block " << block + 1;
     }
 }
@@ -326,7 +332,8 @@ TEST_F(TransferTest, MissingImageRefusesThePreparation) {
         bool kernel;
         bool application;
     };
-    for (const Case c : {Case{"no kernel image", false, true}, Case{"no application image", true, false}}) {
+    for (const Case c :
+         {Case{"no kernel image", false, true}, Case{"no application image", true, false}}) {
         test::TempFolder folder;
         WizardState caseState;
         caseState.ProgramFolder = folder.Folder();
@@ -346,10 +353,13 @@ TEST_F(TransferTest, MissingImageRefusesThePreparation) {
                 caseEngine.ConsumeDeviceLine(line.c_str());
             }
         }
-        EXPECT_FALSE(caseEngine.ConsumeDeviceLine(Sentence("GPTXT,01,01,02,x").c_str())) << c.legend;
-        EXPECT_EQ(caseHost.upgradeStatus, "No firmware is found or incorrect firmware!") << c.legend;
+        EXPECT_FALSE(caseEngine.ConsumeDeviceLine(Sentence("GPTXT,01,01,02,x").c_str()))
+            << c.legend;
+        EXPECT_EQ(caseHost.upgradeStatus, "No firmware is found or incorrect firmware!")
+            << c.legend;
         ASSERT_EQ(caseHost.errors.size(), 1u) << c.legend;
-        EXPECT_EQ(caseHost.errors[0].first, "No firmware is found or incorrect firmware!     ") << c.legend;
+        EXPECT_EQ(caseHost.errors[0].first, "No firmware is found or incorrect firmware!     ")
+            << c.legend;
         EXPECT_EQ(caseHost.abortCount, 1) << c.legend;
         EXPECT_FALSE(caseEngine.ImageOpen()) << c.legend;
     }

@@ -7,7 +7,7 @@ namespace tideload {
 namespace {
 
 class AnimationTest : public ::testing::Test {
-protected:
+  protected:
     void Ticks(int count) {
         for (int i = 0; i < count; ++i) {
             engine.AnimateUpgradeMessages(0);
@@ -28,10 +28,7 @@ TEST_F(AnimationTest, TransferColourRisesThenFallsThroughThePhases) {
     // Phase 0 rising adds 0x001919 on each even counter value (2..18);
     // at 20 the counter goes back to 1 and the direction flips.
     const Step steps[] = {
-        {1, 0xFF0000},
-        {1, 0xFF1919},
-        {17, 0xFFE1E1},
-        {1, 0xFFE1E1},   // counter 20 -> 1, falling
+        {1, 0xFF0000},  {1, 0xFF1919}, {17, 0xFFE1E1}, {1, 0xFFE1E1},  // counter 20 -> 1, falling
         {1, 0xE6E1C8},   // phase 0 falling subtracts 0x190019
         {17, 0x1EE100},  // eight more subtractions, counter at 19
         {1, 0x1EE100},   // counter 20 -> 1, rising again: phase 1

@@ -14,7 +14,7 @@ namespace {
 using test::Sentence;
 
 class DeviceInformationTest : public test::EngineFixture {
-protected:
+  protected:
     std::vector<std::string> Texts() const { return host.SentTexts(); }
 };
 
@@ -93,10 +93,12 @@ TEST_F(DeviceInformationTest, LinesInsideABlockAreLeftToTheSentenceConsumer) {
 }
 
 TEST_F(DeviceInformationTest, SentenceLineCompletesTheBlockAndIsTaken) {
-    for (const char* line : {"[STATIC DATA]\r\n", "Firmware V1.0\r\n", "S/N:(AB123)\r\n", "[ClassA]=0\r\n"}) {
+    for (const char* line :
+         {"[STATIC DATA]\r\n", "Firmware V1.0\r\n", "S/N:(AB123)\r\n", "[ClassA]=0\r\n"}) {
         engine.ConsumeDeviceLine(line);
     }
-    EXPECT_TRUE(engine.ConsumeDeviceLine(Sentence("GPGLL,5300.0000,N,00800.0000,E,120000.00,A,A").c_str()));
+    EXPECT_TRUE(
+        engine.ConsumeDeviceLine(Sentence("GPGLL,5300.0000,N,00800.0000,E,120000.00,A,A").c_str()));
     EXPECT_EQ(state.Stage, StageVerifyInfo);
     EXPECT_STREQ(engine.Reading(0).serialNumber, "AB123");
 }
@@ -105,7 +107,8 @@ TEST_F(DeviceInformationTest, SecondShorterBlockIsReadWithTheSurplusOfTheFirst) 
     FeedIdentity();
     // The second block lacks the class and language lines; the first block's
     // lines are still in their slots and complete the reading.
-    for (const char* line : {"[STATIC DATA]\r\n", "Firmware V1.0\r\n", "S/N:(AB123)\r\n", "[DEVICE DATA END]\r\n"}) {
+    for (const char* line :
+         {"[STATIC DATA]\r\n", "Firmware V1.0\r\n", "S/N:(AB123)\r\n", "[DEVICE DATA END]\r\n"}) {
         Feed(line);
     }
     EXPECT_EQ(state.DeviceInfoReady, 1);
@@ -121,7 +124,8 @@ TEST_F(DeviceInformationTest, GatesOfTheDeviceLineConsumer) {
         {"stage 0", [](WizardState& s) { s.Stage = StageIdle; }},
         {"device not identified", [](WizardState& s) { s.DeviceIdentified = 0; }},
         {"transfer active", [](WizardState& s) { s.TransferActive = 1; }},
-        {"stage 5 in the kernel part", [](WizardState& s) {
+        {"stage 5 in the kernel part",
+         [](WizardState& s) {
              s.Stage = StageTransfer;
              s.UpgradePart = 1;
          }},

@@ -9,7 +9,7 @@ namespace tideload {
 namespace {
 
 class VersionTextsTest : public test::EngineFixture {
-protected:
+  protected:
     void InstallImages() {
         InstallImage("App_700.SBIN", std::vector<std::uint8_t>(10, 1));
         InstallImage("App_703.SBIN", std::vector<std::uint8_t>(10, 2));

@@ -50,8 +50,8 @@ SimLoop::End SimLoop::Run(int stop_fd) {
         if (!WriteOutgoing(now, write_blocked)) {
             return End::LinkError;
         }
-        if (options_.exit_after_upgrade && model_.UpgradeComplete() && !model_.HasPendingReplies() &&
-            LingerDone(now)) {
+        if (options_.exit_after_upgrade && model_.UpgradeComplete() &&
+            !model_.HasPendingReplies() && LingerDone(now)) {
             observer_.Log("link: upgrade complete, ending");
             return End::UpgradeComplete;
         }
