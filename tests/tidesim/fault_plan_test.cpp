@@ -8,10 +8,10 @@ namespace {
 TEST(FaultPlanTest, ReadsEveryFault) {
     FaultPlan plan;
     std::string error;
-    for (const char* spec :
+    for (const char* option :
          {"silent", "second-serial", "no-class", "noise", "sentence-in-block", "wrong-count:4",
           "resend:2@2", "stall:7@1", "hangup:3", "sum-mismatch", "upgrade-fail:2"}) {
-        EXPECT_TRUE(AddFault(spec, plan, error)) << spec << ": " << error;
+        EXPECT_TRUE(AddFault(option, plan, error)) << option << ": " << error;
     }
     EXPECT_TRUE(plan.silent && plan.second_serial && plan.no_class && plan.noise &&
                 plan.sentence_in_block);
@@ -39,7 +39,7 @@ TEST(FaultPlanTest, BlockFaultMatchesItsBlockInItsPart) {
 
 TEST(FaultPlanTest, RefusesBadTextsAndSaysWhy) {
     struct Case {
-        const char* spec;
+        const char* option;
         const char* said;
     };
     const Case cases[] = {
@@ -55,8 +55,8 @@ TEST(FaultPlanTest, RefusesBadTextsAndSaysWhy) {
     for (const Case& c : cases) {
         FaultPlan plan;
         std::string error;
-        EXPECT_FALSE(AddFault(c.spec, plan, error)) << c.spec;
-        EXPECT_NE(error.find(c.said), std::string::npos) << c.spec << ": " << error;
+        EXPECT_FALSE(AddFault(c.option, plan, error)) << c.option;
+        EXPECT_NE(error.find(c.said), std::string::npos) << c.option << ": " << error;
     }
 }
 

@@ -57,13 +57,13 @@ bool ParsePartFault(std::string_view name, std::string_view argument, int& part,
 
 }  // namespace
 
-bool AddFault(std::string_view spec, FaultPlan& plan, std::string& error) {
-    std::string_view name = spec;
+bool AddFault(std::string_view option, FaultPlan& plan, std::string& error) {
+    std::string_view name = option;
     std::string_view argument;
-    const std::size_t colon = spec.find(':');
+    const std::size_t colon = option.find(':');
     if (colon != std::string_view::npos) {
-        name = spec.substr(0, colon);
-        argument = spec.substr(colon + 1);
+        name = option.substr(0, colon);
+        argument = option.substr(colon + 1);
     }
     struct Flag {
         std::string_view name;
@@ -107,7 +107,7 @@ bool AddFault(std::string_view spec, FaultPlan& plan, std::string& error) {
     if (name == "upgrade-fail") {
         return ParsePartFault(name, argument, plan.upgrade_fail_part, error);
     }
-    error = "unknown fault \"" + std::string(spec) + "\"";
+    error = "unknown fault \"" + std::string(option) + "\"";
     return false;
 }
 

@@ -34,7 +34,7 @@ struct FaultPlan {
 // Adds one fault given as NAME, NAME:K or NAME:K@PART (block faults) or
 // NAME[:PART] (sum-mismatch, upgrade-fail). On a bad text returns false and
 // says why in error.
-bool AddFault(std::string_view spec, FaultPlan& plan, std::string& error);
+bool AddFault(std::string_view option, FaultPlan& plan, std::string& error);
 
 // The fault names with a short description, for the program's help text.
 std::string_view FaultHelp();
