@@ -51,7 +51,6 @@ struct COMSTAT {
 // termios in raw mode; what the port reports is the loss of the device.
 constexpr int CE_IOE = 0x0400;
 
-using TNotifyEvent = std::function<void(TObject* sender)>;
 using TCommErrorEvent = std::function<void(TObject* sender, int errors)>;
 using TCommRxCharEvent = std::function<void(TObject* sender, std::uint32_t count)>;
 using TCommStatEvent = std::function<void(TObject* sender, std::uint32_t status, COMSTAT comstat)>;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "vcl/exception.h"
 
 namespace tideload {
@@ -13,6 +15,9 @@ class TObject {
     TObject& operator=(const TObject&) = delete;
     virtual ~TObject() = default;
 };
+
+// The plain event: handlers receive the object that raised it.
+using TNotifyEvent = std::function<void(TObject* sender)>;
 
 // An object whose published values can be copied from another with Assign.
 class TPersistent : public TObject {

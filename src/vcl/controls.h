@@ -10,9 +10,6 @@
 
 namespace tideload {
 
-// Handlers receive the control that raised the event.
-using TNotifyEvent = std::function<void(TObject* sender)>;
-
 enum class TAlignment { LeftJustify, RightJustify, Center };
 
 // The common part of every control: place, visibility, caption, colours,
