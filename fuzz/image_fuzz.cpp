@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "device_lines.h"
 #include "engine/image_format.h"
 #include "engine/upgrade_engine.h"
 #include "quiet_host.h"
@@ -23,6 +24,8 @@ namespace {
 
 using tideload::StageReadInfo;
 using tideload::WizardState;
+using tideload::fuzz::DeviceDbg;
+using tideload::fuzz::Sentence;
 
 // A program folder below the temporary folder, removed when the process ends.
 class ProgramFolder {
@@ -64,20 +67,6 @@ class ProgramFolder {
 const ProgramFolder& Folder() {
     static const ProgramFolder folder;
     return folder;
-}
-
-std::string Sentence(const std::string& body) {
-    unsigned sum = 0;
-    for (char c : body) {
-        sum ^= static_cast<unsigned char>(c);
-    }
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
-
-std::string DeviceDbg(int code, int value) {
-    return Sentence("PQXN,R,DBG," + std::to_string(code) + "," + std::to_string(value) + ",,,,,,");
 }
 
 class EngineRun {

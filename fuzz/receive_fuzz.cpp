@@ -34,6 +34,7 @@
 #include <string_view>
 #include <vector>
 
+#include "device_lines.h"
 #include "engine/image_builder.h"
 #include "vcl/recording_platform.h"
 #include "vcl/synchronize.h"
@@ -42,6 +43,8 @@
 namespace {
 
 using namespace tideload;
+using fuzz::DeviceDbg;
+using fuzz::Sentence;
 
 [[noreturn]] void Fail(const char* what) {
     std::perror(what);
@@ -178,20 +181,6 @@ struct Surroundings {
 Surroundings& World() {
     static auto* world = new Surroundings();
     return *world;
-}
-
-std::string Sentence(const std::string& body) {
-    unsigned sum = 0;
-    for (char c : body) {
-        sum ^= static_cast<unsigned char>(c);
-    }
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
-
-std::string DeviceDbg(int code, int value) {
-    return Sentence("PQXN,R,DBG," + std::to_string(code) + "," + std::to_string(value) + ",,,,,,");
 }
 
 std::string IdentityBlock(bool classOne) {
