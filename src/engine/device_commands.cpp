@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "engine/upgrade_engine.h"
@@ -88,11 +89,13 @@ void UpgradeEngine::ConsumeSentence(const char* line) {
         return;
     }
     TakeStatusItems();
-    TransferStep();
 }
 
+// Each status item moves the transfer in the order the items stand, so that
+// an acknowledgement and the next request in one sentence are both heard.
 void UpgradeEngine::TakeStatusItems() {
     ProprietaryBlock& block = sentences_.store.proprietary;
+    bool statusTaken = false;
     for (int i = 0; i < kDbgItemCount; ++i) {
         if (block.dbgFresh[i] == 0) {
             continue;
@@ -100,9 +103,14 @@ void UpgradeEngine::TakeStatusItems() {
         block.dbgFresh[i] = 0;
         if (block.dbgCodes[i] == kStatusItem) {
             state_.DeviceStatusCode = block.dbgValues[i];
+            statusTaken = true;
+            TransferStep(state_.DeviceStatusCode);
         } else if (block.dbgCodes[i] == kPartItem) {
             state_.DevicePartCode = block.dbgValues[i];
         }
+    }
+    if (!statusTaken) {
+        TransferStep(std::nullopt);
     }
 }
 

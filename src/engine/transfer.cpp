@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "engine/firmware_catalogue.h"
 #include "engine/upgrade_engine.h"
@@ -22,14 +23,14 @@ constexpr std::int16_t kPartItem = 107;
 constexpr std::int16_t kByteSumCode = 40;
 constexpr int kApplicationPause = 2000;
 
-// Values of DeviceStatusCode.
-constexpr std::int32_t kResend = -1;
+// Values of DeviceStatusCode that the engine writes itself.
 constexpr std::int32_t kWaiting = -10;
 constexpr std::int32_t kAnnounced = -1000;
-constexpr std::int32_t kSendByteSum = -8889;
-constexpr std::int32_t kProgrammed = -8888;
-constexpr std::int32_t kByteSumError = -4445;
-constexpr std::int32_t kUpgradeFailure = -4444;
+
+constexpr char kEarlyProgrammed[] =
+    "Firmware Upgrade Failure (the device reported -8888 before the check sum was sent)";
+constexpr char kEarlyByteSumRequest[] =
+    "Firmware Upgrade Failure (the device asked for the check sum at block %d of %d)";
 
 constexpr int kKernelPart = 1;
 constexpr int kApplicationPart = 2;
@@ -85,6 +86,7 @@ int UpgradeEngine::PrepareImage() {
         imageAtEnd_ = false;
         state_.BlockNumber = 0;
         state_.DeviceStatusCode = kAnnounced;
+        phase_ = TransferPhase::Announced;
         host_.SetUpgradeStatusColour(0x000000);
         return kTransferStarts;
     }
@@ -168,7 +170,7 @@ void UpgradeEngine::CloseImage() {
     imageAtEnd_ = false;
 }
 
-void UpgradeEngine::TransferStep() {
+void UpgradeEngine::TransferStep(std::optional<std::int32_t> status) {
     if (state_.UpgradeFinished == 1 || state_.Stage < StageTransfer) {
         return;
     }
@@ -176,37 +178,67 @@ void UpgradeEngine::TransferStep() {
         CloseImage();
         return;
     }
-    const std::int32_t status = state_.DeviceStatusCode;
+    // Once every block is acknowledged, the device's next sentence starts the programming stage.
+    if (phase_ == TransferPhase::AllAcknowledged || phase_ == TransferPhase::ByteSumSent) {
+        state_.Stage = StageProgramming;
+    }
+    // Only a fresh status moves the transfer: a sentence without one sends nothing.
+    if (!status) {
+        return;
+    }
     const std::int32_t inHand = state_.BlockNumber;
-    if (status == kWaiting) {
-        return;
+    switch (ActionForStatus(phase_, *status, inHand)) {
+        case StatusAction::Wait:
+            return;
+        case StatusAction::SendNextBlock:
+            SendNextBlock();
+            return;
+        case StatusAction::ResendBlock:
+            SendBlockInHand();
+            return;
+        case StatusAction::WrongCount: {
+            state_.Stage = StageIdle;
+            state_.DeviceInfoReady = 0;
+            state_.TransferActive = 0;
+            CloseImage();
+            char text[64];
+            std::snprintf(text, sizeof text, "Incorrect block count! (%d -> %d)", inHand, *status);
+            host_.ShowError(text, "Error");
+            return;
+        }
+        case StatusAction::SendByteSum:
+            SendByteSum();
+            return;
+        case StatusAction::PartProgrammed:
+        case StatusAction::ByteSumError:
+        case StatusAction::UpgradeFailure:
+            EndPart(*status);
+            return;
+        case StatusAction::EarlyProgrammed:
+            FailTransfer(kEarlyProgrammed);
+            return;
+        case StatusAction::EarlyByteSumRequest: {
+            char text[96];
+            std::snprintf(text, sizeof text, kEarlyByteSumRequest, inHand, state_.BlockTotal);
+            FailTransfer(text);
+            return;
+        }
     }
-    if (imageAtEnd_ || inHand > state_.BlockTotal) {
-        EndPhase();
-        return;
-    }
-    // With no block in hand yet, a request to repeat means: send the first one.
-    if (inHand > 0 && (status == inHand - 1 || status == kResend)) {
-        SendBlockInHand();
-        return;
-    }
-    if (status > 0 && status != inHand) {
-        state_.Stage = StageIdle;
-        state_.DeviceInfoReady = 0;
-        state_.TransferActive = 0;
-        CloseImage();
-        char text[64];
-        std::snprintf(text, sizeof text, "Incorrect block count! (%d -> %d)", inHand, status);
-        host_.ShowError(text, "Error");
-        return;
-    }
-    if (inHand < state_.BlockTotal) {
+}
+
+// The block in hand is acknowledged: the next one leaves, or after the end
+// block the device is left to ask for the byte sum.
+void UpgradeEngine::SendNextBlock() {
+    const std::int32_t inHand = state_.BlockNumber;
+    if (inHand < state_.BlockTotal && !imageAtEnd_) {
         ReadNextBlock();
         state_.BlockNumber = inHand + 1;
+        phase_ = TransferPhase::BlockInFlight;
         SendBlockInHand();
         return;
     }
     state_.BlockNumber = state_.BlockTotal + 1;
+    phase_ = TransferPhase::AllAcknowledged;
 }
 
 void UpgradeEngine::ReadNextBlock() {
@@ -246,32 +278,31 @@ void UpgradeEngine::SendBlockInHand() {
                                                                : "Upgrade AIS Kernel");
 }
 
-void UpgradeEngine::EndPhase() {
+void UpgradeEngine::SendByteSum() {
     state_.Stage = StageProgramming;
-    const std::int32_t status = state_.DeviceStatusCode;
-    if (status == kSendByteSum) {
-        state_.DeviceStatusCode = kWaiting;
-        ProprietaryBlock& block = sentences_.store.proprietary;
-        block.tpsCode = kByteSumCode;
-        std::snprintf(block.tpsText, sizeof block.tpsText, "%08X",
-                      static_cast<unsigned>(state_.ImageByteSum));
-        if (!SendSentence("TPS")) {
-            state_.Stage = StageIdle;
-            state_.DeviceInfoReady = 0;
-            state_.TransferActive = 0;
-            CloseImage();
-            host_.AbortUpgrade();
-        }
-        return;
+    state_.DeviceStatusCode = kWaiting;
+    phase_ = TransferPhase::ByteSumSent;
+    ProprietaryBlock& block = sentences_.store.proprietary;
+    block.tpsCode = kByteSumCode;
+    std::snprintf(block.tpsText, sizeof block.tpsText, "%08X",
+                  static_cast<unsigned>(state_.ImageByteSum));
+    if (!SendSentence("TPS")) {
+        state_.Stage = StageIdle;
+        state_.DeviceInfoReady = 0;
+        state_.TransferActive = 0;
+        CloseImage();
+        host_.AbortUpgrade();
     }
-    if (status != kProgrammed && status != kByteSumError && status != kUpgradeFailure) {
-        return;
-    }
+}
+
+// The device's last word on this part: programmed (-8888 after the byte
+// sum), the byte sum wrong (-4445) or the upgrade failed (-4444).
+void UpgradeEngine::EndPart(std::int32_t status) {
     state_.TransferActive = 0;
     host_.SetProgress(100);
     CloseImage();
     char text[64];
-    if (status == kProgrammed && state_.UpgradePart == kKernelPart) {
+    if (status == kStatusProgrammed && state_.UpgradePart == kKernelPart) {
         state_.Stage = StageTransfer;
         state_.UpgradePart = kApplicationPart;
         state_.DevicePartCode = -1;
@@ -280,11 +311,11 @@ void UpgradeEngine::EndPhase() {
         host_.SetUpgradeStatus("");
         host_.SetUpgradeMessage(1, "");
         host_.SetPartStatus("Kernel Upgrade Finished");
-    } else if (status == kProgrammed) {
+    } else if (status == kStatusProgrammed) {
         state_.UpgradeFinished = 1;
         AnimateUpgradeMessages(1);
         host_.EnableFinish();
-    } else if (status == kByteSumError) {
+    } else if (status == kStatusByteSumError) {
         state_.Stage = StageIdle;
         std::snprintf(text, sizeof text, "Firmware Check Sum Error (Error Code=%d)", status);
         host_.SetUpgradeStatus(text);
@@ -297,6 +328,17 @@ void UpgradeEngine::EndPhase() {
         host_.ShowError(text, "Error");
         host_.AbortUpgrade();
     }
+}
+
+// A status that the device cannot send at this point of a sound transfer:
+// the part is not programmed, so the run ends as a failure that says why.
+void UpgradeEngine::FailTransfer(const char* text) {
+    state_.TransferActive = 0;
+    CloseImage();
+    state_.Stage = StageIdle;
+    host_.SetUpgradeStatus(text);
+    host_.ShowError(text, "Error");
+    host_.AbortUpgrade();
 }
 
 }  // namespace tideload

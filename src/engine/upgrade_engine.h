@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "engine/device_info.h"
 #include "engine/engine_host.h"
 #include "engine/image_format.h"
+#include "engine/transfer_phase.h"
 #include "engine/unique_file.h"
 #include "engine/wizard_state.h"
 #include "sentence/sentence_layer.h"
@@ -63,10 +65,15 @@ class UpgradeEngine {
     bool ValidateImage();
     void RefuseMissingFirmware();
     void CloseImage();
-    void TransferStep();
+    // Runs once for each fresh status item of the device, in the order the
+    // items stand, and once without a status for a sentence that has none.
+    void TransferStep(std::optional<std::int32_t> status);
+    void SendNextBlock();
     void ReadNextBlock();
     void SendBlockInHand();
-    void EndPhase();
+    void SendByteSum();
+    void EndPart(std::int32_t status);
+    void FailTransfer(const char* text);
 
     WizardState& state_;
     EngineHost& host_;
@@ -82,6 +89,7 @@ class UpgradeEngine {
     bool imagePrepared_ = false;
     // A read of the image met the end of the file.
     bool imageAtEnd_ = false;
+    TransferPhase phase_ = TransferPhase::Announced;
     std::uint8_t blockBuffer_[kBlockSize] = {};
     std::uint8_t sendBuffer_[300] = {};
     char sentenceText_[100] = {};

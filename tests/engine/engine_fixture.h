@@ -88,11 +88,11 @@ class EngineFixture : public ::testing::Test {
     }
 
     // The device acknowledges every block with its number until no block
-    // comes; the first block is asked for by any proprietary sentence.
+    // comes; the device asks for the first block with the status 0.
     // Returns the number of blocks; fails when more than one is in flight.
     int AcknowledgeBlocks() {
         sentCount = host.sent.size();
-        Feed(DeviceDbg(103, 0));
+        Feed(DeviceDbg(104, 0));
         int blocks = 0;
         for (;;) {
             const std::size_t before = sentCount;

@@ -1,6 +1,8 @@
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <numeric>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,19 @@ class TransferTest : public test::EngineFixture {
             }
         }
         return 0;
+    }
+
+    // Kernel programmed; the application (one data block and the end block) is announced.
+    void StartApplication() {
+        ASSERT_EQ(AcknowledgeBlocks(), 6);
+        Feed(DeviceDbg(104, -8889));
+        Feed(DeviceDbg(104, -8888));
+        Feed(DeviceDbg(107, 2));
+        Feed(Sentence("GPTXT,01,01,02,prepare"));
+        Feed(Sentence("GPTXT,01,01,02,start"));
+        ASSERT_EQ(state.UpgradePart, 2);
+        ASSERT_EQ(state.TransferActive, 1);
+        ASSERT_EQ(state.BlockTotal, 2);
     }
 
     Bytes kernel;
@@ -197,7 +212,6 @@ TEST_F(TransferTest, DeviceStatusDecidesWhichBlockLeaves) {
         {"acknowledged block 1", 1, 2},
         {"acknowledged block 2", 2, 3},
         {"status n - 1 repeats block 3", 2, 3},
-        {"status 0 while block 3 is in hand sends block 4", 0, 4},
     };
     for (const auto& step : steps) {
         const std::size_t before = host.sent.size();
@@ -209,9 +223,184 @@ TEST_F(TransferTest, DeviceStatusDecidesWhichBlockLeaves) {
     }
 }
 
+// Where a part's transfer stands when the device speaks.
+enum class Point {
+    Announced,        // block count announced, no status yet
+    SecondBlockSent,  // block 1 acknowledged, block 2 in flight
+    AllAcknowledged,  // the end block acknowledged
+    ByteSumSent,      // -8889 answered with TPS
+};
+
+struct DeviceWordCase {
+    const char* legend;
+    int part;  // 1 kernel, 2 application
+    Point point;
+    std::string word;   // the device's sentence
+    const char* error;  // the box that ends the run
+    const char* statusLine;
+};
+
+void PrintTo(const DeviceWordCase& c, std::ostream* out) {
+    *out << c.legend;
+}
+
+const char kEarlyProgrammed[] =
+    "Firmware Upgrade Failure (the device reported -8888 before the check sum was sent)";
+const char kCheckSumBox[] =
+    "Please check the RS-232 cableline is serviceable     \n"
+    "or try to use another PC to upgrade your AIS         \n"
+    "and try again.";
+
+const DeviceWordCase kDeviceWordCases[] = {
+    {"kernel: -8888 after the last acknowledgement, before the check sum", 1,
+     Point::AllAcknowledged, DeviceDbg(104, -8888), kEarlyProgrammed, kEarlyProgrammed},
+    {"application: -8888 after the last acknowledgement, before the check sum", 2,
+     Point::AllAcknowledged, DeviceDbg(104, -8888), kEarlyProgrammed, kEarlyProgrammed},
+    {"application: -8888 while a block is in flight", 2, Point::SecondBlockSent,
+     DeviceDbg(104, -8888), kEarlyProgrammed, kEarlyProgrammed},
+    {"kernel: -8888 right after the announcements", 1, Point::Announced, DeviceDbg(104, -8888),
+     kEarlyProgrammed, kEarlyProgrammed},
+    {"kernel: -4444 while a block is in flight", 1, Point::SecondBlockSent, DeviceDbg(104, -4444),
+     "Firmware Upgrade Failure (Error Code=-4444)", "Firmware Upgrade Failure (Error Code=-4444)"},
+    {"application: -4444 while a block is in flight", 2, Point::SecondBlockSent,
+     DeviceDbg(104, -4444), "Firmware Upgrade Failure (Error Code=-4444)",
+     "Firmware Upgrade Failure (Error Code=-4444)"},
+    {"kernel: -4445 while a block is in flight", 1, Point::SecondBlockSent, DeviceDbg(104, -4445),
+     kCheckSumBox, "Firmware Check Sum Error (Error Code=-4445)"},
+    {"kernel: -4444 right after the announcements", 1, Point::Announced, DeviceDbg(104, -4444),
+     "Firmware Upgrade Failure (Error Code=-4444)", "Firmware Upgrade Failure (Error Code=-4444)"},
+    {"kernel: -4444 after the last acknowledgement", 1, Point::AllAcknowledged,
+     DeviceDbg(104, -4444), "Firmware Upgrade Failure (Error Code=-4444)",
+     "Firmware Upgrade Failure (Error Code=-4444)"},
+    {"kernel: -8889 while a block is in flight", 1, Point::SecondBlockSent, DeviceDbg(104, -8889),
+     "Firmware Upgrade Failure (the device asked for the check sum at block 2 of 6)",
+     "Firmware Upgrade Failure (the device asked for the check sum at block 2 of 6)"},
+    {"kernel: status 0 while block 2 is in flight", 1, Point::SecondBlockSent, DeviceDbg(104, 0),
+     "Incorrect block count! (2 -> 0)", nullptr},
+    {"application: -4445 after the check sum", 2, Point::ByteSumSent, DeviceDbg(104, -4445),
+     kCheckSumBox, "Firmware Check Sum Error (Error Code=-4445)"},
+};
+
+// The device's word ends the run as a failure: never as finished, nothing
+// more sent, the image closed.
+class DeviceWordTest : public TransferTest, public testing::WithParamInterface<DeviceWordCase> {
+  protected:
+    void Reach(Point point) {
+        if (point == Point::Announced) {
+            return;
+        }
+        if (point == Point::SecondBlockSent) {
+            Feed(DeviceDbg(104, 0));
+            Feed(DeviceDbg(104, 1));
+            ASSERT_EQ(state.BlockNumber, 2);
+            return;
+        }
+        ASSERT_EQ(AcknowledgeBlocks(), state.BlockTotal);
+        if (point == Point::ByteSumSent) {
+            Feed(DeviceDbg(104, -8889));
+            ASSERT_EQ(Text(host.sent.back()).rfind("$PTPS,040,", 0), 0u);
+        }
+    }
+};
+
+TEST_P(DeviceWordTest, EndsTheRunAsAFailure) {
+    const DeviceWordCase& c = GetParam();
+    StartSmallKernel();
+    if (c.part == 2) {
+        StartApplication();
+    }
+    Reach(c.point);
+    ASSERT_TRUE(host.errors.empty());
+    const std::size_t before = host.sent.size();
+    Feed(c.word);
+    EXPECT_EQ(host.sent.size(), before) << "sent after the device's word";
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].first, c.error);
+    EXPECT_EQ(host.errors[0].second, "Error");
+    if (c.statusLine != nullptr) {
+        EXPECT_EQ(host.upgradeStatus, c.statusLine);
+    }
+    EXPECT_EQ(state.UpgradeFinished, 0);
+    EXPECT_FALSE(host.finishEnabled);
+    EXPECT_NE(host.upgradeMessage[1], "Firmware upgrade finished.");
+    EXPECT_EQ(state.Stage, StageIdle);
+    EXPECT_EQ(state.TransferActive, 0);
+    EXPECT_FALSE(engine.ImageOpen());
+    // Later words of the device change nothing.
+    Feed(DeviceDbg(104, -8888));
+    Feed(DeviceDbg(104, -8889));
+    EXPECT_EQ(host.sent.size(), before);
+    EXPECT_EQ(state.UpgradeFinished, 0);
+}
+
+std::string DeviceWordName(const testing::TestParamInfo<DeviceWordCase>& info) {
+    std::string name;
+    for (const char* p = info.param.legend; *p != '\0'; ++p) {
+        const bool word = std::isalnum(static_cast<unsigned char>(*p)) != 0;
+        if (word) {
+            name.push_back(*p);
+        } else if (!name.empty() && name.back() != '_') {
+            name.push_back('_');
+        }
+    }
+    while (!name.empty() && name.back() == '_') {
+        name.pop_back();
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, DeviceWordTest, testing::ValuesIn(kDeviceWordCases),
+                         DeviceWordName);
+
+TEST_F(TransferTest, LastAcknowledgementAndByteSumRequestInOneSentence) {
+    StartSmallKernel();
+    Feed(DeviceDbg(104, 0));
+    for (int block = 1; block < 6; ++block) {
+        Feed(DeviceDbg(104, block));
+    }
+    ASSERT_EQ(state.BlockNumber, 6);
+    Feed(Sentence("PQXN,R,DBG,104,6,104,-8889,,,,"));
+    EXPECT_EQ(state.Stage, StageProgramming);
+    EXPECT_EQ(Text(host.sent.back()), Sentence("PTPS,040," + Hex8(kernel)));
+    Feed(DeviceDbg(104, -8888));
+    EXPECT_EQ(state.UpgradePart, 2);
+    EXPECT_EQ(Text(host.sent.back()), Sentence("PQXN,R,DBG,107,2,,0,,0,,0"));
+    EXPECT_TRUE(host.errors.empty());
+}
+
+TEST_F(TransferTest, NothingLeavesAfterYesUntilTheDevicesFirstStatus) {
+    StartSmallKernel();
+    const std::size_t announced = host.sent.size();
+    Feed(Sentence("PQXN,R,DBG,103,6,,,,,,"));
+    Feed(Sentence("PTPS,,"));
+    EXPECT_EQ(host.sent.size(), announced);
+    EXPECT_EQ(state.BlockNumber, 0);
+    Feed(DeviceDbg(104, 0));
+    ASSERT_EQ(host.sent.size(), announced + 1);
+    EXPECT_EQ(LastBlock(), 1);
+    // Block 1 is in flight; neither a stray sentence nor the device's word
+    // for it sends a second block before the acknowledgement.
+    Feed(Sentence("PQXN,R,DBG,105,1,,,,,,"));
+    EXPECT_EQ(host.sent.size(), announced + 1);
+    Feed(DeviceDbg(104, 1));
+    ASSERT_EQ(host.sent.size(), announced + 2);
+    EXPECT_EQ(LastBlock(), 2);
+}
+
+TEST_F(TransferTest, SentenceWithoutStatusAfterTheLastAcknowledgementSendsNothing) {
+    StartSmallKernel();
+    ASSERT_EQ(AcknowledgeBlocks(), 6);
+    const std::size_t before = host.sent.size();
+    Feed(Sentence("PQXN,R,DBG,103,6,,,,,,"));
+    EXPECT_EQ(state.Stage, StageProgramming);
+    EXPECT_EQ(host.sent.size(), before);
+    Feed(DeviceDbg(104, -8889));
+    EXPECT_EQ(Text(host.sent.back()), Sentence("PTPS,040," + Hex8(kernel)));
+}
+
 TEST_F(TransferTest, SentenceWithoutStatusWhileWaitingChangesNothing) {
     StartSmallKernel();
-    Feed(DeviceDbg(103, 6));
+    Feed(DeviceDbg(104, 0));
     const std::size_t before = host.sent.size();
     Feed(DeviceDbg(105, 1));
     Feed(Sentence("PTPS,,"));
@@ -229,13 +418,13 @@ TEST_F(TransferTest, NonProprietarySentenceDoesNotReachTheTransfer) {
     Feed(Sentence("GPGLL,5300.0000,N,00800.0000,E,120000.00,A,A"));
     Feed(Sentence("AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,0", '!'));
     EXPECT_EQ(host.sent.size(), before);
-    Feed(DeviceDbg(103, 6));
+    Feed(DeviceDbg(104, 0));
     EXPECT_EQ(LastBlock(), 1);
 }
 
 TEST_F(TransferTest, WrongBlockNumberStopsTheTransfer) {
     StartSmallKernel();
-    Feed(DeviceDbg(103, 6));
+    Feed(DeviceDbg(104, 0));
     Feed(DeviceDbg(104, 1));
     Feed(DeviceDbg(104, 2));
     ASSERT_EQ(state.BlockNumber, 3);
@@ -308,7 +497,7 @@ TEST_F(TransferTest, DeviceFailuresEndTheUpgrade) {
         feed(Sentence("GPTXT,01,01,02,x"));
         caseState.ContinueAnswer = 1;
         caseEngine.ConsumeDeviceLine(nullptr);
-        feed(DeviceDbg(103, 3));
+        feed(DeviceDbg(104, 0));
         feed(DeviceDbg(104, 1));
         feed(DeviceDbg(104, 2));
         feed(DeviceDbg(104, 3));
@@ -399,7 +588,7 @@ TEST_F(TransferTest, MissingCatalogueStopsWithNoVersionDetected) {
 TEST_F(TransferTest, BlockThatCannotBeWrittenEndsTheUpgrade) {
     StartSmallKernel();
     host.sendSucceeds = false;
-    Feed(DeviceDbg(103, 6));
+    Feed(DeviceDbg(104, 0));
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_EQ(host.errors[0].first, "Command sending fail!");
     EXPECT_EQ(host.errors[0].second, "Error");
