@@ -40,8 +40,9 @@ bool UpgradeEngine::SendSentence(const char* formatter) {
     bool result = true;
     const auto length = static_cast<int>(std::strlen(sentenceText_));
     if (!host_.SendText(reinterpret_cast<const std::uint8_t*>(sentenceText_), length)) {
-        // Automatic detection tries port after port; a refusal there is expected and not reported.
-        if (host_.AutoModeSelected()) {
+        // Automatic detection tries port after port; a refusal there is expected and not
+        // reported. Once a device is found, every refusal is.
+        if (host_.AutoModeSelected() && state_.Stage == StageConnecting) {
             return true;
         }
         host_.ShowMessage("Command sending fail!");

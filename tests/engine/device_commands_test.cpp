@@ -72,12 +72,23 @@ TEST_F(DeviceCommandsTest, RefusedTextInManualModeIsReportedAndLogged) {
     EXPECT_EQ(host.txLog[0].rfind("$PDBG,107,1,", 0), 0u);
 }
 
-TEST_F(DeviceCommandsTest, RefusedTextInAutomaticModeIsSilent) {
+TEST_F(DeviceCommandsTest, RefusedTextIsSilentOnlyWhileTheAutomaticScanProbesPorts) {
     host.sendSucceeds = false;
     host.autoMode = true;
+    state.Stage = StageConnecting;
     EXPECT_TRUE(engine.SendDbgItem(107, 1));
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(host.txLog.empty());
+
+    // Once the device is found, a refused text is a failure in either mode.
+    for (const std::int32_t stage :
+         {StageReadInfo, StageVerifyInfo, StageTransfer, StageProgramming}) {
+        host.messages.clear();
+        state.Stage = stage;
+        EXPECT_FALSE(engine.SendSentence("TPS")) << "stage " << stage;
+        EXPECT_EQ(host.messages, std::vector<std::string>{"Command sending fail!"})
+            << "stage " << stage;
+    }
 }
 
 TEST_F(DeviceCommandsTest, FormatterWithoutComposerIsLoggedNotSent) {
