@@ -98,7 +98,7 @@ class EngineRun {
     // passes what the file could hold.
     void AcknowledgeBlocks(int limit) {
         int before = host.sendCount;
-        Feed(DeviceDbg(103, 0));
+        Feed(DeviceDbg(104, 0));
         for (int block = 1; block <= limit && host.sendCount != before; ++block) {
             before = host.sendCount;
             Feed(DeviceDbg(104, block));

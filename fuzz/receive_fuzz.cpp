@@ -285,7 +285,7 @@ class Session {
 // the first. The window answers each line as it reads it, so they can come
 // in one go.
 std::string Acknowledgements(int count) {
-    std::string lines = DeviceDbg(103, 0);
+    std::string lines = DeviceDbg(104, 0);
     for (int block = 1; block <= count; ++block) {
         lines += DeviceDbg(104, block);
     }
