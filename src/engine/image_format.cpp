@@ -49,7 +49,12 @@ ImageCheck CheckImage(std::FILE* file) {
         }
         const int length = BlockDataLength(block);
         if (length == 0) {
-            result.valid = true;
+            // An end block with nothing before it would install an empty part.
+            result.valid = result.blockCount > 1;
+            if (!result.valid) {
+                std::snprintf(result.status, sizeof result.status,
+                              "Invalid BIN file! (No code data)");
+            }
             return result;
         }
         if (length > kBlockDataCapacity) {

@@ -10,7 +10,8 @@ namespace tideload {
 //   4   2    length word, little-endian; low 12 bits = data bytes
 //   6   256  data area; only the first length bytes count
 //   262 1    exclusive-or of the data bytes
-// A block of length 0 ends the image and is sent like the others.
+// A block of length 0 ends the image and is sent like the others; at least one
+// data block comes before it.
 inline constexpr int kBlockSize = 263;
 inline constexpr int kWideBlockSize = 264;
 inline constexpr int kBlockDataOffset = 6;

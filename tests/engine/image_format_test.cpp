@@ -46,7 +46,8 @@ struct Case {
 
 const Case kCases[] = {
     {"two data blocks and the end block", [] { return BuildImage(Firmware(300)); }, true, 3, ""},
-    {"end block alone", [] { return BuildImage(Bytes{}); }, true, 1, ""},
+    {"end block alone: nothing to install", [] { return BuildImage(Bytes{}); }, false, 1,
+     "Invalid BIN file! (No code data)"},
     {"empty file", [] { return Bytes{}; }, false, 1,
      "Invalid BIN file! (Incorrect header in block 1)"},
     {"no end block: the zero block after it has no tag",

@@ -97,6 +97,19 @@ TEST_F(SbintoolTest, SyntheticBuildUsesTheBlockSize) {
     EXPECT_NE(Sbintool("build -o none.SBIN").status, 0);
 }
 
+TEST_F(SbintoolTest, BuildRefusesEmptyFirmware) {
+    folder.Write("empty.bin", "");
+    const ToolRun fromFile = Sbintool("build empty.bin -o empty.SBIN");
+    EXPECT_EQ(fromFile.status, 1);
+    EXPECT_EQ(fromFile.output, "sbintool: empty.bin: no firmware bytes to build an image from\n");
+    const ToolRun synthetic = Sbintool("build --synthetic 0 -o zero.SBIN");
+    EXPECT_EQ(synthetic.status, 1);
+    EXPECT_EQ(synthetic.output,
+              "sbintool: --synthetic 0: no firmware bytes to build an image from\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "empty.SBIN"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "zero.SBIN"));
+}
+
 TEST_F(SbintoolTest, CatalogueWritesOneRowPerImage) {
     ASSERT_EQ(Sbintool("catalogue -o Firmware.csv 'Bin\\App_700.SBIN=K1.0' Bin/App_703.SBIN=V2.4.1")
                   .status,

@@ -568,6 +568,19 @@ TEST_F(TransferTest, DamagedImageIsRefusedWithItsReason) {
     EXPECT_FALSE(engine.ImageOpen());
 }
 
+TEST_F(TransferTest, ImageOfTheEndBlockAloneIsRefused) {
+    program.WriteBytes("Bin/App_700.SBIN", BuildImage(Bytes{}));
+    InstallImage("App_703.SBIN", Bytes(10, 1));
+    InstallCatalogue();
+    AcceptDevice();
+    Feed(Sentence("GPTXT,01,01,02,x"));
+    EXPECT_EQ(host.upgradeStatus, "Invalid BIN file! (No code data)");
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Invalid firmware upgrade BIN file format!"});
+    EXPECT_EQ(host.abortCount, 1);
+    EXPECT_FALSE(engine.ImageOpen());
+    EXPECT_NE(state.ContinueAnswer, 99);
+}
+
 TEST_F(TransferTest, MissingCatalogueStopsWithNoVersionDetected) {
     InstallImage("App_700.SBIN", Bytes(10, 1));
     InstallImage("App_703.SBIN", Bytes(10, 1));

@@ -31,6 +31,11 @@ int RunBuild(const std::string& input, std::size_t syntheticSize, std::uint32_t 
     } else {
         firmware = SyntheticFirmware(syntheticSize, seed);
     }
+    if (firmware.empty()) {
+        // An image of the end block alone passes for a whole part but holds nothing.
+        return Fail((input.empty() ? std::string("--synthetic 0") : input) +
+                    ": no firmware bytes to build an image from");
+    }
     const std::vector<std::uint8_t> image = BuildImage(firmware, dataPerBlock);
     if (!WriteWholeFile(output, image, error)) {
         return Fail(error);
