@@ -198,6 +198,75 @@ TEST_F(TransferTest, ClassOneDeviceGetsBlocksEndingInTheSixteenBitSum) {
     }
 }
 
+// The device is read twice; the second reading only confirms firmware and
+// serial number. The class digit and the language of the first decide the
+// block form and the application image.
+TEST(FirstReadingTest, DecidesBlockFormAndApplication) {
+    struct Case {
+        const char* legend;
+        const char* firstClass;
+        const char* firstLanguage;
+        const char* secondClass;
+        const char* secondLanguage;
+        std::size_t blockSize;
+        const char* application;
+    };
+    const Case cases[] = {
+        {"class 0 first, 1 second; language for 703 first, 704 second", "0", "1,2,3,6", "1",
+         "1,2,3,7", kBlockSize, "Bin\\App_703.SBIN"},
+        {"class 1 first, 0 second; language for 704 first, 703 second", "1", "1,2,3,7", "0",
+         "1,2,3,6", kWideBlockSize, "Bin\\App_704.SBIN"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        test::TempFolder folder;
+        WizardState state;
+        state.ProgramFolder = folder.Folder();
+        state.Stage = StageReadInfo;
+        state.DeviceIdentified = 1;
+        test::RecordingHost host(state);
+        UpgradeEngine engine(state, host);
+        const auto feed = [&](const std::string& line) {
+            if (!engine.ConsumeDeviceLine(line.c_str())) {
+                engine.ConsumeSentence(line.c_str());
+            }
+        };
+        const Bytes firmware = SyntheticFirmware(600, 21);
+        folder.WriteBytes("Bin/App_700.SBIN", BuildImage(firmware));
+        folder.WriteBytes("Bin/App_703.SBIN", BuildImage(Bytes(10, 3)));
+        folder.WriteBytes("Bin/App_704.SBIN", BuildImage(Bytes(10, 4)));
+        folder.Write("Bin/Firmware.csv",
+                     "Bin\\App_700.SBIN,K1\nBin\\App_703.SBIN,V703\nBin\\App_704.SBIN,V704\n");
+        test::Identity first;
+        first.classDigit = c.firstClass;
+        first.language = c.firstLanguage;
+        test::Identity second;
+        second.classDigit = c.secondClass;
+        second.language = c.secondLanguage;
+        for (const auto& identity : {first, second}) {
+            for (const auto& line : test::IdentityLines(identity)) {
+                feed(line);
+            }
+        }
+        ASSERT_EQ(state.DeviceInfoReady, 1);
+        EXPECT_STREQ(engine.Reading(0).applicationImage, c.application);
+        feed(Sentence("GPTXT,01,01,02,prepare"));
+        ASSERT_EQ(state.ContinueAnswer, 99);
+        EXPECT_STREQ(state.NewVersion,
+                     c.application == std::string("Bin\\App_703.SBIN") ? "V703" : "V704");
+        state.ContinueAnswer = 1;
+        engine.ConsumeDeviceLine(nullptr);
+        const std::size_t start = host.sent.size();
+        feed(DeviceDbg(104, 0));
+        for (int block = 1; block <= 3; ++block) {
+            feed(DeviceDbg(104, block));
+        }
+        const auto received = Reassemble(host.sent, start, host.sent.size(), c.blockSize);
+        EXPECT_EQ(received.blocks, 4);
+        EXPECT_TRUE(received.firmware == firmware);
+    }
+}
+
 TEST_F(TransferTest, DeviceStatusDecidesWhichBlockLeaves) {
     StartSmallKernel();
     struct Step {
