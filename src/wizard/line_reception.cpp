@@ -78,7 +78,8 @@ bool TForm1::SendText(const std::uint8_t* bytes, int length) {
         ShowMessage("Please connect serial port first!");
         return false;
     }
-    return Comm->Write(bytes, length) > 0;
+    // A block or text cut short by the write time limit did not reach the device.
+    return Comm->Write(bytes, length) == length;
 }
 
 }  // namespace tideload

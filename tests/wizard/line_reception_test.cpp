@@ -1,5 +1,8 @@
 #include "wizard_fixture.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace tideload::test {
 namespace {
 
@@ -161,6 +164,19 @@ TEST_F(LineReceptionTest, SendTextWritesToTheOpenPort) {
     EXPECT_TRUE(form->SendText(bytes, sizeof bytes));
     EXPECT_EQ(device.Received(), std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
     EXPECT_TRUE(form->MemoTX.Lines().empty()) << "sending does not log";
+}
+
+TEST_F(LineReceptionTest, TextThePortTakesOnlyInPartIsAFailedSend) {
+    // The fastest rate keeps the port's write time limit short.
+    form->Comm->SetBaudRate(TBaudRate::br256000);
+    const std::size_t filler = device.FillTowardsDevice();
+    const std::vector<std::uint8_t> text(8192, 'z');
+    EXPECT_FALSE(form->SendText(text.data(), static_cast<int>(text.size())));
+    const std::string arrived = device.Received();
+    EXPECT_EQ(arrived.size() - std::count(arrived.begin(), arrived.end(), 'z'), filler);
+    const auto part = static_cast<std::size_t>(std::count(arrived.begin(), arrived.end(), 'z'));
+    EXPECT_GT(part, 0u) << "the port took none of the text";
+    EXPECT_LT(part, text.size());
 }
 
 TEST(LineReceptionClosedPort, SendTextAsksForThePortAndFails) {

@@ -27,8 +27,35 @@ PseudoDevice::PseudoDevice() {
 }
 
 PseudoDevice::~PseudoDevice() {
-    close(master_);
+    HangUp();
     close(slave_);
+}
+
+void PseudoDevice::HangUp() {
+    if (master_ >= 0) {
+        close(master_);
+        master_ = -1;
+    }
+}
+
+std::size_t PseudoDevice::FillTowardsDevice() {
+    const int flags = fcntl(slave_, F_GETFL);
+    fcntl(slave_, F_SETFL, flags | O_NONBLOCK);
+    const char filler[4096] = {};
+    std::size_t queued = 0;
+    for (const std::size_t chunk : {sizeof filler, std::size_t{1}}) {
+        for (;;) {
+            const ssize_t written = write(slave_, filler, chunk);
+            if (written <= 0) {
+                break;
+            }
+            queued += static_cast<std::size_t>(written);
+        }
+    }
+    fcntl(slave_, F_SETFL, flags);
+    char buffer[512];
+    const ssize_t got = read(master_, buffer, sizeof buffer);
+    return got > 0 ? queued - static_cast<std::size_t>(got) : queued;
 }
 
 void PseudoDevice::Send(std::string_view bytes) {

@@ -28,6 +28,12 @@ class PseudoDevice {
     // What the window wrote since the last call. Waits up to `wait` for the
     // first byte; bytes written by the window are there once its Write returned.
     std::string Received(std::chrono::milliseconds wait = std::chrono::milliseconds(100));
+    // Fills the direction towards the device until the pseudo-terminal takes
+    // no more, then reads a little of it back, so that a later write fits
+    // only in part. Gives the number of filler bytes still queued.
+    std::size_t FillTowardsDevice();
+    // The device goes away: its end of the pseudo-terminal closes.
+    void HangUp();
 
   private:
     int master_ = -1;
