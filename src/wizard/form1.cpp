@@ -353,6 +353,7 @@ void TForm1::CreateSerialPort() {
     Comm->SetDataBits(TDataBits::da8);
     Comm->SetStopBits(TStopBits::sb10);
     Comm->OnRxChar = [this](TObject* sender, std::uint32_t count) { CommRxChar(sender, count); };
+    Comm->OnError = [this](TObject* sender, int errors) { CommError(sender, errors); };
 }
 
 void TForm1::ResetWizardPages() {

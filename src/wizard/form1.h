@@ -185,6 +185,8 @@ class TForm1 : public TForm, public WizardState, public EngineHost {
 
     // ----- line reception
     void CommRxChar(TObject* sender, std::uint32_t count);
+    // The port reports the loss of the line.
+    void CommError(TObject* sender, int errors);
     void WatchIdentification(const char* line);
     bool SendText(const std::uint8_t* bytes, int length) override;
 
@@ -240,6 +242,9 @@ class TForm1 : public TForm, public WizardState, public EngineHost {
     // it is over-long and will be dropped either way.
     static constexpr std::size_t RxLineCapacity = 4096;
     static constexpr int StallLimitTicks = 500;
+    // What the stall watch and a lost line tell the user.
+    static constexpr std::string_view CableMessage =
+        "Please check the RS-232 cableline is serviceable.";
 
   private:
     void BuildDesign();

@@ -50,6 +50,22 @@ void TForm1::CommRxChar(TObject*, std::uint32_t count) {
     }
 }
 
+void TForm1::CommError(TObject*, int errors) {
+    // The line is gone (an adapter pulled, the device switched off). Once the
+    // device has been found, waiting for the stall watch would only delay
+    // its message; before that the connection's own time limits apply.
+    if ((errors & CE_IOE) == 0 || Stage < StageReadInfo || Stage > StageProgramming ||
+        UpgradeFinished != 0) {
+        return;
+    }
+    ResetUpgradeState();
+    ShowError(CableMessage, "Error");
+    AbortUpgrade();
+    if (Comm->Connected()) {
+        Comm->Close();
+    }
+}
+
 void TForm1::OfferLine(const char* line) {
     engine_.ConsumeBootloaderVersion(line);
     if (!engine_.ConsumeDeviceLine(line)) {

@@ -50,7 +50,7 @@ void TForm1::TimerUpgradeTimer(TObject*) {
     if (stallCounter_ > StallLimitTicks) {
         stallCounter_ = 0;
         ResetUpgradeState();
-        ShowError("Please check the RS-232 cableline is serviceable.", "Error");
+        ShowError(CableMessage, "Error");
         AbortUpgrade();
     }
     ++stallCounter_;

@@ -179,6 +179,36 @@ TEST_F(LineReceptionTest, TextThePortTakesOnlyInPartIsAFailedSend) {
     EXPECT_LT(part, text.size());
 }
 
+// A device that goes away once it has been found ends the run at once, with
+// the stall watch's message and the port closed; no timer tick is needed.
+class HangUpTest : public LineReceptionTest, public ::testing::WithParamInterface<std::int32_t> {};
+
+TEST_P(HangUpTest, EndsTheRunAtOnce) {
+    DeviceSays(Marker + "\r\n");
+    Tick(2);
+    ASSERT_EQ(form->Stage, StageReadInfo);
+    form->Stage = GetParam();
+
+    device.HangUp();
+    ASSERT_TRUE(
+        PumpUntil([&] { return form->Stage == StageIdle; }, std::chrono::milliseconds(1000)));
+    ASSERT_EQ(platform.BoxTexts().size(), 1u);
+    const auto* box = LastBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text, "Please check the RS-232 cableline is serviceable.");
+    EXPECT_EQ(box->caption, "Error");
+    EXPECT_FALSE(form->Port().Connected());
+    EXPECT_EQ(form->ConnectionActive, 0);
+    EXPECT_EQ(form->PageControlFirmwareUpgradeStage.ActivePage(), &form->TabSheetStart);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, HangUpTest,
+                         ::testing::Values(StageReadInfo, StageVerifyInfo, StageTransfer,
+                                           StageProgramming),
+                         [](const ::testing::TestParamInfo<std::int32_t>& param) {
+                             return "Stage" + std::to_string(param.param);
+                         });
+
 TEST(LineReceptionClosedPort, SendTextAsksForThePortAndFails) {
     RecordingPlatform platform;
     TApplication application{platform};
