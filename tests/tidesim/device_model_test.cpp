@@ -280,6 +280,16 @@ TEST_F(DeviceModelTest, FaultsChangeTheRepliesOfTheTransfer) {
          {"upgrade-fail:2"},
          good,
          {0, 1, 2, 3, -8889, -4444}},
+        {"failure reported at block 2", {"fail-at:2"}, {0, 1, -4444}, {0, 1, -4444}},
+        {"failure reported at block 3 of the application", {"fail-at:3@2"}, good, {0, 1, 2, -4444}},
+        {"kernel reported programmed without its byte sum",
+         {"early-done"},
+         {0, 1, 2, 3, -8888},
+         good},
+        {"application reported programmed without its byte sum",
+         {"early-done:2"},
+         good,
+         {0, 1, 2, 3, -8888}},
     };
     for (const Case& c : cases) {
         Harness run;
@@ -289,7 +299,10 @@ TEST_F(DeviceModelTest, FaultsChangeTheRepliesOfTheTransfer) {
         }
         EXPECT_EQ(run.RunPart(1, image), c.kernel) << c.legend << ", kernel";
         EXPECT_EQ(run.RunPart(2, image), c.application) << c.legend << ", application";
-        EXPECT_EQ(run.Model().UpgradeComplete(), c.application.back() == -8888) << c.legend;
+        // Complete only when the application's byte sum was asked for and then found right.
+        const bool programmed = c.application.size() >= 2 && c.application.end()[-2] == -8889 &&
+                                c.application.back() == -8888;
+        EXPECT_EQ(run.Model().UpgradeComplete(), programmed) << c.legend;
     }
 }
 
@@ -300,6 +313,42 @@ TEST_F(DeviceModelTest, HangUpFaultStopsAtTheBlockWithoutAnswering) {
     EXPECT_TRUE(Model().HangUpRequested());
     Advance(5s);
     EXPECT_EQ(Output(), "") << "nothing more after the hang-up";
+}
+
+TEST_F(DeviceModelTest, AckWithSumPutsTheLastAcknowledgementAndTheRequestInOneSentence) {
+    std::string error;
+    ASSERT_TRUE(AddFault("ack-with-sum", config.faults, error));
+    const auto image = testing::TestImage(300, 9);  // 2 data blocks + end block
+    Send(DbgItem(107, 1));
+    Output();
+    for (int i = 0; i < 5; ++i) {
+        Send(DbgItem(103, 3));
+    }
+    for (std::size_t b = 0; b < 3; ++b) {
+        SendBytes(testing::Block(image, b));
+    }
+    EXPECT_EQ(
+        testing::SplitLines(Output()),
+        (std::vector<std::string>{StatusReply(104, 0), StatusReply(104, 1), StatusReply(104, 2),
+                                  HostSentence("$PQXN,C,DBG,104,3,104,-8889,,,,")}));
+    Send(testing::ByteSumSentence(DataSum(image)));
+    EXPECT_EQ(Statuses(), std::vector<int>{-8888});
+}
+
+TEST_F(DeviceModelTest, StrayAfterYesSendsADbgWithoutStatusBeforeTheFirstStatus) {
+    std::string error;
+    ASSERT_TRUE(AddFault("stray-after-yes", config.faults, error));
+    Send(DbgItem(107, 1));
+    Output();
+    for (int i = 0; i < 5; ++i) {
+        Send(DbgItem(103, 3));
+    }
+    EXPECT_EQ(
+        testing::SplitLines(Output()),
+        (std::vector<std::string>{HostSentence("$PQXN,C,DBG,103,3,,,,,,"), StatusReply(104, 0)}));
+    // The transfer itself is the usual one.
+    EXPECT_EQ(RunPart(2, testing::TestImage(300, 10)),
+              (std::vector<int>{0, 1, 2, 3, -8889, -8888}));
 }
 
 TEST_F(DeviceModelTest, AnswersAWrongByteSumWith4445) {
@@ -418,6 +467,10 @@ TEST_F(DeviceModelTest, IdentityFaults) {
         {"sentence-in-block",
          {HostSentence("$GPTXT,01,01,02,STATIC DATA FOLLOWS")},
          {"[ClassA]=0\r\n"},
+         {}},
+        {"second-reading-differs",
+         {"[ClassA]=0\r\n", "[MKD]Language=1,2,3,5\r\n", "S/N:(ZK24A0137)\r\n"},
+         {"[ClassA]=1\r\n", "[MKD]Language=1,2,3,7\r\n", "S/N:(ZK24A0137)\r\n"},
          {}},
     };
     for (const Case& c : cases) {

@@ -8,9 +8,10 @@ namespace {
 TEST(FaultPlanTest, ReadsEveryFault) {
     FaultPlan plan;
     std::string error;
-    for (const char* option :
-         {"silent", "second-serial", "no-class", "noise", "sentence-in-block", "wrong-count:4",
-          "resend:2@2", "stall:7@1", "hangup:3", "sum-mismatch", "upgrade-fail:2"}) {
+    for (const char* option : {"silent", "second-serial", "no-class", "noise", "sentence-in-block",
+                               "wrong-count:4", "resend:2@2", "stall:7@1", "hangup:3",
+                               "sum-mismatch", "upgrade-fail:2", "second-reading-differs",
+                               "ack-with-sum", "stray-after-yes", "fail-at:5@2", "early-done:2"}) {
         EXPECT_TRUE(AddFault(option, plan, error)) << option << ": " << error;
     }
     EXPECT_TRUE(plan.silent && plan.second_serial && plan.no_class && plan.noise &&
@@ -24,6 +25,10 @@ TEST(FaultPlanTest, ReadsEveryFault) {
     EXPECT_EQ(plan.hang_up.block, 3);
     EXPECT_EQ(plan.sum_mismatch_part, 1);
     EXPECT_EQ(plan.upgrade_fail_part, 2);
+    EXPECT_TRUE(plan.second_reading_differs && plan.ack_with_sum && plan.stray_after_yes);
+    EXPECT_EQ(plan.fail_at.block, 5);
+    EXPECT_EQ(plan.fail_at.part, 2);
+    EXPECT_EQ(plan.early_done_part, 2);
 }
 
 TEST(FaultPlanTest, BlockFaultMatchesItsBlockInItsPart) {
@@ -51,6 +56,9 @@ TEST(FaultPlanTest, RefusesBadTextsAndSaysWhy) {
         {"hangup:2@", "hangup: part must be 1 (kernel) or 2 (application), got \"\""},
         {"sum-mismatch:0", "sum-mismatch: part must be 1"},
         {"silent:1", "silent: takes no argument"},
+        {"fail-at", "fail-at: needs a block number"},
+        {"early-done:3", "early-done: part must be 1"},
+        {"ack-with-sum:2", "ack-with-sum: takes no argument"},
     };
     for (const Case& c : cases) {
         FaultPlan plan;

@@ -125,8 +125,10 @@ TEST(TidesimProgramTest, HelpNamesTheOptionsAndFaults) {
     Program program({"--help"});
     const std::string help = program.Output();
     EXPECT_EQ(program.Wait(), 0);
-    for (const char* word : {"--link", "--baud", "--latency-ms", "--save-dir",
-                             "--exit-after-upgrade", "--fault", "stall:K", "second-serial"}) {
+    for (const char* word :
+         {"--link", "--baud", "--latency-ms", "--save-dir", "--exit-after-upgrade", "--fault",
+          "stall:K", "second-serial", "fail-at:K", "early-done", "ack-with-sum", "stray-after-yes",
+          "second-reading-differs"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

@@ -193,6 +193,7 @@ void DeviceModel::HandleTst() {
         config_.faults.second_serial && identity_answers_ % 2 == 0,
         config_.faults.no_class,
         config_.faults.sentence_in_block,
+        config_.faults.second_reading_differs && identity_answers_ % 2 == 0,
     };
     scratch_.Clear();
     AppendIdentityBlock(config_.identity, variant, scratch_);
@@ -240,6 +241,10 @@ void DeviceModel::StartBlocks() {
     phase_ = Phase::Blocks;
     image_.clear();
     image_.reserve(static_cast<std::size_t>(announced_total_) * kFileBlockSize);
+    if (config_.faults.stray_after_yes) {
+        Log("fault: a DBG without a status item before the first status");
+        ReplyItems({{kItemAnnounce, announced_total_}});
+    }
     ReplyStatus(kItemStatus, 0);
 }
 
@@ -265,6 +270,12 @@ void DeviceModel::HandleBlock() {
         ReplyStatus(kItemStatus, kResendBlock);
         return;
     }
+    if (faults.fail_at.Matches(part_, number)) {
+        Log("fault: reporting an upgrade failure at block %d", number);
+        ReplyStatus(kItemStatus, kUpgradeFailed);
+        ResetTransfer();
+        return;
+    }
     if (!resend_done_ && faults.resend.Matches(part_, number)) {
         Log("fault: asking for block %d again", number);
         resend_done_ = true;
@@ -283,19 +294,21 @@ void DeviceModel::HandleBlock() {
     image_.insert(image_.end(), file_block, file_block + kFileBlockSize);
     data_sum_ += BlockDataSum(block, check.length);
     blocks_received_ = number;
+    std::int32_t acknowledgement = number;
     if (faults.wrong_count.Matches(part_, number)) {
         Log("fault: acknowledging block %d as %d", number, number + 1);
-        ReplyStatus(kItemStatus, number + 1);
-    } else {
-        ReplyStatus(kItemStatus, number);
+        acknowledgement = number + 1;
     }
     if (check.length == 0) {
-        FinishImage();
+        FinishImage(acknowledgement);
+    } else {
+        ReplyStatus(kItemStatus, acknowledgement);
     }
 }
 
-void DeviceModel::FinishImage() {
+void DeviceModel::FinishImage(std::int32_t acknowledgement) {
     if (blocks_received_ != announced_total_) {
+        ReplyStatus(kItemStatus, acknowledgement);
         Log("rx: end block at %" PRId32 " of %" PRId32 " announced; upgrade failed",
             blocks_received_, announced_total_);
         ReplyStatus(kItemStatus, kUpgradeFailed);
@@ -305,8 +318,22 @@ void DeviceModel::FinishImage() {
     Log("rx: image of part %d complete, %" PRId32 " blocks, byte sum %08" PRIX32, part_,
         blocks_received_, data_sum_);
     observer_.ImageReceived(part_, image_);
+    const FaultPlan& faults = config_.faults;
+    if (faults.early_done_part == part_) {
+        Log("fault: reporting part %d programmed without asking for its byte sum", part_);
+        ReplyStatus(kItemStatus, acknowledgement);
+        ReplyStatus(kItemStatus, kPartProgrammed);
+        ResetTransfer();
+        return;
+    }
     phase_ = Phase::AwaitingSum;
-    ReplyStatus(kItemStatus, kSendByteSum);
+    if (faults.ack_with_sum) {
+        Log("fault: acknowledging the end block and asking for the byte sum in one sentence");
+        ReplyItems({{kItemStatus, acknowledgement}, {kItemStatus, kSendByteSum}});
+    } else {
+        ReplyStatus(kItemStatus, acknowledgement);
+        ReplyStatus(kItemStatus, kSendByteSum);
+    }
 }
 
 void DeviceModel::HandleTps(std::string_view code_text, std::string_view text) {
@@ -422,14 +449,27 @@ void DeviceModel::Reply(std::string_view bytes) {
 }
 
 void DeviceModel::ReplyStatus(std::int32_t code, std::int32_t value) {
-    char body[64];
-    if (config_.dbg_letter != '\0') {
-        std::snprintf(body, sizeof body, "$PQXN,%c,DBG,%03" PRId32 ",%" PRId32 ",,,,,,",
-                      config_.dbg_letter, code, value);
-    } else {
-        std::snprintf(body, sizeof body, "$PDBG,%03" PRId32 ",%" PRId32 ",,,,,,", code, value);
+    ReplyItems({{code, value}});
+}
+
+void DeviceModel::ReplyItems(std::initializer_list<StatusItem> items) {
+    char body[128];  // four items of the widest values fit
+    int used = config_.dbg_letter != '\0'
+                   ? std::snprintf(body, sizeof body, "$PQXN,%c,DBG", config_.dbg_letter)
+                   : std::snprintf(body, sizeof body, "$PDBG");
+    std::size_t count = 0;
+    for (const StatusItem& item : items) {
+        if (count == kDbgDataFields / 2) {
+            break;
+        }
+        used += std::snprintf(body + used, sizeof body - static_cast<std::size_t>(used),
+                              ",%03" PRId32 ",%" PRId32, item.code, item.value);
+        ++count;
     }
-    char sentence[72];
+    for (; count < kDbgDataFields / 2; ++count) {
+        used += std::snprintf(body + used, sizeof body - static_cast<std::size_t>(used), ",,");
+    }
+    char sentence[144];
     Reply(std::string_view(sentence, CloseSentence(body, sentence, sizeof sentence)));
 }
 

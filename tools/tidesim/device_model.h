@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <initializer_list>
 #include <random>
 #include <span>
 #include <string_view>
@@ -87,11 +88,17 @@ class DeviceModel {
     void StartPart(int part);
     void Announce(std::int32_t total);
     void StartBlocks();
-    void FinishImage();
+    void FinishImage(std::int32_t acknowledgement);
     void ResetTransfer();
 
     void Reply(std::string_view bytes);
+    struct StatusItem {
+        std::int32_t code;
+        std::int32_t value;
+    };
     void ReplyStatus(std::int32_t code, std::int32_t value);
+    // One DBG sentence with up to four items.
+    void ReplyItems(std::initializer_list<StatusItem> items);
     void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     DeviceConfig config_;

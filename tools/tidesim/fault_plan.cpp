@@ -75,6 +75,9 @@ bool AddFault(std::string_view option, FaultPlan& plan, std::string& error) {
         {"no-class", &FaultPlan::no_class},
         {"noise", &FaultPlan::noise},
         {"sentence-in-block", &FaultPlan::sentence_in_block},
+        {"second-reading-differs", &FaultPlan::second_reading_differs},
+        {"ack-with-sum", &FaultPlan::ack_with_sum},
+        {"stray-after-yes", &FaultPlan::stray_after_yes},
     };
     for (const Flag& flag : kFlags) {
         if (name == flag.name) {
@@ -95,6 +98,7 @@ bool AddFault(std::string_view option, FaultPlan& plan, std::string& error) {
         {"resend", &FaultPlan::resend},
         {"stall", &FaultPlan::stall},
         {"hangup", &FaultPlan::hang_up},
+        {"fail-at", &FaultPlan::fail_at},
     };
     for (const Block& block : kBlocks) {
         if (name == block.name) {
@@ -107,6 +111,9 @@ bool AddFault(std::string_view option, FaultPlan& plan, std::string& error) {
     if (name == "upgrade-fail") {
         return ParsePartFault(name, argument, plan.upgrade_fail_part, error);
     }
+    if (name == "early-done") {
+        return ParsePartFault(name, argument, plan.early_done_part, error);
+    }
     error = "unknown fault \"" + std::string(option) + "\"";
     return false;
 }
@@ -117,13 +124,23 @@ std::string_view FaultHelp() {
            "  second-serial       every second identity block names --alt-serial\n"
            "  no-class            leave the \"[ClassA]=\" line out of the identity block\n"
            "  sentence-in-block   put a sentence line inside the identity block\n"
+           "  second-reading-differs\n"
+           "                      every second identity block names another class digit\n"
+           "                      and language (the first reading must count)\n"
            "  noise               send noise bytes and over-long lines with the traffic\n"
            "  wrong-count:K[@P]   acknowledge block K with K + 1\n"
            "  resend:K[@P]        ask once for block K again (status -1)\n"
            "  stall:K[@P]         acknowledge no block from K on\n"
            "  hangup:K[@P]        close the pseudo-terminal when block K arrives\n"
+           "  fail-at:K[@P]       report -4444 for block K instead of acknowledging it\n"
            "  sum-mismatch[:P]    answer the byte sum of part P (default 1) with -4445\n"
            "  upgrade-fail[:P]    report -4444 for part P (default 1)\n"
+           "  early-done[:P]      report -8888 for part P (default 1) right after its end\n"
+           "                      block, without asking for the byte sum\n"
+           "  ack-with-sum        acknowledge the end block and ask for the byte sum in\n"
+           "                      one sentence\n"
+           "  stray-after-yes     send a DBG without a status item between the\n"
+           "                      announcements and the first status (104 = 0)\n"
            "  (P: 1 kernel, 2 application; without @P a block fault fires in the first\n"
            "   part that reaches block K)\n";
 }

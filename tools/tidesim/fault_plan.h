@@ -23,16 +23,22 @@ struct FaultPlan {
     bool no_class = false;           // the identity block has no "[ClassA]=" line
     bool noise = false;              // noise bytes and over-long lines among the traffic
     bool sentence_in_block = false;  // a sentence line inside the identity block
-    BlockFault wrong_count;          // acknowledges block k with k + 1
-    BlockFault resend;               // asks once for block k again (-1)
-    BlockFault stall;                // no acknowledgement from block k on
-    BlockFault hang_up;              // closes the pseudo-terminal when block k arrives
-    int sum_mismatch_part = 0;       // answers the byte sum of this part with -4445 (0: off)
-    int upgrade_fail_part = 0;       // reports -4444 for this part (0: off)
+    bool second_reading_differs = false;  // every second identity block: other class digit
+                                          // and language
+    bool ack_with_sum = false;     // the end block's acknowledgement and -8889 in one sentence
+    bool stray_after_yes = false;  // a DBG without a status item before the first status
+    BlockFault wrong_count;        // acknowledges block k with k + 1
+    BlockFault resend;             // asks once for block k again (-1)
+    BlockFault stall;              // no acknowledgement from block k on
+    BlockFault hang_up;            // closes the pseudo-terminal when block k arrives
+    BlockFault fail_at;            // reports -4444 for block k instead of acknowledging it
+    int sum_mismatch_part = 0;     // answers the byte sum of this part with -4445 (0: off)
+    int upgrade_fail_part = 0;     // reports -4444 for this part (0: off)
+    int early_done_part = 0;       // reports -8888 for this part without the byte sum (0: off)
 };
 
 // Adds one fault given as NAME, NAME:K or NAME:K@PART (block faults) or
-// NAME[:PART] (sum-mismatch, upgrade-fail). On a bad text returns false and
+// NAME[:PART] (sum-mismatch, upgrade-fail, early-done). On a bad text returns false and
 // says why in error.
 bool AddFault(std::string_view option, FaultPlan& plan, std::string& error);
 

@@ -103,10 +103,16 @@ void AppendIdentityBlock(const IdentityConfig& config, const IdentityVariant& va
         out.Append(std::string_view(sentence, length));
     }
     if (!variant.no_class) {
-        const char digit[] = {static_cast<char>('0' + config.class_digit), '\0'};
+        const int class_digit =
+            variant.other_reading ? (config.class_digit == 1 ? 0 : 1) : config.class_digit;
+        const char digit[] = {static_cast<char>('0' + class_digit), '\0'};
         AppendLine(out, "[ClassA]=", digit);
     }
-    AppendLine(out, "[MKD]Language=", config.language);
+    if (variant.other_reading) {
+        AppendLine(out, "[MKD]Language=", config.language == "1,2,3,7" ? "1,2,3,4" : "1,2,3,7");
+    } else {
+        AppendLine(out, "[MKD]Language=", config.language);
+    }
     AppendLine(out, "KERNEL BOOTLOADER VERSION=", config.kernel_bootloader, "*");
     AppendLine(out, "DISPLAY BOOTLOADER VERSION=", config.display_bootloader, "*");
     AppendLine(out, "[END OF STATIC DATA]");

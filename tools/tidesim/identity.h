@@ -25,6 +25,7 @@ struct IdentityVariant {
     bool alt_serial = false;
     bool no_class = false;
     bool sentence_inside = false;
+    bool other_reading = false;  // another class digit and language than configured
 };
 
 // Empty when the configuration gives a well-formed block, else what is wrong
