@@ -23,6 +23,9 @@ constexpr std::int32_t kItemStatus = 104;
 constexpr std::int32_t kItemPart = 107;
 constexpr int kAnnouncementsExpected = 5;
 constexpr std::int32_t kByteSumCode = 40;
+// The host's first answer identifies the device, the second is its first
+// reading; second-reading-differs changes the blocks from the one after.
+constexpr int kFirstOtherReading = 3;
 
 // Items of a DBG sentence: four (code, value) pairs after the address field.
 constexpr std::size_t kDbgDataFields = 8;
@@ -193,7 +196,7 @@ void DeviceModel::HandleTst() {
         config_.faults.second_serial && identity_answers_ % 2 == 0,
         config_.faults.no_class,
         config_.faults.sentence_in_block,
-        config_.faults.second_reading_differs && identity_answers_ % 2 == 0,
+        config_.faults.second_reading_differs && identity_answers_ >= kFirstOtherReading,
     };
     scratch_.Clear();
     AppendIdentityBlock(config_.identity, variant, scratch_);

@@ -23,8 +23,8 @@ struct FaultPlan {
     bool no_class = false;           // the identity block has no "[ClassA]=" line
     bool noise = false;              // noise bytes and over-long lines among the traffic
     bool sentence_in_block = false;  // a sentence line inside the identity block
-    bool second_reading_differs = false;  // every second identity block: other class digit
-                                          // and language
+    bool second_reading_differs = false;  // identity blocks from the third on (the host's
+                                          // second reading): other class digit and language
     bool ack_with_sum = false;     // the end block's acknowledgement and -8889 in one sentence
     bool stray_after_yes = false;  // a DBG without a status item before the first status
     BlockFault wrong_count;        // acknowledges block k with k + 1
