@@ -235,6 +235,10 @@ testing::AssertionResult UpgradeRig::DeviceEndsCleanly(bool upgrade_finished) {
         return testing::AssertionSuccess();
     }
     device_->Pump(0ms);
+    // A device that hung up has removed its link and is ending by itself.
+    if (device_->Running() && !std::filesystem::exists(PortLink())) {
+        device_->Wait(kDeviceStopLimit);
+    }
     if (device_->Running()) {
         PosixPort port;
         const int error = port.Open(PortLink().string());

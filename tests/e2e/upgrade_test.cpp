@@ -27,6 +27,8 @@ constexpr const char* kTimeScale = "0.05";
 constexpr auto kWizardLimit = 45s;
 
 constexpr const char* kFinished = "Firmware upgrade finished. Please restart your AIS device.";
+constexpr const char* kEarlyDone =
+    "Firmware Upgrade Failure (the device reported -8888 before the check sum was sent)";
 
 struct Case {
     const char* legend;
@@ -190,6 +192,62 @@ const Case kCases[] = {
      {"[Error] Firmware Upgrade Failure (Error Code=-4444)\n"},
      "App_700.SBIN",
      "App_702.SBIN"},
+    {"kernel block 5 answered with -4444",
+     {"--fault", "fail-at:5"},
+     {"--yes"},
+     1,
+     {"[Error] Firmware Upgrade Failure (Error Code=-4444)\n"},
+     nullptr,
+     nullptr},
+    {"application block 2 answered with -4444",
+     {"--fault", "fail-at:2@2"},
+     {"--yes"},
+     1,
+     {"[Error] Firmware Upgrade Failure (Error Code=-4444)\n"},
+     "App_700.SBIN",
+     nullptr},
+    {"kernel reported programmed before its byte sum",
+     {"--fault", "early-done"},
+     {"--yes"},
+     1,
+     {"[Error] " + std::string(kEarlyDone) + "\n"},
+     "App_700.SBIN",
+     nullptr},
+    {"application reported programmed before its byte sum",
+     {"--fault", "early-done:2"},
+     {"--yes"},
+     1,
+     {"[Error] " + std::string(kEarlyDone) + "\n"},
+     "App_700.SBIN",
+     "App_702.SBIN"},
+    {"last acknowledgement and byte sum request in one sentence",
+     {"--fault", "ack-with-sum"},
+     {"--yes"},
+     0,
+     {kFinished},
+     "App_700.SBIN",
+     "App_702.SBIN"},
+    {"sentence without a status before the first status",
+     {"--fault", "stray-after-yes"},
+     {"--yes"},
+     0,
+     {kFinished},
+     "App_700.SBIN",
+     "App_702.SBIN"},
+    {"second reading names class digit 1 and other language digits",
+     {"--fault", "second-reading-differs"},
+     {"--yes"},
+     0,
+     {"New Firmware Version:      V2.4.1", kFinished},
+     "App_700.SBIN",
+     "App_702.SBIN"},
+    {"second reading names class digit 0 and other language digits",
+     {"--class-digit", "1", "--fault", "second-reading-differs"},
+     {"--yes"},
+     0,
+     {"New Firmware Version:      V2.4.1", kFinished},
+     "App_700.SBIN",
+     "App_702.SBIN"},
     {"user answers No", {}, {"--no"}, 1, {"Do you want to continue? No"}, nullptr, nullptr},
     {"no answer on a closed input means No",
      {},
@@ -311,6 +369,31 @@ TEST(UpgradeHeldPortTest, RefusedWithTheReason) {
         << rig.Transcript();
     EXPECT_TRUE(holder.IsOpen());
     holder.Close();
+    EXPECT_TRUE(rig.DeviceEndsCleanly(false)) << rig.Transcript();
+}
+
+// A device that hangs up in the middle of the kernel, at the wizard's own
+// pace: the run ends at once with the stall watch's message instead of
+// waiting the watch's 50 seconds, and leaves the port and no process behind.
+TEST(UpgradeHangUpTest, EndsAtOnceAtTheRealPace) {
+    UpgradeRig rig(kFirmwareBytes);
+    ASSERT_TRUE(rig.Ready());
+    ASSERT_TRUE(rig.StartDevice({"--fault", "hangup:3"}));
+
+    const auto start = std::chrono::steady_clock::now();
+    const int code = rig.RunWizard({"--port", rig.PortLink().string(), "--yes"}, 40s);
+    const auto seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    EXPECT_EQ(code, 1) << rig.Transcript();
+    EXPECT_NE(
+        rig.WizardOutput().find("[Error] Please check the RS-232 cableline is serviceable.\n"),
+        std::string::npos)
+        << rig.Transcript();
+    // Identification and five ticks on the version page take about seven
+    // seconds; the stall watch alone would add fifty.
+    EXPECT_LT(seconds, 20.0) << rig.Transcript();
+    EXPECT_FALSE(std::filesystem::exists(rig.Received() / "kernel.sbin"));
     EXPECT_TRUE(rig.DeviceEndsCleanly(false)) << rig.Transcript();
 }
 
