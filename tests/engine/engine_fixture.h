@@ -32,6 +32,36 @@ inline std::vector<std::string> IdentityLines(const Identity& identity) {
     return lines;
 }
 
+// An engine of its own behind a recording window, for one case of a table:
+// the device is identified and the version page shows (stage 3).
+struct CaseEngine {
+    explicit CaseEngine(const std::string& programFolder) {
+        state.ProgramFolder = programFolder;
+        state.Stage = StageReadInfo;
+        state.DeviceIdentified = 1;
+    }
+
+    // The receive path: the device lines first, then the sentences.
+    void Feed(const std::string& line) {
+        if (!engine.ConsumeDeviceLine(line.c_str())) {
+            engine.ConsumeSentence(line.c_str());
+        }
+    }
+
+    // The device's two readings.
+    void FeedReadings(const Identity& first, const Identity& second) {
+        for (const Identity& identity : {first, second}) {
+            for (const auto& line : IdentityLines(identity)) {
+                Feed(line);
+            }
+        }
+    }
+
+    WizardState state;
+    RecordingHost host{state};
+    UpgradeEngine engine{state, host};
+};
+
 // An engine behind a recording window, with a program folder holding Bin/.
 // The wizard has identified the device and shows the version page (stage 3).
 class EngineFixture : public ::testing::Test {

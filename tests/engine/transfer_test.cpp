@@ -220,17 +220,7 @@ TEST(FirstReadingTest, DecidesBlockFormAndApplication) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
         test::TempFolder folder;
-        WizardState state;
-        state.ProgramFolder = folder.Folder();
-        state.Stage = StageReadInfo;
-        state.DeviceIdentified = 1;
-        test::RecordingHost host(state);
-        UpgradeEngine engine(state, host);
-        const auto feed = [&](const std::string& line) {
-            if (!engine.ConsumeDeviceLine(line.c_str())) {
-                engine.ConsumeSentence(line.c_str());
-            }
-        };
+        test::CaseEngine run(folder.Folder());
         const Bytes firmware = SyntheticFirmware(600, 21);
         folder.WriteBytes("Bin/App_700.SBIN", BuildImage(firmware));
         folder.WriteBytes("Bin/App_703.SBIN", BuildImage(Bytes(10, 3)));
@@ -243,25 +233,21 @@ TEST(FirstReadingTest, DecidesBlockFormAndApplication) {
         test::Identity second;
         second.classDigit = c.secondClass;
         second.language = c.secondLanguage;
-        for (const auto& identity : {first, second}) {
-            for (const auto& line : test::IdentityLines(identity)) {
-                feed(line);
-            }
-        }
-        ASSERT_EQ(state.DeviceInfoReady, 1);
-        EXPECT_STREQ(engine.Reading(0).applicationImage, c.application);
-        feed(Sentence("GPTXT,01,01,02,prepare"));
-        ASSERT_EQ(state.ContinueAnswer, 99);
-        EXPECT_STREQ(state.NewVersion,
+        run.FeedReadings(first, second);
+        ASSERT_EQ(run.state.DeviceInfoReady, 1);
+        EXPECT_STREQ(run.engine.Reading(0).applicationImage, c.application);
+        run.Feed(Sentence("GPTXT,01,01,02,prepare"));
+        ASSERT_EQ(run.state.ContinueAnswer, 99);
+        EXPECT_STREQ(run.state.NewVersion,
                      c.application == std::string("Bin\\App_703.SBIN") ? "V703" : "V704");
-        state.ContinueAnswer = 1;
-        engine.ConsumeDeviceLine(nullptr);
-        const std::size_t start = host.sent.size();
-        feed(DeviceDbg(104, 0));
+        run.state.ContinueAnswer = 1;
+        run.engine.ConsumeDeviceLine(nullptr);
+        const std::size_t start = run.host.sent.size();
+        run.Feed(DeviceDbg(104, 0));
         for (int block = 1; block <= 3; ++block) {
-            feed(DeviceDbg(104, block));
+            run.Feed(DeviceDbg(104, block));
         }
-        const auto received = Reassemble(host.sent, start, host.sent.size(), c.blockSize);
+        const auto received = Reassemble(run.host.sent, start, run.host.sent.size(), c.blockSize);
         EXPECT_EQ(received.blocks, 4);
         EXPECT_TRUE(received.firmware == firmware);
     }
@@ -623,31 +609,35 @@ TEST_F(TransferTest, MissingImageRefusesThePreparation) {
     }
 }
 
-TEST_F(TransferTest, DamagedImageIsRefusedWithItsReason) {
-    Bytes image = BuildImage(SyntheticFirmware(600, 4));
-    image[kBlockSize + kBlockCheckOffset] ^= 0xFF;
-    program.WriteBytes("Bin/App_700.SBIN", image);
-    InstallImage("App_703.SBIN", Bytes(10, 1));
-    InstallCatalogue();
-    AcceptDevice();
-    Feed(Sentence("GPTXT,01,01,02,x"));
-    EXPECT_EQ(host.upgradeStatus, "Invalid BIN file! (Incorrect check sum in block 2)");
-    EXPECT_EQ(host.messages, std::vector<std::string>{"Invalid firmware upgrade BIN file format!"});
-    EXPECT_EQ(host.abortCount, 1);
-    EXPECT_FALSE(engine.ImageOpen());
-}
-
-TEST_F(TransferTest, ImageOfTheEndBlockAloneIsRefused) {
-    program.WriteBytes("Bin/App_700.SBIN", BuildImage(Bytes{}));
-    InstallImage("App_703.SBIN", Bytes(10, 1));
-    InstallCatalogue();
-    AcceptDevice();
-    Feed(Sentence("GPTXT,01,01,02,x"));
-    EXPECT_EQ(host.upgradeStatus, "Invalid BIN file! (No code data)");
-    EXPECT_EQ(host.messages, std::vector<std::string>{"Invalid firmware upgrade BIN file format!"});
-    EXPECT_EQ(host.abortCount, 1);
-    EXPECT_FALSE(engine.ImageOpen());
-    EXPECT_NE(state.ContinueAnswer, 99);
+TEST(RefusedImageTest, StopsWithItsReason) {
+    Bytes damaged = BuildImage(SyntheticFirmware(600, 4));
+    damaged[kBlockSize + kBlockCheckOffset] ^= 0xFF;
+    struct Case {
+        const char* legend;
+        Bytes kernelImage;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"damaged check byte", damaged, "Invalid BIN file! (Incorrect check sum in block 2)"},
+        {"the end block alone", BuildImage(Bytes{}), "Invalid BIN file! (No code data)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        test::TempFolder folder;
+        test::CaseEngine run(folder.Folder());
+        folder.WriteBytes("Bin/App_700.SBIN", c.kernelImage);
+        folder.WriteBytes("Bin/App_703.SBIN", BuildImage(Bytes(10, 1)));
+        folder.Write("Bin/Firmware.csv", "Bin\\App_700.SBIN,K-2.0\nBin\\App_703.SBIN,V2.4.1\n");
+        run.FeedReadings({}, {});
+        ASSERT_EQ(run.state.PreparePending, 1);
+        EXPECT_FALSE(run.engine.ConsumeDeviceLine(Sentence("GPTXT,01,01,02,x").c_str()));
+        EXPECT_EQ(run.host.upgradeStatus, c.status);
+        EXPECT_EQ(run.host.messages,
+                  std::vector<std::string>{"Invalid firmware upgrade BIN file format!"});
+        EXPECT_EQ(run.host.abortCount, 1);
+        EXPECT_FALSE(run.engine.ImageOpen());
+        EXPECT_NE(run.state.ContinueAnswer, 99);
+    }
 }
 
 TEST_F(TransferTest, MissingCatalogueStopsWithNoVersionDetected) {
