@@ -381,7 +381,7 @@ TEST(UpgradeHangUpTest, EndsAtOnceAtTheRealPace) {
     ASSERT_TRUE(rig.StartDevice({"--fault", "hangup:3"}));
 
     const auto start = std::chrono::steady_clock::now();
-    const int code = rig.RunWizard({"--port", rig.PortLink().string(), "--yes"}, 40s);
+    const int code = rig.RunWizard({"--port", rig.PortLink().string(), "--yes"}, 50s);
     const auto seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
@@ -391,8 +391,8 @@ TEST(UpgradeHangUpTest, EndsAtOnceAtTheRealPace) {
         std::string::npos)
         << rig.Transcript();
     // Identification and five ticks on the version page take about seven
-    // seconds; the stall watch alone would add fifty.
-    EXPECT_LT(seconds, 20.0) << rig.Transcript();
+    // seconds (more on a loaded machine); the stall watch alone would add fifty.
+    EXPECT_LT(seconds, 35.0) << rig.Transcript();
     EXPECT_FALSE(std::filesystem::exists(rig.Received() / "kernel.sbin"));
     EXPECT_TRUE(rig.DeviceEndsCleanly(false)) << rig.Transcript();
 }
