@@ -193,6 +193,11 @@ class TForm1 : public TForm, public WizardState, public EngineHost {
     void EnumerateAvailablePorts();
     void KeepHeldPortAvailable();
     void FillPortCombo();
+    // The port that cbxComPort names: the device behind a listed item, else
+    // the text typed.
+    std::string ChosenPortName() const;
+    void ShowPortInCombo(const PortName& port);
+    void ShowBaudRateInUse();
     void AutoDetectStep();
     void OpenPortAt(TBaudRate rate, const PortName& port);
     void OpenPortNumber(const PortName& port);

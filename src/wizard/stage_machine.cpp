@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "wizard/form1.h"
+#include "wizard/port_texts.h"
 
 namespace tideload {
 
@@ -134,9 +135,18 @@ void TForm1::ManualConnectingStep() {
             const int item = cbxBaudRate.ItemIndex();
             if (item >= 0 && item < static_cast<int>(BaudIndexTable.size())) {
                 Comm->SetBaudRate(BaudIndexTable[static_cast<std::size_t>(item)]);
+            } else {
+                ShowBaudRateInUse();
             }
-            if (cbxComPort.Text().size() <= MaxPortTextLength) {
-                Comm->SetDeviceName(cbxComPort.Text());
+            const std::string port = ChosenPortName();
+            if (const std::string problem = TypedPortError(port); !problem.empty()) {
+                ResetUpgradeState();
+                ShowError(problem, "Warning");
+                EndConnection();
+                return;
+            }
+            if (port.size() <= MaxPortTextLength) {
+                Comm->SetDeviceName(port);
                 OpenComm(true);
             }
         }
@@ -274,7 +284,7 @@ void TForm1::OpenPortClick(TObject*) {
                 const int items = static_cast<int>(cbxComPort.Items().size());
                 for (int i = 0; i < PresentPortCount && i < items; ++i) {
                     cbxComPort.SetItemIndex(i);
-                    if (cbxComPort.Text() == AvailablePorts[0].View()) {
+                    if (PresentPorts[static_cast<std::size_t>(i)] == AvailablePorts[0]) {
                         EditAutoDetectComPort.SetText(cbxComPort.Text());
                         break;
                     }
