@@ -54,6 +54,7 @@ TForm1::TForm1(TApplication& application, std::uint8_t edition, PortDiscovery& d
     TextConnected = "Connected...";
     TextDisconnect = "Disconnect...";
     RxLine.reserve(RxLineCapacity);
+    rxLineShown_.reserve(2 * RxLineCapacity);
     CreateSerialPort();
     ResetWizardPages();
     ResetUpgradeState();

@@ -263,6 +263,7 @@ class TForm1 : public TForm, public WizardState, public EngineHost {
 
     PortDiscovery& discovery_;
     UpgradeEngine engine_;
+    std::string rxLineShown_;  // the received line in the memo's UTF-8
     int refreshDelay_ = 0;
     int stallCounter_ = 0;
     int lastBlockNumber_ = 0;

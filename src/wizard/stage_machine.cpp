@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "wizard/device_text.h"
 #include "wizard/form1.h"
 #include "wizard/port_texts.h"
 
@@ -195,10 +196,12 @@ void TForm1::FillVersionPage() {
         UpgradePart = 1;
         lbl2ndAISUpgradeStatus.SetVisible(true);
     }
-    LabelFrmVerOriginal1.SetCaption(CurrentVersion);
-    LabelFrmVerOriginal3.SetCaption(CurrentVersion);
-    LabelFrmVerNew1.SetCaption(NewVersion);
-    LabelFrmVerNew3.SetCaption(NewVersion);
+    const std::string current = DeviceText(CurrentVersion);
+    const std::string next = DeviceText(NewVersion);
+    LabelFrmVerOriginal1.SetCaption(current);
+    LabelFrmVerOriginal3.SetCaption(current);
+    LabelFrmVerNew1.SetCaption(next);
+    LabelFrmVerNew3.SetCaption(next);
     for (TControl* control :
          {static_cast<TControl*>(&LabelFrmVerOriginal1),
           static_cast<TControl*>(&LabelFrmVerOriginal3), static_cast<TControl*>(&LabelFrmVerNew1),
