@@ -65,7 +65,14 @@ void ExplainOpenFailure(const std::string& port) {
                 "in again\n");
             break;
         case EBUSY:
-            std::printf("hint: another program holds the port; close it and try again\n");
+            if (probe.LockHolder() != 0) {
+                std::printf(
+                    "hint: process %d holds the port's lock file; close that program and "
+                    "try again\n",
+                    static_cast<int>(probe.LockHolder()));
+            } else {
+                std::printf("hint: another program holds the port; close it and try again\n");
+            }
             break;
         case ENOENT:
         case ENXIO:
