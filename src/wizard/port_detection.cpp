@@ -137,7 +137,7 @@ void TForm1::cbxComPortChange(TObject*) {
 }
 
 // A rate typed that no item offers does not reach the port: the status line
-// says so at once, and the box shows the rate in use once the port opens.
+// says so at once, and Continue puts the box back to the rate in use.
 void TForm1::cbxBaudRateChange(TObject*) {
     const int item = cbxBaudRate.ItemIndex();
     if (item < 0 || item >= static_cast<int>(BaudIndexTable.size())) {
