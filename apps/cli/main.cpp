@@ -67,8 +67,8 @@ void ExplainOpenFailure(const std::string& port) {
         case EBUSY:
             if (probe.LockHolder() != 0) {
                 std::printf(
-                    "hint: process %d holds the port's lock file; close that program and "
-                    "try again\n",
+                    "hint: another program holds the port (process %d, by its lock file); close "
+                    "it and try again\n",
                     static_cast<int>(probe.LockHolder()));
             } else {
                 std::printf("hint: another program holds the port; close it and try again\n");

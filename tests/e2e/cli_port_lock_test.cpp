@@ -53,9 +53,9 @@ TEST(CliPortLock, APortLockedByARunningProgramIsRefusedAndItsHolderNamed) {
     ::waitpid(holder, nullptr, 0);
     EXPECT_EQ(code, 1) << output;
     EXPECT_NE(output.find("Serial port open error! Please check!"), std::string::npos) << output;
-    EXPECT_NE(
-        output.find("hint: process " + std::to_string(holder) + " holds the port's lock file"),
-        std::string::npos)
+    EXPECT_NE(output.find("hint: another program holds the port (process " +
+                          std::to_string(holder) + ", by its lock file)"),
+              std::string::npos)
         << output;
     std::error_code ignored;
     EXPECT_TRUE(std::filesystem::remove(lock, ignored)) << "the holder's lock is left alone";
