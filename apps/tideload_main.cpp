@@ -81,10 +81,10 @@ int main(int argc, char** argv) {
     const Options options = ReadOptions(qt);
 
     QtPlatform platform(options.timeScale);
-    // Serves the port threads' hand-overs; it outlives the form and its port.
-    HandOverPump pump;
     TApplication application(platform);
     platform.SetApplication(&application);
+    // Serves the port threads' hand-overs; it outlives the form and its port.
+    HandOverPump pump(application);
     try {
         application.SetTitle("");
         UdevPortDiscovery discovery;

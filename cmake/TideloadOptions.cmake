@@ -1,7 +1,10 @@
 # Compiler settings shared by every target of our own code.
 add_library(tideload_options INTERFACE)
 target_compile_options(tideload_options INTERFACE
-  -Wall -Wextra -Wpedantic -Werror -Wshadow -Wold-style-cast)
+  -Wall -Wextra -Wpedantic -Wshadow -Wold-style-cast)
+if(TIDELOAD_WERROR)
+  target_compile_options(tideload_options INTERFACE -Werror)
+endif()
 target_include_directories(tideload_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
 target_compile_definitions(tideload_options INTERFACE
   TIDELOAD_MAKER_URL="${TIDELOAD_MAKER_URL}")

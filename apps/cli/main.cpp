@@ -20,6 +20,7 @@
 #include "progress_view.h"
 #include "serial/posix_port.h"
 #include "terminal_platform.h"
+#include "terminal_text.h"
 #include "timer_loop.h"
 #include "wizard/form1.h"
 #include "wizard/listed_port_discovery.h"
@@ -64,7 +65,14 @@ void ExplainOpenFailure(const std::string& port) {
                 "in again\n");
             break;
         case EBUSY:
-            std::printf("hint: another program holds the port; close it and try again\n");
+            if (probe.LockHolder() != 0) {
+                std::printf(
+                    "hint: another program holds the port (process %d, by its lock file); close "
+                    "it and try again\n",
+                    static_cast<int>(probe.LockHolder()));
+            } else {
+                std::printf("hint: another program holds the port; close it and try again\n");
+            }
             break;
         case ENOENT:
         case ENXIO:
@@ -88,7 +96,7 @@ void PrintTraceLine(char direction, std::string_view line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
         line.remove_suffix(1);
     }
-    std::printf("%c %.*s\n", direction, static_cast<int>(line.size()), line.data());
+    std::printf("%c %s\n", direction, TerminalText(line).c_str());
 }
 
 bool AskToContinue() {
@@ -191,10 +199,12 @@ int Run(const Options& options) {
     loop.RunUntil([&] { return Failed(form) || version_page_filled(); }, stop_requested);
     if (stop_requested == 0 && version_page_filled()) {
         progress.Break();
-        std::printf("Original Firmware Version: %s\n", form.CurrentVersion);
-        std::printf("New Firmware Version:      %s\n", form.NewVersion);
+        std::printf("Original Firmware Version: %s\n",
+                    TerminalText(form.LabelFrmVerOriginal1.Caption()).c_str());
+        std::printf("New Firmware Version:      %s\n",
+                    TerminalText(form.LabelFrmVerNew1.Caption()).c_str());
         std::printf("Serial Number:             %s\n",
-                    form.LabelFrmUpgSerialNumber1.Caption().c_str());
+                    TerminalText(form.LabelFrmUpgSerialNumber1.Caption()).c_str());
         bool go = options.yes;
         if (!options.yes && !options.no) {
             go = AskToContinue();

@@ -2,16 +2,33 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <exception>
 
 #include "vcl/synchronize.h"
 
 namespace tideload {
+namespace {
 
-HandOverPump::HandOverPump() {
+// Runs every queued hand-over. A call that fails has let its worker go
+// already; the calls behind it still run.
+void Serve(TApplication& application) {
+    for (;;) {
+        try {
+            CheckSynchronize();
+            return;
+        } catch (const std::exception& error) {
+            application.HandleException(error);
+        }
+    }
+}
+
+}  // namespace
+
+HandOverPump::HandOverPump(TApplication& application) {
     QCoreApplication* loop = QCoreApplication::instance();
-    SetWakeMainThread([loop] {
+    SetWakeMainThread([loop, &application] {
         QMetaObject::invokeMethod(
-            loop, [] { CheckSynchronize(); }, Qt::QueuedConnection);
+            loop, [&application] { Serve(application); }, Qt::QueuedConnection);
     });
 }
 

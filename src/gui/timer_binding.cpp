@@ -18,12 +18,22 @@ void TimerBinding::Bind(TTimer& timer) {
     auto bound = std::make_unique<Bound>(Bound{&timer, std::make_unique<QTimer>()});
     Bound* raw = bound.get();
     TApplication& application = application_;
+    // Qt fires no timer again while its own timeout is being handled, so a
+    // box opened from a tick would stop that timer until the box closed. The
+    // tick runs from a queued call instead: the timeout returns at once and
+    // the timer goes on firing in the box's loop, as the other timers do.
+    // The call belongs to the QTimer, so a binding that ends drops it.
     QObject::connect(raw->driver.get(), &QTimer::timeout, [raw, &application] {
-        try {
-            raw->model->Tick();
-        } catch (const std::exception& error) {
-            application.HandleException(error);
-        }
+        QMetaObject::invokeMethod(
+            raw->driver.get(),
+            [raw, &application] {
+                try {
+                    raw->model->Tick();
+                } catch (const std::exception& error) {
+                    application.HandleException(error);
+                }
+            },
+            Qt::QueuedConnection);
     });
     timer.OnChanged = [this, raw](TTimer&) { Arm(*raw); };
     Arm(*raw);

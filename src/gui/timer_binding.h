@@ -10,8 +10,10 @@
 namespace tideload {
 
 // Drives TTimer models with QTimers: each model's Interval and Enabled arm
-// its QTimer, and each timeout runs the model's Tick. An exception that
-// escapes a handler is shown by the application and the timer goes on.
+// its QTimer, and each timeout runs the model's Tick, also while a modal box
+// that the handler itself opened is up (the handler then runs again inside
+// it, as a timer does under a modal box on every platform). An exception
+// that escapes a handler is shown by the application and the timer goes on.
 // Every interval is multiplied by `timeScale` (positive; below 1 runs the
 // wizard faster, for tests).
 class TimerBinding {

@@ -41,6 +41,19 @@ const RateCode* StandardRate(unsigned rate) {
 
 constexpr tcflag_t kFrameBits = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB;
 
+// Raw bytes, the receiver on, no modem control, and none of the flow control
+// or parity check that a program before us may have left: the component
+// applies no flow control of its own, and with a three-wire cable CRTSCTS
+// would hold every byte while write() reports success.
+void MakeRaw(termios& settings) {
+    ::cfmakeraw(&settings);
+    settings.c_cflag |= CLOCAL | CREAD;
+    settings.c_cflag &= ~CRTSCTS;
+    settings.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
+    settings.c_cc[VMIN] = 1;
+    settings.c_cc[VTIME] = 0;
+}
+
 int Milliseconds(Clock::time_point deadline) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -119,7 +132,7 @@ bool FrameControlFlags(const LineSettings& settings, std::uint32_t& flags) {
     return true;
 }
 
-PosixPort::PosixPort() = default;
+PosixPort::PosixPort(std::string lock_folder) : lock_(std::move(lock_folder)) {}
 
 PosixPort::~PosixPort() {
     Close();
@@ -127,6 +140,19 @@ PosixPort::~PosixPort() {
 
 int PosixPort::Open(const std::string& path) {
     Close();
+    // The lock file first: a terminal program that holds the port knows of
+    // no other guard, and opening would already raise its modem lines.
+    if (const int locked = lock_.Acquire(path); locked != 0) {
+        return locked;
+    }
+    const int error = OpenLocked(path);
+    if (error != 0) {
+        lock_.Release();
+    }
+    return error;
+}
+
+int PosixPort::OpenLocked(const std::string& path) {
     UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid()) {
         return errno;
@@ -152,10 +178,7 @@ int PosixPort::Open(const std::string& path) {
     // Raw at once: a terminal nobody configured echoes and turns LF into
     // CR LF before the line settings are applied.
     termios raw = saved->settings;
-    ::cfmakeraw(&raw);
-    raw.c_cflag |= CLOCAL | CREAD;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
+    MakeRaw(raw);
     if (::tcsetattr(fd.get(), TCSANOW, &raw) != 0) {
         const int error = errno;
         ::ioctl(fd.get(), TIOCNXCL);
@@ -179,6 +202,7 @@ void PosixPort::Close() {
     }
     fd_.reset();
     saved_.reset();
+    lock_.Release();
 }
 
 int PosixPort::Apply(const LineSettings& settings) {
@@ -189,8 +213,7 @@ int PosixPort::Apply(const LineSettings& settings) {
     if (::tcgetattr(fd_.get(), &wanted) != 0) {
         return errno;
     }
-    ::cfmakeraw(&wanted);
-    wanted.c_cflag |= CLOCAL | CREAD;
+    MakeRaw(wanted);
     std::uint32_t frame = 0;
     if (!FrameControlFlags(settings, frame)) {
         return EINVAL;
@@ -202,8 +225,6 @@ int PosixPort::Apply(const LineSettings& settings) {
     }
     wanted.c_cc[VSTART] = static_cast<cc_t>(settings.xon_char);
     wanted.c_cc[VSTOP] = static_cast<cc_t>(settings.xoff_char);
-    wanted.c_cc[VMIN] = 1;
-    wanted.c_cc[VTIME] = 0;
 
     const RateCode* standard = StandardRate(settings.rate);
     // A rate without a B-constant is set through termios2 afterwards; B38400

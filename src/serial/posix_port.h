@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "serial/posix_uucp_lock.h"
 #include "serial/unique_fd.h"
 
 namespace tideload {
@@ -40,17 +41,18 @@ struct PortStatus {
 };
 
 // One terminal device opened for exclusive raw use, over termios. The
-// settings found at opening are restored on Close.
+// settings found at opening are restored on Close. Besides flock and
+// TIOCEXCL the port is guarded by a UUCP lock file in `lock_folder`.
 class PosixPort {
   public:
-    PosixPort();
+    explicit PosixPort(std::string lock_folder = SystemLockFolder());
     PosixPort(const PosixPort&) = delete;
     PosixPort& operator=(const PosixPort&) = delete;
     ~PosixPort();
 
     // Opens `path` for reading and writing. Returns 0, or the errno of the
     // failure: ENOTTY for anything that is not a terminal, EBUSY when another
-    // program or another of our components holds the port.
+    // program or another of our components holds the port (or its lock file).
     int Open(const std::string& path);
     void Close();
     bool IsOpen() const { return fd_.valid(); }
@@ -69,6 +71,10 @@ class PosixPort {
 
     PortStatus Status() const;
 
+    // The process whose lock file made the last Open fail with EBUSY; 0 when
+    // none did.
+    pid_t LockHolder() const { return lock_.Holder(); }
+
     // Bytes received since Open: those read plus those waiting. It grows
     // with every byte that arrives, whoever reads, so the event thread can
     // tell new bytes from bytes that are merely still unread.
@@ -77,6 +83,9 @@ class PosixPort {
   private:
     struct Saved;
 
+    int OpenLocked(const std::string& path);
+
+    UucpLock lock_;
     UniqueFd fd_;
     std::unique_ptr<Saved> saved_;
     std::atomic<std::uint64_t> bytes_read_{0};

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "wizard/port_texts.h"
+
 namespace tideload {
 
 TForm1* Form1 = nullptr;
@@ -52,6 +54,7 @@ TForm1::TForm1(TApplication& application, std::uint8_t edition, PortDiscovery& d
     TextConnected = "Connected...";
     TextDisconnect = "Disconnect...";
     RxLine.reserve(RxLineCapacity);
+    rxLineShown_.reserve(2 * RxLineCapacity);
     CreateSerialPort();
     ResetWizardPages();
     ResetUpgradeState();
@@ -175,10 +178,7 @@ void TForm1::BuildDesign() {
     StaticTextSerialPortNote1.SetCaption("Select appropriate serial port and baud rate!");
     StaticTextSerialPortNote2.SetBounds(10, 222, 390, 60);
     StaticTextSerialPortNote2.SetFont(ArialFont(13, false, false, clGray));
-    StaticTextSerialPortNote2.SetCaption(
-        "Notice: When the desired serial port is not listed in the drop down menu, input the port "
-        "number "
-        "directly in the blank field to establish connnection.");
+    StaticTextSerialPortNote2.SetCaption(ManualPortNotice());
     BevelOpenPort.SetBounds(300, 140, 110, 36);
     OpenPort.SetBounds(2, 2, 106, 32);
     FlatButton(OpenPort, "Continue", 16);

@@ -195,6 +195,11 @@ class TForm1 : public TForm, public WizardState, public EngineHost {
     void EnumerateAvailablePorts();
     void KeepHeldPortAvailable();
     void FillPortCombo();
+    // The port that cbxComPort names: the device behind a listed item, else
+    // the text typed.
+    std::string ChosenPortName() const;
+    void ShowPortInCombo(const PortName& port);
+    void ShowBaudRateInUse();
     void AutoDetectStep();
     void OpenPortAt(TBaudRate rate, const PortName& port);
     void OpenPortNumber(const PortName& port);
@@ -263,6 +268,7 @@ class TForm1 : public TForm, public WizardState, public EngineHost {
 
     PortDiscovery& discovery_;
     UpgradeEngine engine_;
+    std::string rxLineShown_;  // the received line in the memo's UTF-8
     int refreshDelay_ = 0;
     int stallCounter_ = 0;
     int lastBlockNumber_ = 0;

@@ -1,3 +1,4 @@
+#include "wizard/device_text.h"
 #include "wizard/form1.h"
 
 namespace tideload {
@@ -39,7 +40,7 @@ void TForm1::SetBlockCount(std::string_view text) {
 }
 
 void TForm1::SetSerialNumber(std::string_view text) {
-    LabelFrmUpgSerialNumber1.SetCaption(text);
+    LabelFrmUpgSerialNumber1.SetCaption(DeviceText(text));
 }
 
 TLabel* TForm1::UpgradeMessage(int index) {

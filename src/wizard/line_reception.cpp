@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "wizard/device_text.h"
 #include "wizard/form1.h"
 
 namespace tideload {
@@ -36,7 +37,9 @@ void TForm1::CommRxChar(TObject*, std::uint32_t count) {
                 }
                 continue;
             }
-            MemoRX.AddLine(RxLine);
+            rxLineShown_.clear();
+            AppendDeviceText(rxLineShown_, RxLine);
+            MemoRX.AddLine(rxLineShown_);
             if (RxLine.size() > LineLimit) {
                 RxLine.clear();
                 continue;

@@ -2,6 +2,7 @@
 #include <span>
 
 #include "wizard/form1.h"
+#include "wizard/port_texts.h"
 
 namespace tideload {
 
@@ -76,7 +77,7 @@ void TForm1::FillPortCombo() {
     cbxBaudRate.SetItemIndex(0);
     cbxComPort.Clear();
     for (int i = 0; i < PresentPortCount; ++i) {
-        cbxComPort.AddItem(PresentPorts[static_cast<std::size_t>(i)].View());
+        cbxComPort.AddItem(discovery_.FriendlyName(PresentPorts[static_cast<std::size_t>(i)]));
     }
     if (PresentPortCount > 0) {
         cbxComPort.SetItemIndex(0);
@@ -101,30 +102,50 @@ void TForm1::RadioButtonConnectionModeAutoClick(TObject*) {
     } else {
         PageControlDetectComPortMode.SetActivePage(&TabSheetManualDetectComPort);
         StaticTextSerialPortNote1.SetCaption("Select appropriate serial port and baud rate!");
-        StaticTextSerialPortNote2.SetCaption(
-            "Notice: When the desired serial port is not listed in the drop down menu, input the "
-            "port number "
-            "directly in the blank field to establish connnection.");
+        StaticTextSerialPortNote2.SetCaption(ManualPortNotice());
     }
+}
+
+std::string TForm1::ChosenPortName() const {
+    const int item = cbxComPort.ItemIndex();
+    if (item >= 0 && item < PresentPortCount) {
+        return std::string(PresentPorts[static_cast<std::size_t>(item)].View());
+    }
+    return cbxComPort.Text();
+}
+
+void TForm1::ShowPortInCombo(const PortName& port) {
+    for (int i = 0; i < PresentPortCount; ++i) {
+        if (PresentPorts[static_cast<std::size_t>(i)] == port) {
+            cbxComPort.SetItemIndex(i);
+            return;
+        }
+    }
+    cbxComPort.SetText(port.View());
 }
 
 // The box takes any text, also a port that the list does not hold; a text
 // too long for a port name is refused and leaves the port's name alone.
 void TForm1::cbxComPortChange(TObject*) {
-    const std::string& text = cbxComPort.Text();
-    if (text.size() > MaxPortTextLength) {
+    const std::string port = ChosenPortName();
+    if (port.size() > MaxPortTextLength) {
         return;
     }
     if (!Comm->Connected()) {
-        Comm->SetDeviceName(text);
+        Comm->SetDeviceName(port);
     }
 }
 
+// A rate typed that no item offers does not reach the port: the status line
+// says so at once, and Continue puts the box back to the rate in use.
 void TForm1::cbxBaudRateChange(TObject*) {
     const int item = cbxBaudRate.ItemIndex();
     if (item < 0 || item >= static_cast<int>(BaudIndexTable.size())) {
+        lblUpgradeStatus.SetCaption("Baud rate " + cbxBaudRate.Text() + " is not offered; " +
+                                    std::to_string(BaudRateValue(Comm->BaudRate())) + " is used.");
         return;
     }
+    lblUpgradeStatus.SetCaption("");
     try {
         Comm->SetBaudRate(BaudIndexTable[static_cast<std::size_t>(item)]);
     } catch (const Exception& error) {
@@ -179,9 +200,18 @@ void TForm1::OpenPortNumber(const PortName& port) {
     if (Comm->Connected()) {
         return;
     }
-    cbxComPort.SetText(port.View());
+    ShowPortInCombo(port);
     Comm->SetDeviceName(std::string(port.View()));
     OpenComm(false);
+}
+
+void TForm1::ShowBaudRateInUse() {
+    const auto in_use = std::find(BaudIndexTable.begin(), BaudIndexTable.end(), Comm->BaudRate());
+    if (in_use != BaudIndexTable.end()) {
+        cbxBaudRate.SetItemIndex(static_cast<int>(in_use - BaudIndexTable.begin()));
+    } else {
+        cbxBaudRate.SetText(std::to_string(BaudRateValue(Comm->BaudRate())));
+    }
 }
 
 void TForm1::SelectBaudIndex(int index) {

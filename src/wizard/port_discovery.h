@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace tideload {
@@ -44,6 +45,10 @@ class PortDiscovery {
     // now, in the same order; returns how many, or -1 when the check could
     // not be made at all.
     virtual int ListAvailablePorts(std::span<const PortName> present, std::span<PortName> out) = 0;
+
+    // What the port box shows for `port`: "FT232R USB UART (ttyUSB0)", or the
+    // name alone when the system tells nothing more.
+    virtual std::string FriendlyName(const PortName& port) { return std::string(port.View()); }
 };
 
 }  // namespace tideload

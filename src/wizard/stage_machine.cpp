@@ -1,6 +1,8 @@
 #include <cstdio>
 
+#include "wizard/device_text.h"
 #include "wizard/form1.h"
+#include "wizard/port_texts.h"
 
 namespace tideload {
 
@@ -134,9 +136,18 @@ void TForm1::ManualConnectingStep() {
             const int item = cbxBaudRate.ItemIndex();
             if (item >= 0 && item < static_cast<int>(BaudIndexTable.size())) {
                 Comm->SetBaudRate(BaudIndexTable[static_cast<std::size_t>(item)]);
+            } else {
+                ShowBaudRateInUse();
             }
-            if (cbxComPort.Text().size() <= MaxPortTextLength) {
-                Comm->SetDeviceName(cbxComPort.Text());
+            const std::string port = ChosenPortName();
+            if (const std::string problem = TypedPortError(port); !problem.empty()) {
+                ResetUpgradeState();
+                ShowError(problem, "Warning");
+                EndConnection();
+                return;
+            }
+            if (port.size() <= MaxPortTextLength) {
+                Comm->SetDeviceName(port);
                 OpenComm(true);
             }
         }
@@ -185,10 +196,12 @@ void TForm1::FillVersionPage() {
         UpgradePart = 1;
         lbl2ndAISUpgradeStatus.SetVisible(true);
     }
-    LabelFrmVerOriginal1.SetCaption(CurrentVersion);
-    LabelFrmVerOriginal3.SetCaption(CurrentVersion);
-    LabelFrmVerNew1.SetCaption(NewVersion);
-    LabelFrmVerNew3.SetCaption(NewVersion);
+    const std::string current = DeviceText(CurrentVersion);
+    const std::string next = DeviceText(NewVersion);
+    LabelFrmVerOriginal1.SetCaption(current);
+    LabelFrmVerOriginal3.SetCaption(current);
+    LabelFrmVerNew1.SetCaption(next);
+    LabelFrmVerNew3.SetCaption(next);
     for (TControl* control :
          {static_cast<TControl*>(&LabelFrmVerOriginal1),
           static_cast<TControl*>(&LabelFrmVerOriginal3), static_cast<TControl*>(&LabelFrmVerNew1),
@@ -274,7 +287,7 @@ void TForm1::OpenPortClick(TObject*) {
                 const int items = static_cast<int>(cbxComPort.Items().size());
                 for (int i = 0; i < PresentPortCount && i < items; ++i) {
                     cbxComPort.SetItemIndex(i);
-                    if (cbxComPort.Text() == AvailablePorts[0].View()) {
+                    if (PresentPorts[static_cast<std::size_t>(i)] == AvailablePorts[0]) {
                         EditAutoDetectComPort.SetText(cbxComPort.Text());
                         break;
                     }

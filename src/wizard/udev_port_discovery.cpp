@@ -115,11 +115,11 @@ int UdevPortDiscovery::ListAvailablePorts(std::span<const PortName> present,
     return KeepPortsThatOpen(present, out);
 }
 
-std::string UdevPortDiscovery::FriendlyName(std::string_view name) {
+std::string UdevPortDiscovery::FriendlyName(const PortName& port) {
+    const std::string sysname(port.View());
     if (udev_ == nullptr) {
-        return std::string(name);
+        return sysname;
     }
-    const std::string sysname(name);
     DevicePtr device(udev_device_new_from_subsystem_sysname(udev_, "tty", sysname.c_str()));
     if (!device) {
         return sysname;

@@ -22,7 +22,7 @@ class UdevPortDiscovery : public PortDiscovery {
     int ListAvailablePorts(std::span<const PortName> present, std::span<PortName> out) override;
 
     // "FT232R USB UART (ttyUSB0)", or the name alone.
-    std::string FriendlyName(std::string_view name);
+    std::string FriendlyName(const PortName& port) override;
 
   private:
     struct udev* udev_;

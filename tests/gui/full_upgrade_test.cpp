@@ -292,9 +292,9 @@ class FullUpgradeTest : public ::testing::TestWithParam<EditionCase> {
     QTemporaryDir folder_;
     ChildGuard device_;
     QDeadlineTimer deadline_{kRunLimitMs};
-    HandOverPump pump_;
     QtPlatform platform_{kTimeScale};
     TApplication application_{platform_};
+    HandOverPump pump_{application_};
     NoPorts ports_;
     BoxCatcher boxes_;
     std::unique_ptr<TForm1> form;

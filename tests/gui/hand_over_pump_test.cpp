@@ -11,13 +11,16 @@
 
 #include "gui/qt_platform.h"
 #include "gui_fixture.h"
+#include "vcl/recording_platform.h"
 #include "vcl/synchronize.h"
 
 namespace tideload::test {
 namespace {
 
 TEST(HandOverPumpTest, AWorkersCallRunsOnTheMainThreadFromTheQtLoop) {
-    HandOverPump pump;
+    RecordingPlatform platform;
+    TApplication application(platform);
+    HandOverPump pump(application);
     std::atomic<bool> ranOnMain{false};
     std::atomic<bool> returned{false};
     std::thread worker([&] {
@@ -30,8 +33,9 @@ TEST(HandOverPumpTest, AWorkersCallRunsOnTheMainThreadFromTheQtLoop) {
 }
 
 TEST(HandOverPumpTest, HandOversAreServedWhileAModalBoxIsOpen) {
-    HandOverPump pump;
     QtPlatform platform;
+    TApplication application(platform);
+    HandOverPump pump(application);
     std::atomic<bool> ran{false};
     std::thread worker;
     QTimer::singleShot(100, [&] {
@@ -44,14 +48,42 @@ TEST(HandOverPumpTest, HandOversAreServedWhileAModalBoxIsOpen) {
             });
         });
     });
-    QTimer::singleShot(5000, [] {
+    // A safety net that ends with the test, so that it cannot close a later
+    // test's box.
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             box->close();
         }
     });
+    safety.start(5000);
     platform.MessageBox("Command sending fail!", "", TMsgButtons::Ok, TMsgIcon::None);
     worker.join();
     EXPECT_TRUE(ran.load());
+}
+
+TEST(HandOverPumpTest, AFailingCallIsShownAndTheCallsBehindItStillRun) {
+    RecordingPlatform platform;
+    TApplication application(platform);
+    HandOverPump pump(application);
+    std::atomic<int> returned{0};
+    std::atomic<bool> secondRan{false};
+    std::thread failing([&] {
+        Synchronize([] { throw Exception("Error reading port (Error: 5)"); });
+        ++returned;
+    });
+    std::thread second([&] {
+        Synchronize([&] { secondRan = true; });
+        ++returned;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return returned.load() == 2; }, 5000));
+    failing.join();
+    second.join();
+    EXPECT_TRUE(secondRan.load());
+    ASSERT_EQ(platform.Entries().size(), 1u);
+    EXPECT_EQ(platform.Entries().front().kind, RecordingPlatform::Kind::Exception);
+    EXPECT_EQ(platform.Entries().front().text, "Error reading port (Error: 5)");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
 #include "gui/timer_binding.h"
@@ -63,7 +64,9 @@ struct BoxCase {
 
 class QtPlatformBoxTest : public ::testing::TestWithParam<BoxCase> {};
 
-TEST_P(QtPlatformBoxTest, ShowsAModalBoxWhileTimersKeepRunning) {
+// The box is opened outside the timer; a box opened from a timer's own tick
+// is the case below.
+TEST_P(QtPlatformBoxTest, ShowsAModalBoxWhileOtherTimersKeepRunning) {
     const BoxCase& c = GetParam();
     QtPlatform platform;
     TApplication application(platform);
@@ -101,6 +104,30 @@ INSTANTIATE_TEST_SUITE_P(
                               QMessageBox::NoButton, QMessageBox::Warning,
                               QMessageBox::Ok | QMessageBox::Cancel, TModalResult::Cancel}),
     [](const auto& param) { return std::to_string(param.index); });
+
+// The wizard's failures are told from Timer1's own tick (a time-out, a lost
+// port); its clock, port refresh and stage ticks go on under the box.
+TEST(QtPlatformTest, ATimerKeepsTickingUnderABoxOpenedFromItsOwnTick) {
+    QtPlatform platform;
+    TApplication application(platform);
+    TTimer ticker;
+    ticker.SetInterval(20);
+    int ticks = 0;
+    SeenBox seen;
+    ticker.OnTimer = [&](TObject*) {
+        if (++ticks == 1) {
+            AnswerBoxLater(seen, ticks, QMessageBox::Ok);
+            platform.MessageBox("Serial port connection time out!", "Error", TMsgButtons::Ok,
+                                TMsgIcon::Error);
+        }
+    };
+    TimerBinding binding(application);
+    binding.Bind(ticker);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.text.isEmpty(); }, 10000));
+    ticker.SetEnabled(false);
+    EXPECT_EQ(seen.text, "Serial port connection time out!");
+    EXPECT_GE(seen.ticksWhileOpen, 3) << "the timer stood still under its own box";
+}
 
 TEST(QtPlatformTest, PlainMessageBoxTakesTheApplicationTitleAsCaption) {
     QtPlatform platform;

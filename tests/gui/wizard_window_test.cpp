@@ -1,6 +1,8 @@
 #include "gui/wizard_window.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
 
 #include <QComboBox>
 #include <QDir>
@@ -11,9 +13,11 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <string>
 
 #include "gui/control_widgets.h"
+#include "gui/hand_over_pump.h"
 #include "gui_fixture.h"
 
 namespace tideload::test {
@@ -152,6 +156,53 @@ TEST_F(WizardWindowTest, TypingAPortIntoTheBoxReachesTheForm) {
     auto& port = Shown<QComboBox>(form->cbxComPort);
     QTest::keyClicks(port.lineEdit(), "ttyUSB7");
     EXPECT_EQ(form->cbxComPort.Text(), "ttyUSB7");
+}
+
+TEST_F(WizardWindowTest, DeviceTextsShowAsTheLatin1TheyAre) {
+    form->SetSerialNumber(
+        "ZK\xE9\xB0"
+        "24");
+    EXPECT_EQ(Text(Shown<QLabel>(form->LabelFrmUpgSerialNumber1)),
+              QString::fromUtf8("ZK\xc3\xa9\xc2\xb0"
+                                "24"));
+}
+
+// A handler that fails while the port hands over what it received is shown
+// in the exception box, as on every other path; the window and the port go on.
+TEST_F(WizardWindowTest, AnExceptionInReceptionIsShownAndTheWindowStaysUp) {
+    HandOverPump pump(application);
+    int master = -1;
+    int slave = -1;
+    char path[128] = {};
+    ASSERT_EQ(::openpty(&master, &slave, path, nullptr, nullptr), 0);
+    form->Comm->SetDeviceName(path);
+    form->Comm->Open();
+    ASSERT_TRUE(form->Comm->Connected());
+    form->Comm->OnRxChar = [](TObject*, std::uint32_t) {
+        throw Exception("Error reading port (Error: 5)");
+    };
+    ASSERT_EQ(::write(master, "$\r\n", 3), 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !platform.Entries().empty(); }, 5000));
+    ASSERT_FALSE(platform.Entries().empty());
+    EXPECT_EQ(platform.Entries().front().kind, RecordingPlatform::Kind::Exception);
+    EXPECT_EQ(platform.Entries().front().text, "Error reading port (Error: 5)");
+
+    std::string received;
+    form->Comm->OnRxChar = [&](TObject*, std::uint32_t count) {
+        std::uint8_t bytes[64];
+        const int got =
+            form->Comm->Read(bytes, static_cast<int>(std::min<std::uint32_t>(count, 64)));
+        received.append(reinterpret_cast<const char*>(bytes),
+                        static_cast<std::size_t>(std::max(got, 0)));
+    };
+    ASSERT_EQ(::write(master, "ok", 2), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.find("ok") != std::string::npos; }, 5000))
+        << "reception goes on";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(form->Closed());
+    form->Comm->Close();
+    ::close(master);
+    ::close(slave);
 }
 
 TEST_F(WizardWindowTest, LogoAndAddressLabelBothOpenTheMakersAddress) {

@@ -196,6 +196,42 @@ TEST(PosixPort, SpecialCharactersAndParityCheck) {
     EXPECT_EQ(applied.c_iflag & (IXON | IXOFF), 0U) << "no software flow control of our own";
 }
 
+// A port keeps the settings of the program that used it last. Hardware
+// flow control left on holds every byte on a three-wire cable while write()
+// reports success, and a parity check left on drops bytes.
+TEST(PosixPort, FlowControlAndParityCheckLeftByAnotherProgramAreCleared) {
+    test::PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    termios left{};
+    ASSERT_EQ(::tcgetattr(pty.master(), &left), 0);
+    left.c_cflag |= CRTSCTS;
+    left.c_iflag |= IXON | IXOFF | IXANY | INPCK;
+    ASSERT_EQ(::tcsetattr(pty.master(), TCSANOW, &left), 0);
+    ASSERT_EQ(::tcgetattr(pty.master(), &left), 0);
+    ASSERT_NE(left.c_cflag & CRTSCTS, 0U) << "the pseudo-terminal keeps hardware flow control";
+
+    PosixPort port;
+    ASSERT_EQ(port.Open(pty.path()), 0);
+    termios opened{};
+    ASSERT_EQ(::tcgetattr(port.Handle(), &opened), 0);
+    EXPECT_EQ(opened.c_cflag & CRTSCTS, 0U) << "at open";
+    EXPECT_EQ(opened.c_iflag & (IXON | IXOFF | IXANY | INPCK), 0U) << "at open";
+
+    ASSERT_EQ(::tcsetattr(port.Handle(), TCSANOW, &left), 0);
+    ASSERT_EQ(port.Apply(LineSettings{}), 0);
+    termios applied{};
+    ASSERT_EQ(::tcgetattr(port.Handle(), &applied), 0);
+    EXPECT_EQ(applied.c_cflag & CRTSCTS, 0U) << "after the line settings";
+    EXPECT_EQ(applied.c_iflag & (IXON | IXOFF | IXANY | INPCK), 0U) << "after the line settings";
+
+    LineSettings checked;
+    checked.parity_check = true;
+    ASSERT_EQ(port.Apply(checked), 0);
+    ASSERT_EQ(port.Apply(LineSettings{}), 0);
+    ASSERT_EQ(::tcgetattr(port.Handle(), &applied), 0);
+    EXPECT_EQ(applied.c_iflag & INPCK, 0U) << "a parity check turned off again";
+}
+
 TEST(PosixPort, ReadWaitsAtMostItsLimit) {
     test::PtyPair pty;
     ASSERT_TRUE(pty.ok());

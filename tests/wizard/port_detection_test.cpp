@@ -1,3 +1,4 @@
+#include "wizard/port_texts.h"
 #include "wizard_fixture.h"
 
 namespace tideload::test {
@@ -72,10 +73,53 @@ TEST_F(PortDetectionTest, ModeButtonsSwitchPageAndNotices) {
     EXPECT_EQ(form->PageControlDetectComPortMode.ActivePage(), &form->TabSheetManualDetectComPort);
     EXPECT_EQ(form->StaticTextSerialPortNote1.Caption(),
               "Select appropriate serial port and baud rate!");
-    EXPECT_EQ(form->StaticTextSerialPortNote2.Caption(),
-              "Notice: When the desired serial port is not listed in the drop down menu, input the "
-              "port number "
-              "directly in the blank field to establish connnection.");
+    EXPECT_EQ(form->StaticTextSerialPortNote2.Caption(), ManualPortNotice())
+        << "the notice words port names as this system names them";
+}
+
+TEST_F(PortDetectionTest, TheListShowsFriendlyNamesAndOpensTheDeviceBehindThem) {
+    PseudoDevice adapter;
+    const std::string friendly = "FT232R USB UART (" + adapter.Path() + ")";
+    ports.present = {device.Path(), adapter.Path()};
+    ports.available = ports.present;
+    ports.friendly = {{adapter.Path(), friendly}};
+    Tick(2);
+    EXPECT_EQ(form->cbxComPort.Items(), (std::vector<std::string>{device.Path(), friendly}));
+
+    form->SpeedButtonStart.Click();
+    form->cbxComPort.UserSelect(1);
+    EXPECT_EQ(form->cbxComPort.Text(), friendly);
+    EXPECT_EQ(form->Port().DeviceName(), adapter.Path());
+    form->OpenPort.Click();
+    EXPECT_TRUE(form->Port().Connected());
+    EXPECT_EQ(form->Port().DeviceName(), adapter.Path()) << "the device behind the friendly name";
+    EXPECT_EQ(LastBox(), nullptr);
+}
+
+TEST_F(PortDetectionTest, AutoModeShowsTheFriendlyNameOfThePortItTries) {
+    const std::string friendly = "CP2102 USB to UART Bridge Controller (" + device.Path() + ")";
+    ports.friendly = {{device.Path(), friendly}};
+    StartAuto();
+    EXPECT_EQ(form->EditAutoDetectComPort.Text(), friendly);
+    EXPECT_EQ(form->Port().DeviceName(), device.Path());
+    EXPECT_TRUE(form->Port().Connected());
+}
+
+TEST_F(PortDetectionTest, ATypedRateThatNoItemOffersIsToldAndTheRateUsedIsShown) {
+    form->SpeedButtonStart.Click();
+    ASSERT_TRUE(form->cbxBaudRate.UserType("9600"));
+    EXPECT_EQ(form->lblUpgradeStatus.Caption(), "Baud rate 9600 is not offered; 115200 is used.");
+    EXPECT_EQ(form->Port().BaudRate(), TBaudRate::br115200);
+    ASSERT_TRUE(form->cbxBaudRate.UserType("115200"));
+    EXPECT_EQ(form->lblUpgradeStatus.Caption(), "") << "an offered rate takes the hint away";
+
+    ASSERT_TRUE(form->cbxBaudRate.UserType("57600"));
+    ASSERT_TRUE(form->cbxComPort.UserType(device.Path()));
+    form->OpenPort.Click();
+    EXPECT_TRUE(form->Port().Connected());
+    EXPECT_EQ(form->Port().BaudRate(), TBaudRate::br115200);
+    EXPECT_EQ(form->cbxBaudRate.Text(), "115200") << "the box shows the rate the port uses";
+    EXPECT_EQ(form->cbxBaudRate.ItemIndex(), 0);
 }
 
 TEST_F(PortDetectionTest, TypedPortNamesThePortWhileClosed) {

@@ -107,6 +107,11 @@ int ListedPorts::ListPresentPorts(std::span<PortName> out) {
     return failPresent ? -1 : CopyNames(present, out);
 }
 
+std::string ListedPorts::FriendlyName(const PortName& port) {
+    const auto found = friendly.find(port.View());
+    return found != friendly.end() ? found->second : std::string(port.View());
+}
+
 int ListedPorts::ListAvailablePorts(std::span<const PortName> present_ports,
                                     std::span<PortName> out) {
     if (failAvailable) {

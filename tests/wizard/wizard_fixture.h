@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,9 +47,11 @@ class ListedPorts : public PortDiscovery {
   public:
     int ListPresentPorts(std::span<PortName> out) override;
     int ListAvailablePorts(std::span<const PortName> present, std::span<PortName> out) override;
+    std::string FriendlyName(const PortName& port) override;
 
     std::vector<std::string> present;
     std::vector<std::string> available;
+    std::map<std::string, std::string, std::less<>> friendly;  // by port name
     bool failPresent = false;
     bool failAvailable = false;
 };

@@ -1,0 +1,24 @@
+#include "wizard/device_text.h"
+
+namespace tideload {
+
+void AppendDeviceText(std::string& out, std::string_view latin1) {
+    for (const char c : latin1) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out.push_back(c);
+        } else {
+            out.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+            out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+        }
+    }
+}
+
+std::string DeviceText(std::string_view latin1) {
+    std::string text;
+    text.reserve(latin1.size());
+    AppendDeviceText(text, latin1);
+    return text;
+}
+
+}  // namespace tideload

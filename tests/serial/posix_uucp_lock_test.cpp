@@ -1,0 +1,198 @@
+#include "serial/posix_uucp_lock.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "pty_pair.h"
+#include "serial/posix_port.h"
+
+namespace tideload {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A lock folder of the test's own, removed at its end.
+class LockFolder {
+  public:
+    LockFolder() {
+        char pattern[] = "/tmp/tideload-lock-XXXXXX";
+        if (::mkdtemp(pattern) != nullptr) {
+            path_ = pattern;
+        }
+    }
+    ~LockFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    LockFolder(const LockFolder&) = delete;
+    LockFolder& operator=(const LockFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+// A process that runs until the test ends it.
+class LiveProcess {
+  public:
+    LiveProcess() {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::pause();
+            ::_exit(0);
+        }
+    }
+    ~LiveProcess() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    LiveProcess(const LiveProcess&) = delete;
+    LiveProcess& operator=(const LiveProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+// The id of a process that has ended.
+pid_t DeadProcess() {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+std::string LockText(pid_t pid) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(pid));
+    return text;
+}
+
+std::optional<std::string> ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        return std::nullopt;
+    }
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
+
+TEST(UucpLockName, NamesTheDeviceFileBehindThePath) {
+    test::PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    const std::string device = fs::path(pty.path()).filename().string();
+    LockFolder links;
+    const std::string link = links.path() + "/usb-Adapter_1234-if00-port0";
+    fs::create_symlink(pty.path(), link);
+
+    EXPECT_EQ(UucpLockName(pty.path()), "LCK.." + device);
+    EXPECT_EQ(UucpLockName(link), "LCK.." + device) << "a by-id link locks its device";
+    EXPECT_EQ(UucpLockName("/dev/no-such-port"), "");
+}
+
+struct LeftLock {
+    const char* legend;
+    enum class Owner { None, Live, Dead, Garbled } owner;
+    int expected_open;
+    bool lock_kept;  // the file found is still there, untouched
+};
+
+class PortLockTest : public ::testing::TestWithParam<LeftLock> {};
+
+TEST_P(PortLockTest, HonoursALiveLockAndClearsAStaleOne) {
+    const LeftLock& c = GetParam();
+    test::PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    LockFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string lock_path = folder.path() + "/" + UucpLockName(pty.path());
+    LiveProcess live;
+    std::string left;
+    switch (c.owner) {
+        case LeftLock::Owner::None:
+            break;
+        case LeftLock::Owner::Live:
+            left = LockText(live.pid());
+            break;
+        case LeftLock::Owner::Dead:
+            left = LockText(DeadProcess());
+            break;
+        case LeftLock::Owner::Garbled:
+            left = "\x01\x02";
+            break;
+    }
+    if (!left.empty()) {
+        WriteFile(lock_path, left);
+    }
+
+    PosixPort port(folder.path());
+    EXPECT_EQ(port.Open(pty.path()), c.expected_open) << c.legend;
+    if (c.lock_kept) {
+        EXPECT_EQ(ReadFile(lock_path), left) << c.legend;
+        EXPECT_EQ(port.LockHolder(), live.pid()) << c.legend;
+        EXPECT_FALSE(port.IsOpen());
+        return;
+    }
+    EXPECT_EQ(ReadFile(lock_path), LockText(::getpid())) << c.legend << ": ours while open";
+    PosixPort second(folder.path());
+    EXPECT_EQ(second.Open(pty.path()), EBUSY) << c.legend;
+    port.Close();
+    EXPECT_FALSE(fs::exists(lock_path)) << c.legend << ": removed on close";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LeftLocks, PortLockTest,
+    ::testing::Values(LeftLock{"no lock", LeftLock::Owner::None, 0, false},
+                      LeftLock{"lock of a live process", LeftLock::Owner::Live, EBUSY, true},
+                      LeftLock{"lock of a process that ended", LeftLock::Owner::Dead, 0, false},
+                      LeftLock{"lock without a process id", LeftLock::Owner::Garbled, 0, false}),
+    [](const auto& param) { return std::to_string(param.index); });
+
+TEST(PortLock, ALockTakenThroughALinkKeepsOutTheDeviceName) {
+    test::PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    LockFolder folder;
+    const std::string link = folder.path() + "/by-id-port";
+    fs::create_symlink(pty.path(), link);
+    PosixPort first(folder.path());
+    ASSERT_EQ(first.Open(link), 0);
+    EXPECT_TRUE(fs::exists(folder.path() + "/" + UucpLockName(pty.path())));
+}
+
+TEST(PortLock, WithoutAWritableLockFolderThePortStillOpens) {
+    test::PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    PosixPort port("/nonexistent/tideload-lock-folder");
+    EXPECT_EQ(port.Open(pty.path()), 0);
+    EXPECT_TRUE(port.IsOpen());
+}
+
+TEST(PortLock, AFailedOpenLeavesNoLock) {
+    LockFolder folder;
+    PosixPort port(folder.path());
+    EXPECT_EQ(port.Open("/dev/null"), ENOTTY);
+    EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
+}  // namespace
+}  // namespace tideload
