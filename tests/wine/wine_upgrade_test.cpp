@@ -5,7 +5,6 @@
 // wizard said, its exit status, the images the device received byte for
 // byte, and that no program is left running.
 
-#include <dirent.h>
 #include <limits.h>
 #include <stdlib.h>
 
@@ -88,9 +87,9 @@ class MappedComPort {
     std::filesystem::path link_;
 };
 
-// Processes that still run the Windows program in this test run's prefix.
-int WindowsProgramsLeft() {
-    const std::string prefix = "WINEPREFIX=" + Environment("WINEPREFIX");
+// Processes that still run the Windows program of one test, known by its
+// folder on their command line (tests run side by side in one prefix).
+int WindowsProgramsLeft(const std::filesystem::path& folder) {
     int left = 0;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const std::string pid = entry.path().filename().string();
@@ -98,12 +97,8 @@ int WindowsProgramsLeft() {
             continue;
         }
         const std::string command = ReadFile(entry.path() / "cmdline");
-        if (command.find("tideload-cli.exe") == std::string::npos) {
-            continue;
-        }
-        std::string environment = ReadFile(entry.path() / "environ");
-        std::replace(environment.begin(), environment.end(), '\0', '\n');
-        if ((environment + "\n").find(prefix + "\n") != std::string::npos) {
+        if (command.find("tideload-cli.exe") != std::string::npos &&
+            command.find(folder.string()) != std::string::npos) {
             ++left;
         }
     }
@@ -214,10 +209,13 @@ TEST_P(WineUpgradeTest, EndsAsExpected) {
     UpgradeRig rig(kFirmwareBytes);
     ASSERT_TRUE(rig.Ready());
     ASSERT_TRUE(rig.StartDevice(c.device));
-    const MappedComPort port(rig.PortLink());
-    ASSERT_FALSE(port.Name().empty()) << "cannot map " << rig.PortLink();
-
-    const int code = rig.RunWizard(WizardCommand(port.Name(), c), kWizardLimit);
+    int code = -1;
+    {
+        // Unmapped before the device ends: its terminal may go to another test next.
+        const MappedComPort port(rig.PortLink());
+        ASSERT_FALSE(port.Name().empty()) << "cannot map " << rig.PortLink();
+        code = rig.RunWizard(WizardCommand(port.Name(), c), kWizardLimit);
+    }
     const std::string output = WithoutCarriageReturns(rig.WizardOutput());
     EXPECT_EQ(code, c.exit_code) << rig.Transcript();
     for (const std::string& text : c.said) {
@@ -238,7 +236,7 @@ TEST_P(WineUpgradeTest, EndsAsExpected) {
         EXPECT_FALSE(std::filesystem::exists(rig.Received() / "application.sbin"));
     }
     EXPECT_TRUE(rig.DeviceEndsCleanly(c.exit_code == 0)) << rig.Transcript();
-    EXPECT_EQ(WindowsProgramsLeft(), 0);
+    EXPECT_EQ(WindowsProgramsLeft(rig.Folder()), 0);
 }
 
 std::string CaseName(const testing::TestParamInfo<Case>& info) {
@@ -266,7 +264,7 @@ TEST(WineOpenFailureTest, AMissingComPortIsExplained) {
         << rig.Transcript();
     EXPECT_NE(output.find("open \\\\.\\COM250: "), std::string::npos) << rig.Transcript();
     EXPECT_NE(output.find("hint: no such port now"), std::string::npos) << rig.Transcript();
-    EXPECT_EQ(WindowsProgramsLeft(), 0);
+    EXPECT_EQ(WindowsProgramsLeft(rig.Folder()), 0);
 }
 
 }  // namespace
