@@ -3,29 +3,23 @@
 // window would show and answers the version page from the command line or
 // the terminal.
 
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli_platform.h"
 #include "progress_view.h"
-#include "serial/posix_port.h"
 #include "terminal_platform.h"
 #include "terminal_text.h"
 #include "timer_loop.h"
 #include "wizard/form1.h"
 #include "wizard/listed_port_discovery.h"
-#include "wizard/port_change_monitor.h"
-#include "wizard/udev_port_discovery.h"
 
 namespace tideload {
 namespace {
@@ -47,48 +41,6 @@ struct Options {
     double time_scale = 1.0;
     bool trace = false;
 };
-
-// The reason behind "Serial port open error!", in the system's words, with
-// the usual cure.
-void ExplainOpenFailure(const std::string& port) {
-    const std::string path = DevicePath(port);
-    PosixPort probe;
-    const int error = probe.Open(path);
-    if (error == 0) {
-        return;
-    }
-    std::printf("open %s: %s\n", path.c_str(), std::strerror(error));
-    switch (error) {
-        case EACCES:
-            std::printf(
-                "hint: add yourself to the dialout group (sudo usermod -aG dialout $USER) and log "
-                "in again\n");
-            break;
-        case EBUSY:
-            if (probe.LockHolder() != 0) {
-                std::printf(
-                    "hint: another program holds the port (process %d, by its lock file); close "
-                    "it and try again\n",
-                    static_cast<int>(probe.LockHolder()));
-            } else {
-                std::printf("hint: another program holds the port; close it and try again\n");
-            }
-            break;
-        case ENOENT:
-        case ENXIO:
-        case ENODEV:
-            std::printf(
-                "hint: no such device now; a USB adapter that vanishes right after plugging in is "
-                "often "
-                "taken by brltty or ModemManager\n");
-            break;
-        case ENOTTY:
-            std::printf("hint: that file is not a serial port\n");
-            break;
-        default:
-            break;
-    }
-}
 
 // One log line on the terminal, without the line end that some log lines
 // keep (the fixed request texts are logged as they are sent).
@@ -114,14 +66,14 @@ bool Failed(const TForm1& form) {
 }
 
 int Run(const Options& options) {
-    const bool interactive = isatty(STDOUT_FILENO) != 0;
+    const bool interactive = OutputIsTerminal();
     TerminalPlatform platform(stdout, options.time_scale);
     TApplication application(platform);
     std::unique_ptr<PortDiscovery> discovery;
     if (!options.auto_ports.empty()) {
         discovery = std::make_unique<ListedPortDiscovery>(options.auto_ports);
     } else {
-        discovery = std::make_unique<UdevPortDiscovery>();
+        discovery = SystemPortDiscovery();
     }
     TForm1 form(application, options.bootloader ? EditionBootloader : EditionFirmware, *discovery);
     if (!options.firmware_dir.empty()) {
@@ -164,7 +116,7 @@ int Run(const Options& options) {
     loop.OnException = [&application](const std::exception& error) {
         application.HandleException(error);
     };
-    PortChangeMonitor monitor;
+    const std::unique_ptr<PortChangeWatch> port_changes = WatchPortChanges();
     // A device change counts at the next Timer1 tick, so looking for one ten
     // times a tick is enough; the loop steps once per received block, and a
     // look each time would add a system call to every block.
@@ -174,9 +126,9 @@ int Run(const Options& options) {
     auto next_monitor_look = std::chrono::steady_clock::now();
     loop.OnStep = [&] {
         const auto now = std::chrono::steady_clock::now();
-        if (monitor.Fd() >= 0 && now >= next_monitor_look) {
+        if (port_changes && now >= next_monitor_look) {
             next_monitor_look = now + monitor_interval;
-            if (monitor.TakeChanges()) {
+            if (port_changes->TakeChanges()) {
                 form.PortsChanged();
             }
         }
@@ -248,8 +200,8 @@ int main(int argc, char** argv) {
     CLI::App app{
         "tideload-cli: upgrade the firmware of an AIS transponder over a serial port, without a "
         "window"};
-    auto* port =
-        app.add_option("--port", options.port, "serial port: a device name (ttyUSB0) or a path");
+    auto* port = app.add_option("--port", options.port,
+                                "serial port: a device name (ttyUSB0, COM5) or a path");
     auto* automatic =
         app.add_flag("--auto", options.automatic, "find the transponder's port automatically");
     auto* auto_ports =
@@ -279,11 +231,7 @@ int main(int argc, char** argv) {
     }
     options.automatic = options.automatic || !options.auto_ports.empty();
 
-    struct sigaction action {};
-    action.sa_handler = tideload::RequestStop;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
+    tideload::InstallStopHandlers(tideload::RequestStop);
     try {
         return tideload::Run(options);
     } catch (const std::exception& error) {

@@ -1,28 +1,32 @@
 #include "ais/local_clock.h"
 
+#include <chrono>
+
 namespace tideload {
 namespace {
 
 // Wall-clock time. The coarse clock, where the system has one, costs a tenth
 // of the precise one and still resolves hundredths of a second.
-std::timespec WallClock() {
-    std::timespec now{};
+timespec WallClock() {
+    timespec now{};
 #ifdef CLOCK_REALTIME_COARSE
     if (clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0) {
         return now;
     }
 #endif
-    if (std::timespec_get(&now, TIME_UTC) != TIME_UTC) {
-        now.tv_sec = std::time(nullptr);
-        now.tv_nsec = 0;
-    }
+    // timespec_get is missing from the Windows C runtime that mingw links.
+    const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch);
+    now.tv_sec = static_cast<std::time_t>(seconds.count());
+    now.tv_nsec = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch - seconds).count());
     return now;
 }
 
 }  // namespace
 
 LocalDateTime SystemLocalClock::Now() {
-    const std::timespec now = WallClock();
+    const timespec now = WallClock();
     if (now.tv_sec != cachedSecond_) {
         // The codec runs in one thread, and the broken-down time is copied
         // out at once.

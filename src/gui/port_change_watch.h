@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "wizard/form1.h"
-#include "wizard/port_change_monitor.h"
+#include "wizard/udev_port_change_monitor.h"
 
 namespace tideload {
 

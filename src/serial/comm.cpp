@@ -14,25 +14,10 @@ constexpr std::array<unsigned, 15> kBaudRates{
 
 constexpr const char* kPortAlreadyOpen = "Port already assigned (open) (Error: %d)";
 constexpr const char* kUpdateFailed = "Error updating DataControlBlock (Error: %d)";
+constexpr const char* kQueuesFailed = "Error initializing Read/Write Buffers (Error: %d)";
 
 // A read waits this long for bytes that have not arrived yet.
 constexpr std::chrono::milliseconds kReadLimit{1000};
-
-LineParity LineParityOf(TParity parity) {
-    switch (parity) {
-        case TParity::paOdd:
-            return LineParity::Odd;
-        case TParity::paEven:
-            return LineParity::Even;
-        case TParity::paMark:
-            return LineParity::Mark;
-        case TParity::paSpace:
-            return LineParity::Space;
-        case TParity::paNone:
-            break;
-    }
-    return LineParity::None;
-}
 
 }  // namespace
 
@@ -115,14 +100,17 @@ void TThreadComm::Open() {
     // A refused setting leaves the port open without an event thread until
     // Close, so the caller can correct the setting.
     UpdateDataControlBlock();
-    // The kernel's queues have fixed sizes: ReadBufSize and WriteBufSize
-    // have nothing to set up here.
+    // Refused queue sizes leave a working port: it is told after the start.
+    const int queue_error = SetUpQueues();
     ++session_;
     event_thread_ = std::make_unique<TCommEventThread>(port_, suspend_time_, monitor_events_);
     event_thread_->OnCommEvent = [this](TCommEventThread* sender, std::uint32_t event_mask) {
         HandleCommEvent(sender, event_mask);
     };
     event_thread_->Start();
+    if (queue_error != 0) {
+        throw Exception::WithCode(kQueuesFailed, queue_error);
+    }
 }
 
 void TThreadComm::Close() {
@@ -186,17 +174,7 @@ void TThreadComm::UpdateDataControlBlock() {
     if (!connected_) {
         return;
     }
-    LineSettings settings;
-    settings.rate = BaudRateValue(baud_rate_);
-    settings.parity = LineParityOf(parity_);
-    settings.data_bits = static_cast<int>(data_bits_) + 4;
-    // One and a half stop bits exist only for 5-bit characters on a UART;
-    // termios offers one or two, and two is the closer.
-    settings.stop_bits = stop_bits_ == TStopBits::sb10 ? 1 : 2;
-    settings.parity_check = options_.test(static_cast<std::size_t>(TCommOption::coParityCheck));
-    settings.xon_char = static_cast<std::uint8_t>(event_chars_->XOnChar());
-    settings.xoff_char = static_cast<std::uint8_t>(event_chars_->XOffChar());
-    const int error = port_.Apply(settings);
+    const int error = ApplyDataControlBlock();
     if (error != 0) {
         throw Exception::WithCode(kUpdateFailed, error);
     }
@@ -277,13 +255,6 @@ void TThreadComm::SetFlowControl(TFlowControl value) {
         flow_control_ = value;
         SettingChanged();
     }
-}
-
-void TThreadComm::ClearCommError(int& errors, COMSTAT& comstat) const {
-    const PortStatus status = port_.Status();
-    errors = status.hung_up ? CE_IOE : 0;
-    comstat.cbInQue = status.in_queue;
-    comstat.cbOutQue = status.out_queue;
 }
 
 void TThreadComm::HandleCommEvent(TCommEventThread* sender, std::uint32_t event_mask) {

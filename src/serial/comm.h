@@ -8,7 +8,7 @@
 #include <string>
 
 #include "serial/comm_event_thread.h"
-#include "serial/posix_port.h"
+#include "serial/comm_port.h"
 #include "vcl/component.h"
 
 namespace tideload {
@@ -48,7 +48,8 @@ struct COMSTAT {
 };
 
 // Error bits of OnError. The line's own errors are not visible through
-// termios in raw mode; what the port reports is the loss of the device.
+// termios in raw mode; what a Linux port reports is the loss of the device.
+// Windows reports the driver's own bits (CE_RXOVER, CE_FRAME, ...).
 constexpr int CE_IOE = 0x0400;
 
 using TCommErrorEvent = std::function<void(TObject* sender, int errors)>;
@@ -97,8 +98,9 @@ class TThreadComm : public TComponent {
 
     // Raises Exception "Port already assigned (open) (Error: -1)" on an open
     // port and "Error updating DataControlBlock (Error: %d)" for settings the
-    // platform refuses. A device that cannot be opened raises nothing;
-    // Connected() stays false.
+    // platform refuses; "Error initializing Read/Write Buffers (Error: %d)"
+    // when the driver refuses the queue sizes (the port is open then). A
+    // device that cannot be opened raises nothing; Connected() stays false.
     void Open();
     void Close();
     bool Connected() const { return connected_; }
@@ -112,7 +114,8 @@ class TThreadComm : public TComponent {
     // Applies the settings to the open port; nothing while closed.
     void UpdateDataControlBlock();
 
-    // Why the last opening failed (an errno value), 0 after a success.
+    // Why the last opening failed (an errno value on Linux, a GetLastError
+    // code on Windows), 0 after a success.
     int LastOpenError() const { return last_open_error_; }
 
   protected:
@@ -161,10 +164,15 @@ class TThreadComm : public TComponent {
     // event thread and calls the event properties.
     void HandleCommEvent(TCommEventThread* sender, std::uint32_t event_mask);
 
-    PosixPort port_;
+    CommPort port_;
     bool connected_ = false;
 
   private:
+    // The system's part (posix_comm.cpp, win32_comm.cpp). ApplyDataControlBlock
+    // applies the settings to the open port and SetUpQueues sizes the driver's
+    // queues; each returns 0 or the system's error code.
+    int ApplyDataControlBlock();
+    int SetUpQueues();
     void ClearCommError(int& errors, COMSTAT& comstat) const;
     // Applies the settings again after a change of one of them.
     void SettingChanged();

@@ -3,9 +3,9 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
-#include "serial/posix_port.h"
-#include "serial/unique_fd.h"
+#include "serial/comm_port.h"
 #include "vcl/synchronize.h"
 
 namespace tideload {
@@ -44,16 +44,17 @@ constexpr TCommEventTypes AllCommEvents() {
 std::uint32_t EventMaskOf(const TCommEventTypes& events);
 
 // Waits for the events of one open port and hands each over to the main
-// thread. It detects received bytes (EV_RXCHAR) and the loss of the line
-// (EV_ERR, once: a pulled USB adapter, a pseudo-terminal whose far end
-// closed); after a loss it waits only to be ended.
+// thread. On Linux it detects received bytes (EV_RXCHAR) and the loss of the
+// line (EV_ERR); on Windows every event of the mask. The loss of the line (a
+// pulled USB adapter, a pseudo-terminal whose far end closed) gives EV_ERR
+// once; after it the thread waits only to be ended.
 class TCommEventThread : public TThread {
   public:
     using TCommEvent = std::function<void(TCommEventThread* sender, std::uint32_t event_mask)>;
 
     // Created suspended; `port` is not owned and must stay open until the
-    // thread has ended. Throws Exception when no wake-up descriptor can be made.
-    TCommEventThread(const PosixPort& port, std::uint32_t suspend_time,
+    // thread has ended. Throws Exception when no means of waking it can be made.
+    TCommEventThread(const CommPort& port, std::uint32_t suspend_time,
                      const TCommEventTypes& monitor_events);
     ~TCommEventThread() override;
 
@@ -69,17 +70,17 @@ class TCommEventThread : public TThread {
     void TerminatedSet() override;
 
   private:
+    // The system's means of waiting for the port and of being woken.
+    struct Wait;
+
     void DoCommEvent();
     void Deliver(std::uint32_t detected);
-    void DrainWake() const;
 
-    const PosixPort& port_;
+    const CommPort& port_;
     std::uint32_t suspend_time_;
     std::uint32_t monitored_;
     std::uint32_t event_mask_ = 0;
-    // Bytes received when the last dispatch began: its Count took them in.
-    std::uint64_t dispatched_total_ = 0;
-    UniqueFd wake_;
+    std::unique_ptr<Wait> wait_;
 };
 
 }  // namespace tideload

@@ -44,8 +44,12 @@ class Platform {
 // The local date and time of this machine.
 TLocalDateTime LocalClock();
 
-// The path of the running program, from /proc/self/exe; empty when unknown.
+// The path of the running program, as the system tells it; empty when unknown.
 std::string ProgramFileName();
+
+// The folder of a program path, with its trailing separator; empty for a
+// bare file name.
+std::string FolderOfPath(std::string_view path);
 
 // The application object: title, the platform, and the end of the run.
 // It owns the components that the program gives it as owner (the port).

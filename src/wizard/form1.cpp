@@ -58,8 +58,7 @@ TForm1::TForm1(TApplication& application, std::uint8_t edition, PortDiscovery& d
     CreateSerialPort();
     ResetWizardPages();
     ResetUpgradeState();
-    const std::string& exeName = application.ExeName();
-    ProgramFolder = exeName.substr(0, exeName.find_last_of('/') + 1);
+    ProgramFolder = FolderOfPath(application.ExeName());
     BootloaderEdition = edition != 0 ? 1 : 0;
     ShowEditionTitles();
     SetHeight(430);

@@ -1,7 +1,7 @@
 #include "wizard/listed_port_discovery.h"
 
+#include "wizard/port_availability.h"
 #include "wizard/serial_port_rules.h"
-#include "wizard/udev_port_discovery.h"
 
 namespace tideload {
 

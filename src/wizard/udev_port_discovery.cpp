@@ -6,7 +6,6 @@
 #include <iterator>
 #include <memory>
 
-#include "serial/posix_port.h"
 #include "wizard/serial_port_rules.h"
 
 namespace tideload {
@@ -125,26 +124,6 @@ std::string UdevPortDiscovery::FriendlyName(const PortName& port) {
         return sysname;
     }
     return FriendlyPortName(Describe(device.get()));
-}
-
-bool PortOpensExclusively(std::string_view name) {
-    PosixPort port;
-    const bool opened = port.Open(DevicePath(name)) == 0;
-    port.Close();
-    return opened;
-}
-
-int KeepPortsThatOpen(std::span<const PortName> present, std::span<PortName> out) {
-    std::size_t count = 0;
-    for (const PortName& name : present) {
-        if (count == out.size()) {
-            break;
-        }
-        if (PortOpensExclusively(name.View())) {
-            out[count++] = name;
-        }
-    }
-    return static_cast<int>(count);
 }
 
 }  // namespace tideload

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "wizard/port_availability.h"
 #include "wizard/port_discovery.h"
 
 struct udev;
@@ -27,12 +28,5 @@ class UdevPortDiscovery : public PortDiscovery {
   private:
     struct udev* udev_;
 };
-
-// True when the port opens for exclusive use right now; it is closed again at once.
-bool PortOpensExclusively(std::string_view name);
-
-// Copies those of `present` that open exclusively right now into `out`, in
-// order, at most out.size(); returns how many.
-int KeepPortsThatOpen(std::span<const PortName> present, std::span<PortName> out);
 
 }  // namespace tideload

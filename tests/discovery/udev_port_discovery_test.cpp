@@ -10,7 +10,7 @@
 #include <string>
 
 #include "serial/posix_port.h"
-#include "wizard/port_change_monitor.h"
+#include "wizard/udev_port_change_monitor.h"
 
 namespace tideload {
 namespace {

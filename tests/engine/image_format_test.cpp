@@ -27,7 +27,7 @@ Bytes Firmware(std::size_t size) {
 ImageCheck CheckBytes(const Bytes& image) {
     test::TempFolder folder;
     folder.WriteBytes("image.SBIN", image);
-    UniqueFile file(std::fopen((folder.Path() / "image.SBIN").c_str(), "rb"));
+    UniqueFile file(std::fopen((folder.Path() / "image.SBIN").string().c_str(), "rb"));
     EXPECT_TRUE(file.IsOpen());
     return CheckImage(file.get());
 }

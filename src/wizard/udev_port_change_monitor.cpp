@@ -1,4 +1,4 @@
-#include "wizard/port_change_monitor.h"
+#include "wizard/udev_port_change_monitor.h"
 
 #include <libudev.h>
 #include <sys/inotify.h>

@@ -25,4 +25,8 @@ std::string ProgramFileName() {
     return std::string(path, static_cast<std::size_t>(length));
 }
 
+std::string FolderOfPath(std::string_view path) {
+    return std::string(path.substr(0, path.find_last_of('/') + 1));
+}
+
 }  // namespace tideload

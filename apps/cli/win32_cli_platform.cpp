@@ -1,0 +1,87 @@
+#include "cli_platform.h"
+
+#include <windows.h>
+
+#include <io.h>
+
+#include <csignal>
+#include <cstdio>
+
+#include "serial/win32_port.h"
+#include "wizard/win32_port_change_window.h"
+#include "wizard/win32_port_discovery.h"
+
+namespace tideload {
+namespace {
+
+class WindowChangeWatch : public PortChangeWatch {
+  public:
+    bool TakeChanges() override { return window_.TakeChanges(); }
+    bool Usable() const { return window_.Handle() != nullptr; }
+
+  private:
+    PortChangeWindow window_;
+};
+
+// The system's text for an error code, without its line end.
+std::string ErrorText(DWORD error) {
+    char text[256] = {};
+    const DWORD length =
+        ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                         0, text, sizeof text, nullptr);
+    std::string message(text, length);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
+        message.pop_back();
+    }
+    return message.empty() ? "error " + std::to_string(error) : message;
+}
+
+}  // namespace
+
+bool OutputIsTerminal() {
+    return _isatty(_fileno(stdout)) != 0;
+}
+
+void InstallStopHandlers(void (*handler)(int)) {
+    std::signal(SIGINT, handler);
+    std::signal(SIGTERM, handler);
+    std::signal(SIGBREAK, handler);
+}
+
+std::unique_ptr<PortDiscovery> SystemPortDiscovery() {
+    return std::make_unique<SetupApiPortDiscovery>();
+}
+
+std::unique_ptr<PortChangeWatch> WatchPortChanges() {
+    auto watch = std::make_unique<WindowChangeWatch>();
+    if (!watch->Usable()) {
+        return nullptr;
+    }
+    return watch;
+}
+
+void ExplainOpenFailure(const std::string& port) {
+    const std::string path = DevicePath(port);
+    Win32Port probe;
+    const int error = probe.Open(path);
+    if (error == 0) {
+        return;
+    }
+    std::printf("open %s: %s\n", path.c_str(), ErrorText(static_cast<DWORD>(error)).c_str());
+    switch (error) {
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+            std::printf("hint: another program holds the port; close it and try again\n");
+            break;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            std::printf(
+                "hint: no such port now; the Device Manager lists the COM ports under "
+                "\"Ports (COM & LPT)\"\n");
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace tideload
