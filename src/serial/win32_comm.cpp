@@ -21,14 +21,27 @@ int LastErrorCode() {
     return error != 0 ? static_cast<int>(error) : ERROR_GEN_FAILURE;
 }
 
+// Firmware blocks carry every byte value, XON and XOFF among them: a driver
+// whose own default is software flow control (wine's on a terminal) would
+// swallow them and stop the line. So the default is no flow control, as on
+// Linux, and the other modes set their handshake.
+void ApplyFlowControl(TFlowControl flow, DCB& block) {
+    block.fBinary = TRUE;
+    block.fOutxCtsFlow = flow == TFlowControl::fcCTS;
+    block.fRtsControl = flow == TFlowControl::fcCTS ? RTS_CONTROL_HANDSHAKE : RTS_CONTROL_ENABLE;
+    block.fOutxDsrFlow = flow == TFlowControl::fcDTR;
+    block.fDtrControl = flow == TFlowControl::fcDTR ? DTR_CONTROL_HANDSHAKE : DTR_CONTROL_ENABLE;
+    block.fOutX = flow == TFlowControl::fcSoftware;
+    block.fInX = flow == TFlowControl::fcSoftware;
+}
+
 }  // namespace
 
 int TThreadComm::ApplyDataControlBlock() {
     const HANDLE handle = port_.Handle();
     // Its result is told by SetUpQueues during Open.
     ::SetupComm(handle, read_buf_size_, write_buf_size_);
-    // Every field not set below keeps what the driver reports, flow control
-    // included: the component applies none of its own.
+    // Every field not set below keeps what the driver reports.
     DCB block{};
     block.DCBlength = sizeof block;
     if (!::GetCommState(handle, &block)) {
@@ -53,6 +66,7 @@ int TThreadComm::ApplyDataControlBlock() {
     block.fTXContinueOnXoff = option(TCommOption::coIgnoreXOff);
     block.fErrorChar = option(TCommOption::coErrorChar);
     block.fNull = option(TCommOption::coNullStrip);
+    ApplyFlowControl(flow_control_, block);
     if (!::SetCommState(handle, &block)) {
         return LastErrorCode();
     }

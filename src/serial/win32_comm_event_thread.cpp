@@ -68,9 +68,10 @@ void TCommEventThread::Execute() {
         if (!detected && ::GetLastError() == ERROR_IO_PENDING) {
             const HANDLE waits[2] = {wait_->stop, record.hEvent};
             if (::WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) {
-                // Ended: the wait is cancelled and must be over before the
-                // record goes.
-                ::CancelIoEx(port, &record);
+                // Ended. Setting the mask again ends a pending WaitCommEvent
+                // (CancelIoEx does not reach it under wine); it must be over
+                // before the record goes.
+                ::SetCommMask(port, monitored_);
                 DWORD ignored = 0;
                 ::GetOverlappedResult(port, &record, &ignored, TRUE);
                 break;

@@ -39,6 +39,11 @@ bool IsPortChange(std::uintptr_t event, std::uint32_t device_type) {
 }
 
 PortChangeWindow::PortChangeWindow() {
+    // Wine starts its desktop process along with a program's first window,
+    // and a program that ended while that start was under way hung in its
+    // exit. Asking for the desktop first waits until it is there; on Windows
+    // it always is.
+    ::GetDesktopWindow();
     if (!RegisterWindowClass()) {
         return;
     }

@@ -3,14 +3,18 @@
 // reads the modem lines with ioctl(TIOCMGET), which a pseudo-terminal
 // refuses (ENOTTY), and then ends every wait at once with "operation
 // aborted". This library answers TIOCMGET on a pseudo-terminal with fixed
-// line bits (the lines of a cable whose far end is ready) and passes every
-// other call through. It is never shipped.
+// line bits (the lines of a cable whose far end is ready) while the far end
+// is there, and fails it with EIO once the far end has hung up, which wine
+// reports as a failed wait, as Windows does for a pulled USB adapter. Every
+// other call passes through. It is never shipped.
 
 #include <dlfcn.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <cerrno>
 #include <cstdarg>
 
 namespace {
@@ -29,6 +33,11 @@ bool IsPseudoTerminal(int fd) {
     return kind >= kFirstPtyMajor && kind <= kLastPtyMajor;
 }
 
+bool HungUp(int fd) {
+    pollfd entry{fd, 0, 0};
+    return poll(&entry, 1, 0) > 0 && (entry.revents & POLLHUP) != 0;
+}
+
 using IoctlFunction = int (*)(int, unsigned long, void*);
 
 IoctlFunction NextIoctl() {
@@ -44,6 +53,10 @@ extern "C" int ioctl(int fd, unsigned long request, ...) {
     void* argument = va_arg(arguments, void*);
     va_end(arguments);
     if (request == TIOCMGET && argument != nullptr && IsPseudoTerminal(fd)) {
+        if (HungUp(fd)) {
+            errno = EIO;
+            return -1;
+        }
         *static_cast<int*>(argument) = kReadyLines;
         return 0;
     }

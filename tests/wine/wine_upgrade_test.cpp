@@ -1,0 +1,273 @@
+// tideload-cli.exe under wine against the real tidesim: the device's
+// pseudo-terminal is mapped as a COM port of the wine prefix
+// ($WINEPREFIX/dosdevices/comN), and the Windows program opens it as
+// "\\.\COMN" through its Win32 serial component. Each case checks what the
+// wizard said, its exit status, the images the device received byte for
+// byte, and that no program is left running.
+
+#include <dirent.h>
+#include <limits.h>
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "upgrade_rig.h"
+
+namespace tideload::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::size_t kFirmwareBytes = 32 * 256;
+constexpr const char* kTimeScale = "0.05";
+constexpr auto kWizardLimit = 90s;
+constexpr const char* kFinished = "Firmware upgrade finished. Please restart your AIS device.";
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// The Windows program of the Windows build, empty when there is none.
+std::string WindowsCli() {
+    const std::string build = Environment("TIDELOAD_WINDOWS_BUILD");
+    if (build.empty()) {
+        return {};
+    }
+    const std::filesystem::path program =
+        std::filesystem::path(build) / "apps" / "cli" / "tideload-cli.exe";
+    return std::filesystem::exists(program) ? program.string() : std::string();
+}
+
+// Windows programs print CR LF; the texts below end in LF alone.
+std::string WithoutCarriageReturns(std::string text) {
+    std::erase(text, '\r');
+    return text;
+}
+
+// Maps the device's pseudo-terminal as a COM port of the prefix, numbered
+// after the terminal so that tests running side by side never share one.
+class MappedComPort {
+  public:
+    explicit MappedComPort(const std::filesystem::path& device_link) {
+        char resolved[PATH_MAX] = {};
+        if (realpath(device_link.c_str(), resolved) == nullptr) {
+            return;
+        }
+        const std::string terminal = resolved;
+        const std::size_t slash = terminal.find_last_of('/');
+        const int number = std::atoi(terminal.c_str() + slash + 1) % 200 + 20;
+        name_ = "COM" + std::to_string(number);
+        link_ = std::filesystem::path(Environment("WINEPREFIX")) / "dosdevices" /
+                ("com" + std::to_string(number));
+        std::error_code ignored;
+        std::filesystem::remove(link_, ignored);
+        std::filesystem::create_symlink(terminal, link_, ignored);
+        if (ignored) {
+            name_.clear();
+        }
+    }
+    ~MappedComPort() {
+        std::error_code ignored;
+        std::filesystem::remove(link_, ignored);
+    }
+    MappedComPort(const MappedComPort&) = delete;
+    MappedComPort& operator=(const MappedComPort&) = delete;
+
+    const std::string& Name() const { return name_; }
+
+  private:
+    std::string name_;
+    std::filesystem::path link_;
+};
+
+// Processes that still run the Windows program in this test run's prefix.
+int WindowsProgramsLeft() {
+    const std::string prefix = "WINEPREFIX=" + Environment("WINEPREFIX");
+    int left = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const std::string command = ReadFile(entry.path() / "cmdline");
+        if (command.find("tideload-cli.exe") == std::string::npos) {
+            continue;
+        }
+        std::string environment = ReadFile(entry.path() / "environ");
+        std::replace(environment.begin(), environment.end(), '\0', '\n');
+        if ((environment + "\n").find(prefix + "\n") != std::string::npos) {
+            ++left;
+        }
+    }
+    return left;
+}
+
+struct Case {
+    const char* legend;
+    std::vector<std::string> device;  // tidesim options
+    std::vector<std::string> wizard;  // tideload-cli.exe options
+    int exit_code;
+    std::vector<std::string> said;  // texts of the wizard's output, trailing blanks included
+    const char* kernel;             // package images the device must have saved, or nullptr
+    const char* application;
+    const char* time_scale = kTimeScale;
+};
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.legend;
+}
+
+const Case kCases[] = {
+    {"firmware edition, class digit 0",
+     {},
+     {"--yes"},
+     0,
+     {"Original Firmware Version: V1.0.3", "New Firmware Version:      V2.4.1",
+      "Serial Number:             ZK24A0137", kFinished},
+     "App_700.SBIN",
+     "App_702.SBIN"},
+    {"firmware edition, class digit 1",
+     {"--class-digit", "1"},
+     {"--yes"},
+     0,
+     {kFinished},
+     "App_700.SBIN",
+     "App_702.SBIN"},
+    {"bootloader edition, class digit 0",
+     {},
+     {"--bootloader", "--yes"},
+     0,
+     {"Original Firmware Version: 1.02, 2.01", "New Firmware Version:      B1.1.0, B1.2.0",
+      kFinished},
+     "App_700_0.SBIN",
+     "App_701_0.SBIN"},
+    {"bootloader edition, class digit 1",
+     {"--class-digit", "1", "--language", "1,2,3,7"},
+     {"--bootloader", "--yes"},
+     0,
+     {kFinished},
+     "App_700_0.SBIN",
+     "App_701_0.SBIN"},
+    {"silent device",
+     {"--fault", "silent"},
+     {"--yes"},
+     1,
+     {"[Error] Serial port connection time out!\n"},
+     nullptr,
+     nullptr},
+    {"device hangs up at block 3",
+     {"--fault", "hangup:3"},
+     {"--yes"},
+     1,
+     {"[Error] Please check the RS-232 cableline is serviceable.\n"},
+     nullptr,
+     nullptr,
+     "0.02"},
+    {"kernel block 3 acknowledged as 4",
+     {"--fault", "wrong-count:3"},
+     {"--yes"},
+     1,
+     {"[Error] Incorrect block count! (3 -> 4)\n"},
+     nullptr,
+     nullptr},
+    {"byte sum mismatch",
+     {"--fault", "sum-mismatch"},
+     {"--yes"},
+     1,
+     {"Firmware Check Sum Error (Error Code=-4445)",
+      "[Error] Please check the RS-232 cableline is serviceable     \n"
+      "or try to use another PC to upgrade your AIS         \n"
+      "and try again.\n"},
+     "App_700.SBIN",
+     nullptr},
+};
+
+class WineUpgradeTest : public testing::TestWithParam<Case> {
+  protected:
+    void SetUp() override {
+        program = WindowsCli();
+        if (program.empty() || Environment("WINEPREFIX").empty()) {
+            GTEST_SKIP() << "needs TIDELOAD_WINDOWS_BUILD and WINEPREFIX (scripts/test-windows)";
+        }
+    }
+
+    std::vector<std::string> WizardCommand(const std::string& port, const Case& c) const {
+        std::vector<std::string> command{TIDELOAD_WINE_PRELOAD, program,     "--port", port,
+                                         "--time-scale",        c.time_scale};
+        command.insert(command.end(), c.wizard.begin(), c.wizard.end());
+        return command;
+    }
+
+    std::string program;
+};
+
+TEST_P(WineUpgradeTest, EndsAsExpected) {
+    const Case& c = GetParam();
+    UpgradeRig rig(kFirmwareBytes);
+    ASSERT_TRUE(rig.Ready());
+    ASSERT_TRUE(rig.StartDevice(c.device));
+    const MappedComPort port(rig.PortLink());
+    ASSERT_FALSE(port.Name().empty()) << "cannot map " << rig.PortLink();
+
+    const int code = rig.RunWizard(WizardCommand(port.Name(), c), kWizardLimit);
+    const std::string output = WithoutCarriageReturns(rig.WizardOutput());
+    EXPECT_EQ(code, c.exit_code) << rig.Transcript();
+    for (const std::string& text : c.said) {
+        EXPECT_NE(output.find(text), std::string::npos) << "expected: " << text << "\n"
+                                                        << rig.Transcript();
+    }
+    if (c.exit_code != 0) {
+        EXPECT_EQ(output.find(kFinished), std::string::npos) << rig.Transcript();
+    }
+    if (c.kernel != nullptr) {
+        EXPECT_TRUE(rig.ReceivedSame("kernel.sbin", c.kernel));
+    } else {
+        EXPECT_FALSE(std::filesystem::exists(rig.Received() / "kernel.sbin"));
+    }
+    if (c.application != nullptr) {
+        EXPECT_TRUE(rig.ReceivedSame("application.sbin", c.application));
+    } else {
+        EXPECT_FALSE(std::filesystem::exists(rig.Received() / "application.sbin"));
+    }
+    EXPECT_TRUE(rig.DeviceEndsCleanly(c.exit_code == 0)) << rig.Transcript();
+    EXPECT_EQ(WindowsProgramsLeft(), 0);
+}
+
+std::string CaseName(const testing::TestParamInfo<Case>& info) {
+    return LegendName(info.param.legend);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WineUpgradeTest, testing::ValuesIn(kCases), CaseName);
+
+// A COM port that the prefix does not have: refused at once with the
+// system's reason and a hint.
+TEST(WineOpenFailureTest, AMissingComPortIsExplained) {
+    const std::string program = WindowsCli();
+    if (program.empty() || Environment("WINEPREFIX").empty()) {
+        GTEST_SKIP() << "needs TIDELOAD_WINDOWS_BUILD and WINEPREFIX (scripts/test-windows)";
+    }
+    UpgradeRig rig(kFirmwareBytes);
+    ASSERT_TRUE(rig.Ready());
+    const int code = rig.RunWizard(
+        {TIDELOAD_WINE_PRELOAD, program, "--port", "COM250", "--yes", "--time-scale", kTimeScale},
+        kWizardLimit);
+    const std::string output = WithoutCarriageReturns(rig.WizardOutput());
+    EXPECT_EQ(code, 1) << rig.Transcript();
+    EXPECT_NE(output.find("[Warning] Serial port open error! Please check!     \n"),
+              std::string::npos)
+        << rig.Transcript();
+    EXPECT_NE(output.find("open \\\\.\\COM250: "), std::string::npos) << rig.Transcript();
+    EXPECT_NE(output.find("hint: no such port now"), std::string::npos) << rig.Transcript();
+    EXPECT_EQ(WindowsProgramsLeft(), 0);
+}
+
+}  // namespace
+}  // namespace tideload::e2e
