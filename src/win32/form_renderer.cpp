@@ -347,7 +347,11 @@ void Win32FormRenderer::SyncNative(Bound& bound) {
     syncing_ = true;
     TControl& model = *bound.model;
     HWND native = bound.native;
-    ::SendMessageA(native, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(model.Font())), TRUE);
+    // A new font lays a combo box's edit field out afresh, caret included.
+    HFONT font = FontOf(model.Font());
+    if (reinterpret_cast<HFONT>(::SendMessageA(native, WM_GETFONT, 0, 0)) != font) {
+        ::SendMessageA(native, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
     if (auto* combo = dynamic_cast<TComboBox*>(&model)) {
         const auto count = static_cast<std::size_t>(::SendMessageA(native, CB_GETCOUNT, 0, 0));
         bool same = count == combo->Items().size();
@@ -364,7 +368,11 @@ void Win32FormRenderer::SyncNative(Bound& bound) {
                 ::SendMessageA(native, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
             }
         }
-        ::SendMessageA(native, CB_SETCURSEL, static_cast<WPARAM>(combo->ItemIndex()), 0);
+        // Setting the selection rewrites the edit field and moves its caret,
+        // so only a change is passed on.
+        if (::SendMessageA(native, CB_GETCURSEL, 0, 0) != combo->ItemIndex()) {
+            ::SendMessageA(native, CB_SETCURSEL, static_cast<WPARAM>(combo->ItemIndex()), 0);
+        }
         SetWindowTextIfChanged(native, combo->Text());
     } else if (auto* edit = dynamic_cast<TEdit*>(&model)) {
         ::SendMessageA(native, EM_SETREADONLY, edit->ReadOnly() ? TRUE : FALSE, 0);
@@ -657,7 +665,12 @@ void Win32FormRenderer::Command(HWND control, WORD code) {
     }
     Bound& bound = bound_[found->second];
     if (auto* combo = dynamic_cast<TComboBox*>(bound.model)) {
-        if (code == CBN_EDITCHANGE) {
+        if (code == CBN_EDITUPDATE) {
+            // Sent while the edit field is still taking the key (and the only
+            // notice wine gives of typing): the text is read once it is done.
+            ::PostMessageA(window_, WM_COMMAND, MAKEWPARAM(0, CBN_EDITCHANGE),
+                           reinterpret_cast<LPARAM>(control));
+        } else if (code == CBN_EDITCHANGE) {
             const std::string text = WindowText(control);
             Forward([this, combo, &text, &bound] {
                 if (!combo->UserType(text)) {

@@ -175,7 +175,8 @@ TEST_P(FullUpgradeTest, ClickingThroughThePagesUpgradesTheDevice) {
     ASSERT_TRUE(driver.PumpUntil([&] { return OnPage(form.TabSheetConnectDevice); }, kStepLimit));
     driver.TypeInto(form.cbxComPort, port);
     ASSERT_TRUE(driver.PumpUntil([&] { return form.cbxComPort.Text() == port; }, kStepLimit))
-        << "port box holds \"" << form.cbxComPort.Text() << '"';
+        << "port box holds \"" << form.cbxComPort.Text() << "\", its window \""
+        << driver.TextOf(driver.Window().Renderer().NativeOf(form.cbxComPort)) << '"';
 
     driver.Click(form.OpenPort);
     ASSERT_TRUE(driver.PumpUntil(
