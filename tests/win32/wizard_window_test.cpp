@@ -173,6 +173,11 @@ TEST_P(FullUpgradeTest, ClickingThroughThePagesUpgradesTheDevice) {
     form.ProgramFolder = std::string(package) + '\\';
     driver.Click(form.SpeedButtonStart);
     ASSERT_TRUE(driver.PumpUntil([&] { return OnPage(form.TabSheetConnectDevice); }, kStepLimit));
+    // The port list is built at a tick after the page shows; typing before
+    // it would be overwritten.
+    ASSERT_TRUE(driver.PumpUntil(
+        [&] { return form.PortRefreshPending == 0 && !form.cbxComPort.Items().empty(); },
+        kStepLimit));
     driver.TypeInto(form.cbxComPort, port);
     ASSERT_TRUE(driver.PumpUntil([&] { return form.cbxComPort.Text() == port; }, kStepLimit))
         << "port box holds \"" << form.cbxComPort.Text() << "\", its window \""
