@@ -1,36 +1,13 @@
 #include "gui/wizard_pictures.h"
 
-#include "gui/pictures.h"
+#include "gui/qt_drawing_painter.h"
+#include "pictures/wizard_picture_catalogue.h"
 
 namespace tideload {
 namespace {
 
-QPixmap DrawFixed(std::string_view name) {
-    if (name == "ImageStartTitle") {
-        return DrawPageIcon(PageIcon::Start);
-    }
-    if (name == "ImageConnectDevice") {
-        return DrawPageIcon(PageIcon::Connect);
-    }
-    if (name == "ImageFrmVer") {
-        return DrawPageIcon(PageIcon::Version);
-    }
-    if (name == "ImageFrmUpg") {
-        return DrawPageIcon(PageIcon::Upgrade);
-    }
-    if (name == "ImageFrmVerOriginal") {
-        return DrawDevice(false);
-    }
-    if (name == "ImageFrmVerNew") {
-        return DrawDevice(true);
-    }
-    if (name == "ImageFrmVerTo") {
-        return DrawArrow();
-    }
-    if (name == "Image2") {
-        return DrawBackground(QSize(552, 380));
-    }
-    return {};
+QPixmap Paint(const std::optional<Drawing>& drawing) {
+    return drawing ? PaintDrawing(*drawing) : QPixmap();
 }
 
 }  // namespace
@@ -44,14 +21,7 @@ QPixmap WizardPictures::Frame(const TImageList& list, int index) const {
     if (const auto found = cache_.find(key); found != cache_.end()) {
         return found->second;
     }
-    QPixmap picture;
-    if (list.Width() == 120 && list.Height() == 32 && index < ConnectToDeviceFrames) {
-        picture = DrawConnectToDevice(index);
-    } else if (list.Width() == 32 && list.Height() == 32 && index < ConnectTwoWayFrames) {
-        picture = DrawConnectTwoWay(index);
-    } else if (list.Width() == 150 && list.Height() == 41 && index == 0) {
-        picture = DrawLogo();
-    }
+    QPixmap picture = Paint(FrameDrawing(list.Width(), list.Height(), index));
     cache_[key] = picture;
     return picture;
 }
@@ -61,7 +31,7 @@ QPixmap WizardPictures::Fixed(std::string_view imageName) const {
     if (const auto found = cache_.find(key); found != cache_.end()) {
         return found->second;
     }
-    QPixmap picture = DrawFixed(imageName);
+    QPixmap picture = Paint(FixedDrawing(imageName));
     cache_[key] = picture;
     return picture;
 }

@@ -1,0 +1,126 @@
+// The wizard's Win32 program: tideload.exe (firmware edition) and
+// tideboot.exe (bootloader edition) are built from this file with
+// TIDELOAD_EDITION 0 or 1.
+
+// Before windows.h, whose EV_* macros would rewrite the port's constants.
+#include "wizard/form1.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "win32/gdi_drawing_painter.h"
+#include "win32/hand_over_pump.h"
+#include "win32/windows_platform.h"
+#include "win32/wizard_window.h"
+#include "wizard/win32_port_discovery.h"
+
+#ifndef TIDELOAD_EDITION
+#error "TIDELOAD_EDITION must be 0 (tideload) or 1 (tideboot)"
+#endif
+
+namespace {
+
+constexpr const char* kProgram = TIDELOAD_EDITION == 0 ? "tideload" : "tideboot";
+constexpr const char* kUsage =
+    "Usage: %s [--firmware-dir DIR] [--time-scale F]\n\n"
+    "--firmware-dir DIR\tFolder that holds Bin\\ (default: the program's folder).\n"
+    "--time-scale F\tTesting aid: multiplies every timer interval and pause (default 1).";
+
+struct Options {
+    std::string firmwareFolder;  // holds Bin\; empty: the program's folder
+    double timeScale = 1.0;
+};
+
+// A window program has no terminal: usage and errors go to a message box,
+// and the program ends with 2 (0 for --help).
+[[noreturn]] void Refuse(const std::string& problem, int exitCode) {
+    char usage[512];
+    std::snprintf(usage, sizeof usage, kUsage, kProgram);
+    const std::string text = problem.empty() ? usage : problem + "\n\n" + usage;
+    ::MessageBoxA(nullptr, text.c_str(), kProgram,
+                  MB_OK | (exitCode == 0 ? MB_ICONINFORMATION : MB_ICONERROR));
+    std::exit(exitCode);
+}
+
+Options ReadOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view argument = argv[i];
+        std::optional<std::string> value;
+        if (const auto equals = argument.find('='); equals != std::string_view::npos) {
+            value = std::string(argument.substr(equals + 1));
+            argument = argument.substr(0, equals);
+        }
+        if (argument == "--help" || argument == "-h") {
+            Refuse("", 0);
+        }
+        if (argument != "--firmware-dir" && argument != "--time-scale") {
+            Refuse("Unknown option \"" + std::string(argument) + "\".", 2);
+        }
+        if (!value) {
+            if (i + 1 >= argc) {
+                Refuse("Missing value after option \"" + std::string(argument) + "\".", 2);
+            }
+            value = argv[++i];
+        }
+        if (argument == "--time-scale") {
+            char* end = nullptr;
+            options.timeScale = std::strtod(value->c_str(), &end);
+            if (value->empty() || *end != '\0' || !std::isfinite(options.timeScale) ||
+                options.timeScale <= 0) {
+                Refuse("--time-scale needs a positive number, not \"" + *value + "\".", 2);
+            }
+        } else {
+            options.firmwareFolder = std::filesystem::absolute(*value).lexically_normal().string();
+            if (!options.firmwareFolder.ends_with('\\') && !options.firmwareFolder.ends_with('/')) {
+                options.firmwareFolder += '\\';
+            }
+        }
+    }
+    return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace tideload;
+
+    const Options options = ReadOptions(argc, argv);
+    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
+                                        ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    GdiPlusSession gdiPlus;
+
+    WindowsPlatform platform(options.timeScale);
+    TApplication application(platform);
+    platform.SetApplication(&application);
+    // Serves the port threads' hand-overs; it outlives the form and its port.
+    Win32HandOverPump pump(application);
+    int result = 0;
+    try {
+        application.SetTitle("");
+        SetupApiPortDiscovery discovery;
+        TForm1 form(application, TIDELOAD_EDITION, discovery);
+        if (!options.firmwareFolder.empty()) {
+            form.ProgramFolder = options.firmwareFolder;
+        }
+        Win32WizardWindow window(form, options.timeScale);
+        platform.SetOwnerWindow(window.Handle());
+        window.Show();
+        result = window.Run();
+        platform.SetOwnerWindow(nullptr);
+    } catch (const std::exception& error) {
+        platform.ShowException(error.what());
+    }
+    return result;
+}

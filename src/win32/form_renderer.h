@@ -1,0 +1,116 @@
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "vcl/application.h"
+#include "vcl/controls.h"
+#include "vcl/image.h"
+
+namespace tideload {
+
+// Mirrors a tree of control models in one Win32 window: a native child
+// control where Windows has one (combo box, edit, radio button, progress
+// bar, memo), placed by the models' bounds; every other control (labels,
+// static texts, flat speed buttons, shapes, bevels, images, panels, the
+// status bar) drawn by the window itself into a back buffer. Model changes
+// update the native control or repaint the control's area; the user's
+// clicks, typing and choices go to the models, which run the form's
+// handlers. An exception that escapes a handler is shown by the application.
+class Win32FormRenderer {
+  public:
+    Win32FormRenderer(TApplication& application, HWND window);
+    // Unbinds every model, so that models which outlive the window stay safe.
+    ~Win32FormRenderer();
+    Win32FormRenderer(const Win32FormRenderer&) = delete;
+    Win32FormRenderer& operator=(const Win32FormRenderer&) = delete;
+
+    // Binds the children of `root` (the window's form); the root's own
+    // changes (caption, size, visibility) go to `onRootChanged`.
+    void Build(TControl& root, std::function<void(TControl&)> onRootChanged);
+
+    // The window procedure's parts.
+    void Paint(HDC dc, const RECT& area);
+    void Command(HWND control, WORD code);
+    // Colours of a native child control: WM_CTLCOLOREDIT / WM_CTLCOLORSTATIC.
+    HBRUSH ControlColours(HWND control, HDC dc);
+    void MouseDown(POINT point);
+    void MouseUp(POINT point);
+    void DoubleClick(POINT point);
+    void MouseMove(POINT point);
+    void MouseLeave();
+    // True when the point is over a control that the user can click.
+    bool OverClickable(POINT point);
+
+    // The native control that shows `model`; null when it is drawn.
+    HWND NativeOf(const TControl& model) const;
+    // Where `model` is shown in the window's client area (a label as wide
+    // as its text); empty when it is not shown.
+    RECT AreaOf(const TControl& model);
+    // The model and every parent up to the form are visible, and each tab
+    // sheet on the way is its page control's active page.
+    bool Shown(const TControl& model) const;
+
+  private:
+    struct Bound {
+        TControl* model = nullptr;
+        HWND native = nullptr;
+        RECT lastArea{};
+        bool lastShown = false;
+        COLORREF ground = CLR_INVALID;
+    };
+
+    void Bind(TControl& model);
+    void BindTree(TControl& model);
+    HWND CreateNative(TControl& model);
+    void ModelChanged(Bound& bound);
+    void SyncNative(Bound& bound);
+    void PlaceNatives();
+    void SyncGrounds();
+    void Invalidate(const RECT& area);
+    void EnsureCanvas();
+    POINT OriginOf(const TControl& model) const;
+
+    void PaintTree(HDC dc, TControl& model, POINT origin);
+    void PaintControl(HDC dc, TControl& model, const RECT& place);
+    void PaintLabel(HDC dc, const TLabel& label);
+    void PaintSpeedButton(HDC dc, const TSpeedButton& button, const RECT& place);
+    void PaintImage(HDC dc, const TImage& image, const RECT& place);
+    void PaintStatusBar(HDC dc, const TStatusBar& bar, const RECT& place);
+
+    // The topmost shown control at `point` that takes clicks.
+    TControl* ClickableAt(POINT point);
+    bool Clickable(const TControl& model) const;
+    void Forward(const std::function<void()>& call);
+
+    HFONT FontOf(const TFont& font);
+    // Where a label draws its text, and whether it wraps: a label designed
+    // two lines high wraps; a left-aligned one-line label grows to fit its
+    // text and wraps when even the room up to its parent's edge is too narrow.
+    RECT LabelArea(const TLabel& label, bool& wrap);
+
+    TApplication& application_;
+    HWND window_;
+    TControl* root_ = nullptr;
+    std::vector<Bound> bound_;
+    std::unordered_map<const TControl*, std::size_t> index_;
+    std::unordered_map<HWND, std::size_t> natives_;
+    std::map<std::tuple<std::string, int, bool, bool>, HFONT> fonts_;
+    std::map<COLORREF, HBRUSH> brushes_;
+    HDC canvas_ = nullptr;
+    HBITMAP canvasBitmap_ = nullptr;
+    HGDIOBJ canvasOld_ = nullptr;
+    SIZE canvasSize_{};
+    RECT dirty_{};
+    bool syncing_ = false;
+    TControl* pressed_ = nullptr;
+    TControl* hovered_ = nullptr;
+};
+
+}  // namespace tideload

@@ -1,0 +1,220 @@
+// The Win32 window under wine: its frame, pages, buttons, the system's
+// message boxes and a full upgrade against the simulated device on a
+// COM-mapped pseudo-terminal (when scripts/wine-window-tests names one).
+
+#include "window_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+#include <dbt.h>
+
+#include <cstdlib>
+#include <ostream>
+
+namespace tideload::test {
+namespace {
+
+using std::chrono::milliseconds;
+constexpr milliseconds kStepLimit{10000};
+
+struct EditionCase {
+    const char* legend;
+    std::uint8_t edition;
+    const char* caption;
+    const char* newVersion;  // shown on the version page of the test package
+};
+
+void PrintTo(const EditionCase& edition, std::ostream* out) {
+    *out << edition.legend;
+}
+
+const EditionCase kEditions[] = {
+    {"firmware_edition", EditionFirmware, "Zelkor AIS Class A Firmware Upgrade", "V2.4.1"},
+    {"bootloader_edition", EditionBootloader, "Zelkor AIS Class A Bootloader Upgrade",
+     "B1.1.0, B1.2.0"},
+};
+
+std::string EditionName(const ::testing::TestParamInfo<EditionCase>& param) {
+    return param.param.legend;
+}
+
+class WindowTest : public ::testing::TestWithParam<EditionCase> {
+  protected:
+    WindowDriver driver{GetParam().edition};
+    TForm1& form = driver.Form();
+
+    bool OnPage(const TTabSheet& page) {
+        return form.PageControlFirmwareUpgradeStage.ActivePage() == &page;
+    }
+    bool Visible(const TControl& model) {
+        return ::IsWindowVisible(driver.Window().Renderer().NativeOf(model)) != FALSE;
+    }
+};
+
+TEST_P(WindowTest, FrameCaptionAndStartPage) {
+    ASSERT_TRUE(
+        driver.PumpUntil([&] { return ::IsWindowVisible(driver.Handle()) != FALSE; }, kStepLimit));
+    EXPECT_EQ(driver.TextOf(driver.Handle()), GetParam().caption);
+    RECT client{};
+    ::GetClientRect(driver.Handle(), &client);
+    EXPECT_EQ(client.right - client.left, 552);
+    EXPECT_EQ(client.bottom - client.top, 430);
+    const auto style = static_cast<DWORD>(::GetWindowLongPtrA(driver.Handle(), GWL_STYLE));
+    EXPECT_NE(style & WS_MINIMIZEBOX, 0u);
+    EXPECT_EQ(style & (WS_MAXIMIZEBOX | WS_THICKFRAME), 0u);
+
+    EXPECT_TRUE(OnPage(form.TabSheetStart));
+    EXPECT_FALSE(Visible(form.cbxComPort));
+    EXPECT_TRUE(Visible(form.ProgressBar2));
+    RECT memo{};
+    ::GetWindowRect(driver.Window().Renderer().NativeOf(form.MemoRX), &memo);
+    ::MapWindowPoints(nullptr, driver.Handle(), reinterpret_cast<POINT*>(&memo), 2);
+    EXPECT_GE(memo.top, client.bottom) << "the log panel lies below the client";
+}
+
+TEST_P(WindowTest, StartShowsTheConnectionPageAndCancelGoesBack) {
+    driver.Click(form.SpeedButtonStart);
+    ASSERT_TRUE(driver.PumpUntil([&] { return OnPage(form.TabSheetConnectDevice); }, kStepLimit))
+        << driver.Boxes().Transcript();
+    EXPECT_TRUE(Visible(form.cbxComPort));
+    EXPECT_TRUE(Visible(form.RadioButtonConnectionModeManual));
+    HWND manual = driver.Window().Renderer().NativeOf(form.RadioButtonConnectionModeManual);
+    EXPECT_EQ(driver.TextOf(manual), form.RadioButtonConnectionModeManual.Caption());
+    EXPECT_EQ(::SendMessageA(manual, BM_GETCHECK, 0, 0), BST_CHECKED);
+    HWND baud = driver.Window().Renderer().NativeOf(form.cbxBaudRate);
+    EXPECT_EQ(driver.TextOf(baud), "115200");
+
+    // The mode follows a click on the native radio button.
+    HWND automatic = driver.Window().Renderer().NativeOf(form.RadioButtonConnectionModeAuto);
+    ::SendMessageA(automatic, BM_CLICK, 0, 0);
+    ASSERT_TRUE(
+        driver.PumpUntil([&] { return form.RadioButtonConnectionModeAuto.Checked(); }, kStepLimit));
+    EXPECT_EQ(::SendMessageA(manual, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+
+    driver.Click(form.SpeedButtonCancel);
+    ASSERT_TRUE(driver.PumpUntil([&] { return OnPage(form.TabSheetStart); }, kStepLimit))
+        << driver.Boxes().Transcript();
+    EXPECT_FALSE(Visible(form.cbxComPort));
+    EXPECT_EQ(driver.Boxes().Count(), 0) << driver.Boxes().Transcript();
+}
+
+TEST_P(WindowTest, TheExitQuestionLetsTimersTickAndCancelKeepsTheWindow) {
+    int ticks = 0;
+    std::atomic<int> ticksSeen{0};
+    const TNotifyEvent wizardTick = form.Timer1.OnTimer;
+    form.Timer1.OnTimer = [&](TObject* sender) {
+        ticksSeen = ++ticks;
+        wizardTick(sender);
+    };
+    // Cancel only once the wizard's timer has ticked three times under the box.
+    std::atomic<int> ticksAtBox{-1};
+    driver.Boxes().AnswerNext(IDCANCEL, [&] {
+        if (ticksAtBox < 0) {
+            ticksAtBox = ticksSeen.load();
+        }
+        return ticksSeen >= ticksAtBox + 3;
+    });
+    ::PostMessageA(driver.Handle(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(driver.PumpUntil([&] { return driver.Boxes().Count() == 1; }, kStepLimit));
+    const BoxAnswerer::Box box = driver.Boxes().Last();
+    EXPECT_EQ(box.caption, "Exit!     ");
+    EXPECT_EQ(box.text, "Are you sure to exit?");
+    EXPECT_TRUE(box.ok && box.cancel);
+    EXPECT_GE(ticksSeen.load(), ticksAtBox.load() + 3);
+    static_cast<void>(driver.PumpUntil([] { return false; }, milliseconds(100)));
+    EXPECT_FALSE(form.Closed());
+    EXPECT_NE(::IsWindowVisible(driver.Handle()), FALSE);
+
+    // OK closes the window and ends the loop.
+    driver.Boxes().AnswerNext(IDOK);
+    ::PostMessageA(driver.Handle(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(driver.PumpUntil([&] { return form.Closed(); }, kStepLimit));
+    EXPECT_EQ(::IsWindowVisible(driver.Handle()), FALSE);
+    form.Timer1.OnTimer = wizardTick;
+}
+
+TEST_P(WindowTest, LogPanelAndPortChanges) {
+    ::PostMessageA(driver.Handle(), WM_COMMAND, MAKEWPARAM(Win32WizardWindow::LogPanelCommand, 1),
+                   0);
+    ASSERT_TRUE(driver.PumpUntil([&] { return driver.Window().LogPanelShown(); }, kStepLimit));
+    RECT client{};
+    ::GetClientRect(driver.Handle(), &client);
+    EXPECT_EQ(client.bottom - client.top, Win32WizardWindow::LogPanelHeight);
+    EXPECT_TRUE(Visible(form.MemoRX));
+    form.MemoRX.AddLine("$GPGGA,first");
+    form.MemoRX.AddLine("$GPRMC,second");
+    HWND memo = driver.Window().Renderer().NativeOf(form.MemoRX);
+    EXPECT_EQ(driver.TextOf(memo), "$GPGGA,first\r\n$GPRMC,second");
+
+    form.PortRefreshPending = 0;
+    DEV_BROADCAST_PORT_A port{};
+    port.dbcp_size = sizeof port;
+    port.dbcp_devicetype = DBT_DEVTYP_PORT;
+    ::SendMessageA(driver.Handle(), WM_DEVICECHANGE, DBT_DEVICEARRIVAL,
+                   reinterpret_cast<LPARAM>(&port));
+    EXPECT_EQ(form.PortRefreshPending, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, WindowTest, ::testing::ValuesIn(kEditions), EditionName);
+
+// Needs the simulated device on a COM port and a firmware package, which
+// scripts/wine-window-tests provides; it then checks the images the device
+// received.
+class FullUpgradeTest : public WindowTest {};
+
+TEST_P(FullUpgradeTest, ClickingThroughThePagesUpgradesTheDevice) {
+    const char* port = std::getenv("TIDELOAD_WINE_PORT");
+    const char* package = std::getenv("TIDELOAD_WINE_PACKAGE");
+    if (port == nullptr || package == nullptr) {
+        GTEST_SKIP() << "TIDELOAD_WINE_PORT and TIDELOAD_WINE_PACKAGE name no device";
+    }
+    constexpr milliseconds kRunLimit{90000};
+    form.ProgramFolder = std::string(package) + '\\';
+    driver.Click(form.SpeedButtonStart);
+    ASSERT_TRUE(driver.PumpUntil([&] { return OnPage(form.TabSheetConnectDevice); }, kStepLimit));
+    // The port list is built at a tick after the page shows; typing before
+    // it would be overwritten.
+    ASSERT_TRUE(driver.PumpUntil(
+        [&] { return form.PortRefreshPending == 0 && !form.cbxComPort.Items().empty(); },
+        kStepLimit));
+    driver.TypeInto(form.cbxComPort, port);
+    ASSERT_TRUE(driver.PumpUntil([&] { return form.cbxComPort.Text() == port; }, kStepLimit))
+        << "port box holds \"" << form.cbxComPort.Text() << "\", its window \""
+        << driver.TextOf(driver.Window().Renderer().NativeOf(form.cbxComPort)) << '"';
+
+    driver.Click(form.OpenPort);
+    ASSERT_TRUE(driver.PumpUntil(
+        [&] { return driver.Window().Renderer().Shown(form.SpeedButtonFrmVerWantToContinueYes); },
+        kRunLimit))
+        << driver.Boxes().Transcript() << "status: " << form.lblUpgradeStatus.Caption();
+    EXPECT_TRUE(OnPage(form.TabSheetFirmwareVersion));
+    const TLabel& newVersion =
+        form.LabelFrmVerNew1.Visible() ? form.LabelFrmVerNew1 : form.LabelFrmVerNew3;
+    EXPECT_EQ(newVersion.Caption(), GetParam().newVersion);
+
+    driver.Click(form.SpeedButtonFrmVerWantToContinueYes);
+    ASSERT_TRUE(driver.PumpUntil(
+        [&] {
+            return driver.Window().Renderer().Shown(form.SpeedButtonFrmUpgFinish) &&
+                   form.SpeedButtonFrmUpgFinish.Enabled();
+        },
+        kRunLimit))
+        << driver.Boxes().Transcript() << "status: " << form.lblUpgradeStatus.Caption();
+    EXPECT_TRUE(OnPage(form.TabSheetFirmwareUpgrade));
+    HWND bar = driver.Window().Renderer().NativeOf(form.ProgressBar2);
+    EXPECT_EQ(::SendMessageA(bar, PBM_GETPOS, 0, 0), 100);
+    EXPECT_TRUE(driver.Window().Renderer().Shown(form.StaticTextFrmUpgMessage1));
+    EXPECT_EQ(form.StaticTextFrmUpgMessage1.Caption(), "Firmware upgrade finished.");
+    EXPECT_EQ(form.StaticTextFrmUpgMessage2.Caption(), "Please restart your AIS device.");
+
+    driver.Click(form.SpeedButtonFrmUpgFinish);
+    EXPECT_TRUE(driver.PumpUntil([&] { return OnPage(form.TabSheetStart); }, kStepLimit));
+    EXPECT_FALSE(form.Comm->Connected());
+    EXPECT_EQ(driver.Boxes().Count(), 0) << driver.Boxes().Transcript();
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, FullUpgradeTest, ::testing::ValuesIn(kEditions), EditionName);
+
+}  // namespace
+}  // namespace tideload::test
