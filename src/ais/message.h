@@ -84,7 +84,7 @@ struct AisBinaryAddressed {  // type 6
     std::uint8_t retransmit;
     std::uint8_t spare;
     std::uint8_t data[kAisType6DataBytes];
-    std::uint16_t binaryLength;  // whole bytes of data received
+    std::uint16_t binaryBits;  // bits of data received; the last byte may be partly used
 };
 
 struct AisAcknowledge {  // types 7, 13
@@ -108,7 +108,7 @@ struct AisBinaryBroadcast {  // type 8
     std::uint32_t mmsi;
     std::uint8_t spare;
     std::uint8_t data[kAisType8DataBytes];
-    std::uint16_t binaryLength;  // whole bytes of data received
+    std::uint16_t binaryBits;  // bits of data received; the last byte may be partly used
 };
 
 struct AisSarAircraft {  // type 9
@@ -381,9 +381,9 @@ using namespace ais_tables;
 static_assert(sizeof(AisPositionReport) == AisRecordSize(kPositionReport));
 static_assert(sizeof(AisBaseStationReport) == AisRecordSize(kBaseStationReport));
 static_assert(sizeof(AisStaticVoyage) == AisRecordSize(kStaticVoyage));
-static_assert(AisRecordSize(kBinaryAddressed) == offsetof(AisBinaryAddressed, binaryLength));
+static_assert(AisRecordSize(kBinaryAddressed) == offsetof(AisBinaryAddressed, binaryBits));
 static_assert(sizeof(AisAcknowledge) == AisRecordSize(kAcknowledge));
-static_assert(AisRecordSize(kBinaryBroadcast) == offsetof(AisBinaryBroadcast, binaryLength));
+static_assert(AisRecordSize(kBinaryBroadcast) == offsetof(AisBinaryBroadcast, binaryBits));
 static_assert(sizeof(AisSarAircraft) == AisRecordSize(kSarAircraft));
 static_assert(sizeof(AisUtcInquiry) == AisRecordSize(kUtcInquiry));
 static_assert(sizeof(AisSafetyAddressed) == AisRecordSize(kSafetyAddressed));

@@ -1,6 +1,7 @@
 #include "ais/message_decoder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -155,6 +156,16 @@ std::int64_t SignExtend(std::uint32_t value, int width) {
     return value;
 }
 
+// The factors 0.1 and 0.0001 have no exact binary form: multiplying by them
+// gives 139 tenths of a knot as 13.900001. Dividing by the power of ten they
+// stand for gives the float nearest to 13.9.
+double Scaled(double value, float factor) {
+    if (factor > 0.0F && factor < 1.0F) {
+        return value / std::round(1.0 / static_cast<double>(factor));
+    }
+    return value * static_cast<double>(factor);
+}
+
 double RateOfTurn(std::uint32_t raw) {
     switch (raw & 0xFFU) {
         case 128:
@@ -214,8 +225,8 @@ bool ChooseAisFieldTable(const PayloadBits& bits, std::uint8_t type, AisFieldTab
 }
 
 bool DecodeAisFields(const AisFieldTable& table, const PayloadBits& bits, AisMessage& message,
-                     std::uint16_t& binaryBytes) {
-    binaryBytes = 0;
+                     std::uint16_t& binaryBits) {
+    binaryBits = 0;
     const int bitCount = std::min<int>(bits.bitCount, kPayloadCapacityBits);
     int p = 6;
     std::size_t at = 1;
@@ -246,13 +257,12 @@ bool DecodeAisFields(const AisFieldTable& table, const PayloadBits& bits, AisMes
                     Put(message, at, static_cast<std::uint16_t>(value > 359 ? 511 : value));
                     break;
                 case Conversion::kScaled:
-                    PutFloat(message, at,
-                             static_cast<double>(value) * static_cast<double>(field.factor));
+                    PutFloat(message, at, Scaled(static_cast<double>(value), field.factor));
                     break;
                 case Conversion::kDegrees:
                     PutFloat(message, at,
-                             static_cast<double>(SignExtend(value, width)) *
-                                 static_cast<double>(field.factor) * kOneSixtieth);
+                             Scaled(static_cast<double>(SignExtend(value, width)), field.factor) *
+                                 kOneSixtieth);
                     break;
                 default:
                     PutFloat(message, at, RateOfTurn(value));
@@ -288,8 +298,8 @@ bool DecodeAisFields(const AisFieldTable& table, const PayloadBits& bits, AisMes
                     p += 8;
                 }
                 if (width == 0) {
-                    binaryBytes = static_cast<std::uint16_t>(
-                        std::min<std::size_t>(static_cast<std::size_t>(end - start) / 8, area));
+                    binaryBits = static_cast<std::uint16_t>(
+                        std::min<std::size_t>(static_cast<std::size_t>(end - start), area * 8));
                 }
                 break;
             }
@@ -308,14 +318,14 @@ bool DecodeAisMessage(const PayloadBits& bits, AisMessage& message) {
     if (!ChooseAisFieldTable(bits, type, table)) {
         return false;
     }
-    std::uint16_t binaryBytes = 0;
-    if (!DecodeAisFields(table, bits, message, binaryBytes)) {
+    std::uint16_t binaryBits = 0;
+    if (!DecodeAisFields(table, bits, message, binaryBits)) {
         return false;
     }
     if (type == 6) {
-        Put(message, offsetof(AisBinaryAddressed, binaryLength), binaryBytes);
+        Put(message, offsetof(AisBinaryAddressed, binaryBits), binaryBits);
     } else if (type == 8) {
-        Put(message, offsetof(AisBinaryBroadcast, binaryLength), binaryBytes);
+        Put(message, offsetof(AisBinaryBroadcast, binaryBits), binaryBits);
     } else if (type == 22) {
         // The flag must lie inside the message; bits past its end are not data.
         const bool addressed = bits.bitCount > kChannelAddressedOffset &&

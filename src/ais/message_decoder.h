@@ -21,11 +21,11 @@ bool ChooseAisFieldTable(const PayloadBits& bits, std::uint8_t type, AisFieldTab
 
 // The generic loop: decodes the fields of `table` from its second descriptor
 // on into `message`, stopping at the first field the payload is too short
-// for. `binaryBytes` receives the whole bytes of a binary field that takes
-// the rest of the message (0 when there is none). False for an unknown kind
-// or a table that does not fit the record.
+// for. `binaryBits` receives the bits of a binary field that takes the rest
+// of the message (0 when there is none); its last byte may be partly used. False for an unknown
+// kind or a table that does not fit the record.
 bool DecodeAisFields(const AisFieldTable& table, const PayloadBits& bits, AisMessage& message,
-                     std::uint16_t& binaryBytes);
+                     std::uint16_t& binaryBits);
 
 // Decodes a message of type 1 to 26 into `message`, which the caller has
 // cleared. True when decoded (a message shorter than its table is decoded as

@@ -311,7 +311,7 @@ TEST(DecodeAisMessage, BinaryDataTakesTheRestOfTheMessage) {
     Decoded decoded = Decode(Type8(128).Bits());
     ASSERT_TRUE(decoded.ok);
     auto m = decoded.message.As<AisBinaryBroadcast>();
-    EXPECT_EQ(+m.binaryLength, 16);
+    EXPECT_EQ(+m.binaryBits, 128);
     EXPECT_EQ(+m.data[0], 0x92);   // 1001 0010
     EXPECT_EQ(+m.data[15], 0x92);  // data bit 120 is in phase with bit 0
     EXPECT_EQ(+m.data[16], 0);
@@ -320,7 +320,7 @@ TEST(DecodeAisMessage, BinaryDataTakesTheRestOfTheMessage) {
     decoded = Decode(Type8(130).Bits());
     ASSERT_TRUE(decoded.ok);
     m = decoded.message.As<AisBinaryBroadcast>();
-    EXPECT_EQ(+m.binaryLength, 16);
+    EXPECT_EQ(+m.binaryBits, 130) << "the two bits past the last whole byte count";
     EXPECT_EQ(+m.data[16], 0x40);  // bits 128, 129 of the data: 0, 1
     EXPECT_EQ(+m.data[17], 0);
 }
@@ -334,7 +334,7 @@ TEST(DecodeAisMessage, BinaryAddressedKeepsItsHeader) {
     const auto m = decoded.message.As<AisBinaryAddressed>();
     EXPECT_EQ(+m.sequence, 3);
     EXPECT_EQ(+m.destination, 313240222U);
-    EXPECT_EQ(+m.binaryLength, 8);
+    EXPECT_EQ(+m.binaryBits, 64);
     EXPECT_EQ(+m.data[0], 669 >> 2);
     EXPECT_EQ(+m.data[2], 0xEB);
     EXPECT_EQ(+m.data[7], 0xF1);
@@ -353,8 +353,8 @@ TEST(DecodeAisMessage, OverlongPayloadStaysInsideItsAreas) {
         std::size_t areaBytes;
     };
     const Case cases[] = {
-        {"type 6 data", 6, 72, offsetof(AisBinaryAddressed, binaryLength), kAisType6DataBytes},
-        {"type 8 data", 8, 40, offsetof(AisBinaryBroadcast, binaryLength), kAisType8DataBytes},
+        {"type 6 data", 6, 72, offsetof(AisBinaryAddressed, binaryBits), kAisType6DataBytes},
+        {"type 8 data", 8, 40, offsetof(AisBinaryBroadcast, binaryBits), kAisType8DataBytes},
         {"type 12 text", 12, 72, sizeof(AisSafetyAddressed), 157},
         {"type 14 text", 14, 40, sizeof(AisSafetyBroadcast), 162},
     };
@@ -370,7 +370,7 @@ TEST(DecodeAisMessage, OverlongPayloadStaysInsideItsAreas) {
             if (c.type == 6 || c.type == 8) {
                 std::uint16_t length = 0;
                 std::memcpy(&length, bytes + c.areaEnd, sizeof length);
-                EXPECT_EQ(length, c.areaBytes) << c.legend;
+                EXPECT_EQ(length, c.areaBytes * 8) << c.legend;
                 EXPECT_EQ(bytes[c.areaEnd - 1], 0xFF) << c.legend;
                 for (std::size_t i = c.areaEnd + 2; i < kAisMessageSize; ++i) {
                     ASSERT_EQ(bytes[i], 0) << c.legend << " byte " << i;
@@ -443,8 +443,8 @@ TEST(DecodeAisFields, UnknownKindFails) {
     BitWriter w;
     w.Put(1, 6).Put(0xFF, 8);
     AisMessage message{};
-    std::uint16_t binaryBytes = 0;
-    EXPECT_FALSE(DecodeAisFields(table, w.Bits(), message, binaryBytes));
+    std::uint16_t binaryBits = 0;
+    EXPECT_FALSE(DecodeAisFields(table, w.Bits(), message, binaryBits));
 }
 
 // Real traffic with values checked by hand in the file's comments.
@@ -632,7 +632,7 @@ TEST_F(GpsdSample, NamesTextsAndChannelManagement) {
 
 TEST_F(GpsdSample, BinaryMessages) {
     const auto m8 = Find(8, 366999712).As<AisBinaryBroadcast>();
-    EXPECT_EQ(+m8.binaryLength, (16 + 256) / 8);
+    EXPECT_EQ(+m8.binaryBits, 16 + 256);
     EXPECT_EQ(+m8.data[0], (366 << 6 | 56) >> 8);
     EXPECT_EQ(+m8.data[1], (366 << 6 | 56) & 0xFF);
     EXPECT_EQ(+m8.data[2], 0x3A);
@@ -641,7 +641,7 @@ TEST_F(GpsdSample, BinaryMessages) {
     const auto m6 = Find(6, 150834090).As<AisBinaryAddressed>();
     EXPECT_EQ(+m6.sequence, 3);
     EXPECT_EQ(+m6.destination, 313240222U);
-    EXPECT_EQ(+m6.binaryLength, (16 + 48) / 8);
+    EXPECT_EQ(+m6.binaryBits, 16 + 48);
     EXPECT_EQ(+m6.data[2], 0xEB);
 
     const auto m25 = Find(25, 563648328).As<AisSingleSlotBroadcast>();

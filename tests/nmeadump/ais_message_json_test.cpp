@@ -85,10 +85,10 @@ TEST(AisMessageJsonTest, BinaryBroadcastDataIsTheWholeBytesReceived) {
     for (std::size_t i = 0; i < sizeof broadcast.data; ++i) {
         broadcast.data[i] = static_cast<std::uint8_t>(0xA0 + i);
     }
-    broadcast.binaryLength = 3;
+    broadcast.binaryBits = 20;
     const Json object = AisMessageJson(MessageOf(broadcast));
-    EXPECT_EQ(object.at("data"), "A0A1A2");
-    EXPECT_EQ(object.at("binaryLength"), 3);
+    EXPECT_EQ(object.at("data"), "A0A1A2") << "the byte that holds the last four bits too";
+    EXPECT_EQ(object.at("binaryBits"), 20);
 }
 
 TEST(AisMessageJsonTest, DataLinkReservationsAreObjects) {

@@ -277,13 +277,37 @@ TEST(SentenceLayerAisTest, MessageOfAnUnhandledTypeUpdatesNoTarget) {
     EXPECT_EQ(layer.Codec().LastTargetIndex(), -1);
 }
 
-TEST_F(SentenceLayerTest, OddFillBitsAndBadCharactersAreRefusedAfterAssembly) {
-    EXPECT_EQ(Decode(Sentence("!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,1")),
-              DecodeResult::PayloadRefused);
-    EXPECT_EQ(Decode(Sentence("!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,3")),
-              DecodeResult::PayloadRefused);
-    EXPECT_EQ(Decode(Sentence("!AIVDO,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,5")),
-              DecodeResult::PayloadRefused);
+// Messages of any bit count (real lines): every bit of the payload but the
+// fill bits is unpacked and decoded.
+TEST(SentenceLayerAisTest, MessagesOfAnyBitCountAreDecodedWhole) {
+    struct Case {
+        const char* legend;
+        const char* text;
+        int bitCount;
+        int type;
+        int binaryBits;  // types 6 and 8
+    };
+    const Case cases[] = {
+        {"type 7, 2 fill bits", "!AIVDM,1,1,,B,7`0Pv1L:Ac8rbgPKHA8`P,2", 124, 7, 0},
+        {"type 21, 2 fill bits", "!AIVDM,1,1,,,E>jHCD09b92PVh6WWa4W3h77hHR02u0p>oC0P1088;Rf006H2,2",
+         292, 21, 0},
+        {"type 6 of 102 bits", "!AIVDM,1,1,,A,601uEP19bi7P04810,0", 102, 6, 30},
+        {"type 1, 5 fill bits", "!AIVDM,1,1,,A,13aIkM@P00PJ@qPNL=e@0?wJ28JO,5", 163, 1, 0},
+        {"type 1, 1 fill bit", "!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,1", 167, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SentenceLayer layer;
+        ASSERT_EQ(layer.DecodeSentence(Sentence(c.text).c_str()), DecodeResult::MessageDecoded)
+            << c.legend;
+        EXPECT_EQ(layer.payloadBits.bitCount, c.bitCount) << c.legend;
+        EXPECT_EQ(layer.message.Type(), c.type) << c.legend;
+        if (c.type == 6) {
+            EXPECT_EQ(layer.message.As<AisBinaryAddressed>().binaryBits, c.binaryBits) << c.legend;
+        }
+    }
+}
+
+TEST_F(SentenceLayerTest, BadCharactersAreRefusedAfterAssembly) {
     EXPECT_EQ(Decode(Sentence("!AIVDM,1,1,,A,13u?etPv2;0n:XdDPwUM1U1Cb069D,0")),
               DecodeResult::PayloadRefused);
 }
