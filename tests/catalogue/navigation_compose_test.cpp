@@ -149,6 +149,17 @@ TEST(NavigationCompose, ComposedSentencesDecodeToTheSameBody) {
 namespace tideload {
 namespace {
 
+TEST(NavigationCompose, TimesComposeAsTheyWereReceived) {
+    // Hundredths are rounded to the nearest, never up to a 100th hundredth.
+    for (const char* time : {"235959.99", "123519.34", "000000.01"}) {
+        auto layer = std::make_unique<SentenceLayer>();
+        const std::string text = std::string("GPRMC,") + time +
+                                 ",A,4807.50000,N,01103.75000,E,0.000,0.00,230394,0.00,,A";
+        ASSERT_EQ(layer->DecodeSentence(test::Framed(text).c_str()), DecodeResult::Read) << time;
+        EXPECT_EQ(test::Encoded(*layer, "RMC", "GP"), test::Framed(text)) << time;
+    }
+}
+
 TEST(NavigationCompose, TextThatDoesNotFitIsRefused) {
     SentenceRecord record = test::Addressed("HE", "HDT");
     record.body.hdt.heading = 274.07F;
