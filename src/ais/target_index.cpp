@@ -95,20 +95,20 @@ void TargetIndex::SiftDown(int position) {
     Place(position, index);
 }
 
-void TargetIndex::Touch(int index, std::uint32_t timeValue) {
+void TargetIndex::Touch(int index, std::uint64_t heard) {
     if (index < 1 || index >= kAisTargetCapacity) {
         return;
     }
-    const std::uint32_t previous = stamp_[index];
-    stamp_[index] = timeValue;
+    const std::uint64_t previous = stamp_[index];
+    stamp_[index] = heard;
     int position = heapPosition_[index];
     if (position < 0) {
         position = heapSize_++;
         Place(position, index);
         SiftUp(position);
-    } else if (timeValue < previous) {
+    } else if (heard < previous) {
         SiftUp(position);
-    } else if (timeValue > previous) {
+    } else if (heard > previous) {
         SiftDown(position);
     }
 }

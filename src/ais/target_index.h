@@ -5,6 +5,8 @@
 // exactly the answers of the scans: the entry of an MMSI among entries 1 and
 // up (own ship, entry 0, is compared directly by the caller, and comes first),
 // and the least recently heard entry, the lowest index on equal stamps.
+// Stamps are the codec's count of updates, not clock readings, so the order
+// of hearing holds when the local clock is set back.
 
 #include <cstdint>
 
@@ -24,9 +26,9 @@ class TargetIndex {
     void Insert(std::uint32_t mmsi, int index);
     void Erase(std::uint32_t mmsi);
 
-    // Sets the last-seen stamp of an entry (1 and up), taking it into the
-    // age order when it is not there yet.
-    void Touch(int index, std::uint32_t timeValue);
+    // Sets the stamp of an entry (1 and up), taking it into the age order
+    // when it is not there yet.
+    void Touch(int index, std::uint64_t heard);
     // The entry with the smallest stamp, the lowest index on ties; -1 when
     // no entry of 1 and up is in use.
     int LeastRecent() const { return heapSize_ > 0 ? heap_[0] : -1; }
@@ -52,7 +54,7 @@ class TargetIndex {
 
     std::int16_t heap_[kAisTargetCapacity];
     std::int16_t heapPosition_[kAisTargetCapacity];  // -1 when not in the heap
-    std::uint32_t stamp_[kAisTargetCapacity];
+    std::uint64_t stamp_[kAisTargetCapacity];
     int heapSize_ = 0;
 };
 

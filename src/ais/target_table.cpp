@@ -70,14 +70,6 @@ std::uint8_t PartNumber(const AisMessage& message) {
 
 }  // namespace
 
-std::uint32_t TimeValue(const CalendarDate& date, const TimeOfDay& time) {
-    static constexpr std::uint32_t kDaysBefore[13] = {0,   0,   31,  59,  90,  120, 151,
-                                                      181, 212, 243, 273, 304, 334};
-    const std::uint32_t month = date.month <= 12 ? date.month : 12;
-    const std::uint32_t days = (date.year % 100U) * 365U + kDaysBefore[month] + date.day;
-    return ((days * 24U + time.hour) * 60U + time.minute) * 60U + time.second;
-}
-
 std::int32_t AisCodec::UpdateTarget(const AisMessage& message, std::int32_t channel,
                                     std::int32_t extra, bool isOwn) {
     const std::uint8_t type = message.Type();
@@ -100,7 +92,7 @@ std::int32_t AisCodec::UpdateTarget(const AisMessage& message, std::int32_t chan
     target.lastSeenDate = now.date;
     target.lastSeenTime = now.time;
     if (index > 0) {
-        index_.Touch(index, TimeValue(now.date, now.time));
+        index_.Touch(index, ++updateCount_);
     }
     lastTargetIndex_ = index;
     lastMessageCode_ = type == 24 ? 24 + PartNumber(message) : type;
