@@ -67,18 +67,22 @@ bool ParseVdm(char* line, SentenceRecord& record) {
 // !--ABM,x,x,x,xxxxxxxxx,x,xx,s--s,x
 // Count and number 1..9; sequential identifier 0..3; destination MMSI up to
 // 999999999; channel 0..3; message 6 or 12; fill bits 0..5. An empty
-// identifier or channel is refused.
+// count, number, identifier or channel is refused.
 bool ParseAbm(char* line, SentenceRecord& record) {
     EncapsulationBody& body = record.body.encapsulation;
     std::memset(&body, 0, sizeof body);
     if (!BeginFields(line, 8)) {
         return false;
     }
-    if (!ReadSignedByte(TakeField(), body.sentenceCount, 0, 1, 9) ||
-        !ReadSignedByte(TakeField(), body.sentenceNumber, 0, 1, 9)) {
+    const char* field = TakeField();
+    if (!ReadSignedByte(field, body.sentenceCount, 0, 1, 9) || IsEmptyField(field)) {
         return false;
     }
-    const char* field = TakeField();
+    field = TakeField();
+    if (!ReadSignedByte(field, body.sentenceNumber, 0, 1, 9) || IsEmptyField(field)) {
+        return false;
+    }
+    field = TakeField();
     if (!ReadSignedByte(field, body.sequenceId, kSignedByteNotAvailable, 0, 3) ||
         IsEmptyField(field)) {
         return false;

@@ -10,8 +10,18 @@ namespace {
 // The saved position of NextField: one line is parsed at a time.
 char* g_nextFieldPosition = nullptr;
 
+// 0 to 15 for a hexadecimal digit of either case, -1 for anything else.
 int HexDigitValue(char c) {
-    return c <= '9' ? c - 48 : c - 55;
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
 }
 
 // Copies up to count characters of source into dest, stopping at a NUL.
@@ -43,8 +53,9 @@ bool VerifyChecksum(const char* line) {
     for (const char* p = line + 1; p < star; ++p) {
         sum ^= static_cast<unsigned char>(*p);
     }
-    const int stated = (16 * HexDigitValue(star[1]) + HexDigitValue(star[2])) & 0xFF;
-    return static_cast<unsigned>(stated) == sum;
+    const int high = HexDigitValue(star[1]);
+    const int low = HexDigitValue(star[2]);
+    return high >= 0 && low >= 0 && static_cast<unsigned>(16 * high + low) == sum;
 }
 
 bool FillEmptyFields(char* line, std::size_t capacity) {
@@ -103,7 +114,8 @@ char* ReadHeader(char* line, SentenceRecord& record) {
         }
         return line;
     }
-    if (line[5] == 'Q') {
+    // "$--xxQ,fff" has one data field; "$--AIQ,Smg,n" is a sentence of its own.
+    if (line[5] == 'Q' && HasFieldCount(line, 1)) {
         CopyCharacters(record.talker, line + 1, 2);
         record.formatter[0] = 'Q';
         return line;

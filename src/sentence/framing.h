@@ -28,7 +28,8 @@ inline constexpr char kMakerMnemonic[] = "QXN";
 bool HasLineEnd(const char* line);
 
 // XOR of the characters between the start character and "*" against the two
-// hexadecimal digits after it. A missing check sum rejects the line.
+// hexadecimal digits after it (either case). A missing check sum, or one
+// with a character that is not a hexadecimal digit, rejects the line.
 bool VerifyChecksum(const char* line);
 
 // Puts one space into every empty field, in place. The line's buffer has
@@ -38,7 +39,8 @@ bool FillEmptyFields(char* line, std::size_t capacity);
 
 // Fills the record header from the prepared line and returns where the
 // sentence's parser starts reading. The maker's long form "$PQXN,A,DBG,..."
-// is rewritten in place to "$PDBG,..." and its letter kept in subtype.
+// is rewritten in place to "$PDBG,..." and its letter kept in subtype. A "Q"
+// in the fifth place makes a query only when the line has one data field.
 char* ReadHeader(char* line, SentenceRecord& record);
 
 // True when the line holds exactly count commas.
