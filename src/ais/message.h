@@ -374,6 +374,21 @@ struct AisSingleSlotBroadcast {  // type 25 broadcast
     std::uint8_t data[14];
 };
 
+struct AisLongRangeBroadcast {  // type 27
+    std::uint8_t type;
+    std::uint8_t repeat;
+    std::uint32_t mmsi;
+    std::uint8_t accuracy;
+    std::uint8_t raim;
+    std::uint8_t navStatus;
+    float lon;
+    float lat;
+    std::uint8_t sog;   // knots, 63 not available
+    std::uint16_t cog;  // degrees, 511 not available
+    std::uint8_t gnss;  // 0: position latency above 5 s
+    std::uint8_t spare;
+};
+
 #pragma pack(pop)
 
 namespace ais_layout {
@@ -401,6 +416,7 @@ static_assert(sizeof(AisStaticPartA) == AisRecordSize(kStaticPartA));
 static_assert(sizeof(AisStaticPartB) == AisRecordSize(kStaticPartB));
 static_assert(sizeof(AisSingleSlotAddressed) == AisRecordSize(kSingleSlotAddressed));
 static_assert(sizeof(AisSingleSlotBroadcast) == AisRecordSize(kSingleSlotBroadcast));
+static_assert(sizeof(AisLongRangeBroadcast) == AisRecordSize(kLongRangeBroadcast));
 }  // namespace ais_layout
 
 // Large enough for the largest view (type 12 with its text area).

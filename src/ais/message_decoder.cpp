@@ -37,7 +37,7 @@ static_assert(FieldOffset(kChannelManagement, 10) == kChannelDestination2Offset)
 constexpr AisFieldTable kNoTable{0, nullptr};
 
 // Index: message type. Types 24 and 25 are chosen from the payload.
-constexpr AisFieldTable kTablesByType[27] = {
+constexpr AisFieldTable kTablesByType[28] = {
     kNoTable,
     MakeAisFieldTable(kPositionReport),
     MakeAisFieldTable(kPositionReport),
@@ -65,6 +65,7 @@ constexpr AisFieldTable kTablesByType[27] = {
     MakeAisFieldTable(kStaticPartA),
     MakeAisFieldTable(kSingleSlotBroadcast),
     MakeAisFieldTable(kSingleSlotAddressed),
+    MakeAisFieldTable(kLongRangeBroadcast),
 };
 
 // What the kind codes do, looked up once per field.
@@ -208,7 +209,7 @@ void PutText(const PayloadBits& bits, int p, int count, AisMessage& message, std
 }  // namespace
 
 bool ChooseAisFieldTable(const PayloadBits& bits, std::uint8_t type, AisFieldTable& table) {
-    if (type < 1 || type > 26) {
+    if (type < 1 || type > 27) {
         return false;
     }
     if (type == 24) {

@@ -16,7 +16,7 @@ namespace tideload {
 
 // The table of a message: by its type, and for types 24 and 25 by the part
 // number or the addressed flag read from the payload. False for a type
-// outside 1 to 26.
+// outside 1 to 27.
 bool ChooseAisFieldTable(const PayloadBits& bits, std::uint8_t type, AisFieldTable& table);
 
 // The generic loop: decodes the fields of `table` from its second descriptor
@@ -27,7 +27,7 @@ bool ChooseAisFieldTable(const PayloadBits& bits, std::uint8_t type, AisFieldTab
 bool DecodeAisFields(const AisFieldTable& table, const PayloadBits& bits, AisMessage& message,
                      std::uint16_t& binaryBits);
 
-// Decodes a message of type 1 to 26 into `message`, which the caller has
+// Decodes a message of type 1 to 27 into `message`, which the caller has
 // cleared. True when decoded (a message shorter than its table is decoded as
 // far as it goes); false for any other type, the record then holding only
 // the type byte. Never writes outside the record's data and text areas,

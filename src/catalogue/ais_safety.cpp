@@ -11,17 +11,11 @@ namespace {
 
 constexpr std::int64_t kMaxMmsi = 999999999;
 
-// A payload may fill 62 characters; a sentence that carries a sequential
-// message identifier above 0 may fill 63.
-std::size_t PayloadLimit(std::int8_t sequenceId) {
-    return sequenceId > 0 ? 63 : 62;
-}
-
-// Copies the payload (an empty field gives the empty text) and checks its
-// length against the sequential identifier read before it.
+// Copies the payload (an empty field gives the empty text); one longer than
+// the body's room is refused rather than cut.
 bool ReadPayload(const char* field, EncapsulationBody& body) {
     CopyTextField(body.payload, sizeof body.payload, field, false);
-    return IsEmptyField(field) || std::strlen(field) <= PayloadLimit(body.sequenceId);
+    return IsEmptyField(field) || std::strlen(field) < sizeof body.payload;
 }
 
 // The fill bits close every encapsulation sentence; an empty field is -128

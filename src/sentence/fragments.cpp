@@ -31,8 +31,8 @@ void ClearSlot(FragmentRecord& slot) {
     std::memset(&slot, 0, sizeof slot);
 }
 
-// Appends an encapsulation payload (at most 63 characters and its NUL in
-// 64) to the slot; false when the joined text would pass 175 characters.
+// Appends an encapsulation payload (at most 72 characters and its NUL) to
+// the slot; false when the joined text would pass 175 characters.
 bool AppendPayload(FragmentRecord& slot, const EncapsulationBody& body) {
     const std::size_t have = strnlen(slot.payload, sizeof slot.payload);
     const std::size_t add = strnlen(body.payload, sizeof body.payload - 1);

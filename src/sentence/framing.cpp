@@ -58,6 +58,17 @@ bool VerifyChecksum(const char* line) {
     return high >= 0 && low >= 0 && static_cast<unsigned>(16 * high + low) == sum;
 }
 
+void DropTextAfterChecksum(char* line) {
+    char* star = std::strchr(line, '*');
+    if (star == nullptr || star[1] == '\0' || star[2] == '\0' || star[3] == '\0' ||
+        star[3] == '\r') {
+        return;
+    }
+    star[3] = '\r';
+    star[4] = '\n';
+    star[5] = '\0';
+}
+
 bool FillEmptyFields(char* line, std::size_t capacity) {
     // Hop from comma to comma (long fields such as payloads hold none),
     // note where a space goes, then widen the line in place from its end.
@@ -125,13 +136,36 @@ char* ReadHeader(char* line, SentenceRecord& record) {
     return line;
 }
 
-bool HasFieldCount(const char* line, int count) {
+int FieldCount(const char* line) {
     int commas = 0;
     for (const char* comma = std::strchr(line, ','); comma != nullptr;
          comma = std::strchr(comma + 1, ',')) {
         ++commas;
     }
-    return commas == count;
+    return commas;
+}
+
+bool HasFieldCount(const char* line, int count) {
+    return FieldCount(line) == count;
+}
+
+bool AppendEmptyFields(char* line, std::size_t capacity, int count) {
+    const int have = FieldCount(line);
+    char* star = std::strchr(line, '*');
+    if (have > count || star == nullptr) {
+        return false;
+    }
+    const std::size_t added = 2 * static_cast<std::size_t>(count - have);  // ", " each
+    const std::size_t length = std::strlen(line);
+    if (length + added + 1 > capacity) {
+        return false;
+    }
+    std::memmove(star + added, star, length - static_cast<std::size_t>(star - line) + 1);
+    for (std::size_t i = 0; i < added; i += 2) {
+        star[i] = ',';
+        star[i + 1] = ' ';
+    }
+    return true;
 }
 
 char* NextField(char* line, const char* delimiters) {

@@ -181,8 +181,8 @@ TEST(DecodeAisMessage, ShortMessageStopsAtFirstFieldThatDoesNotFit) {
     EXPECT_EQ(+r.commState, 0U);
 }
 
-TEST(DecodeAisMessage, TypesOutsideOneToTwentySixAnswerFalse) {
-    for (const std::uint32_t type : {0U, 27U, 63U}) {
+TEST(DecodeAisMessage, TypesOutsideOneToTwentySevenAnswerFalse) {
+    for (const std::uint32_t type : {0U, 28U, 63U}) {
         BitWriter w;
         w.Put(type, 6).Put(0, 2).Put(123456789, 30).Put(0xFFFFFFFF, 32).Put(0xFFFFFFFF, 32);
         const Decoded decoded = Decode(w.Bits());
@@ -296,6 +296,24 @@ TEST(DecodeAisMessage, Type26UsesTheAddressedTable) {
     EXPECT_EQ(+m.dac, 368);
     EXPECT_EQ(+m.fi, 35);
     EXPECT_EQ(+m.data[0], 0xCC);
+}
+
+TEST(DecodeAisMessage, LongRangeBroadcastFields) {
+    BitWriter w;
+    w.Put(27, 6).Put(3, 2).Put(206914217, 30).Put(1, 1).Put(0, 1).Put(5, 4);
+    w.PutSigned(82214, 18).PutSigned(-2904, 17).Put(57, 6).Put(167, 9).Put(0, 1).Put(0, 1);
+    const Decoded decoded = Decode(w.Bits());
+    ASSERT_TRUE(decoded.ok);
+    const auto m = decoded.message.As<AisLongRangeBroadcast>();
+    EXPECT_EQ(+m.repeat, 3);
+    EXPECT_EQ(+m.mmsi, 206914217U);
+    EXPECT_EQ(+m.accuracy, 1);
+    EXPECT_EQ(+m.navStatus, 5);
+    EXPECT_FLOAT_EQ(m.lon, 137.02333F) << "tenths of a minute";
+    EXPECT_FLOAT_EQ(m.lat, -4.84F);
+    EXPECT_EQ(+m.sog, 57);
+    EXPECT_EQ(+m.cog, 167);
+    EXPECT_EQ(+m.gnss, 0);
 }
 
 BitWriter Type8(int dataBits) {
@@ -488,13 +506,13 @@ class GpsdSample : public ::testing::Test {
     std::vector<Entry> decoded_;
 };
 
-TEST_F(GpsdSample, EveryTypeOneToTwentySixDecodesAndOthersAreRefused) {
+TEST_F(GpsdSample, EveryTypeOneToTwentySevenDecodesAndOthersAreRefused) {
     ASSERT_GT(decoded_.size(), 100U);
     int typesSeen = 0;
     bool seen[64] = {};
     for (const Entry& e : decoded_) {
         const int type = e.message.Type();
-        EXPECT_EQ(e.ok, type >= 1 && type <= 26) << e.sentence;
+        EXPECT_EQ(e.ok, type >= 1 && type <= 27) << e.sentence;
         if (!seen[type]) {
             seen[type] = true;
             ++typesSeen;

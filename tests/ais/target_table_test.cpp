@@ -135,8 +135,8 @@ TEST_F(TargetTable, NewStationTakesTheNextEntryAndIsFoundAgain) {
     EXPECT_EQ(codec_->LastMessageCode(), 1);
 }
 
-TEST_F(TargetTable, TypesZeroAndAboveTwentyFiveChangeNothing) {
-    for (const std::uint8_t type : {std::uint8_t{0}, std::uint8_t{26}, std::uint8_t{27}}) {
+TEST_F(TargetTable, TypesZeroAndAboveTwentySevenChangeNothing) {
+    for (const std::uint8_t type : {std::uint8_t{0}, std::uint8_t{28}, std::uint8_t{63}}) {
         AisMessage message = Position(244670316);
         message.bytes[0] = type;
         EXPECT_EQ(Vdm(message), -1) << int{type};
@@ -144,6 +144,53 @@ TEST_F(TargetTable, TypesZeroAndAboveTwentyFiveChangeNothing) {
     EXPECT_EQ(codec_->Table().targetCount, 1);
     EXPECT_EQ(codec_->LastTargetIndex(), -1);
     EXPECT_EQ(clock_.reads, 0);
+}
+
+TEST_F(TargetTable, LongRangeBroadcastUpdatesItsStation) {
+    AisLongRangeBroadcast report{};
+    report.type = 27;
+    report.mmsi = 206914217;
+    report.accuracy = 1;
+    report.navStatus = 5;
+    report.lon = 137.0233F;
+    report.lat = 4.84F;
+    report.sog = 57;
+    report.cog = 167;
+    const std::int32_t index = Vdm(Message(report));
+    ASSERT_EQ(index, 1);
+    const AisTarget& t = Target(index);
+    EXPECT_EQ(t.mmsi, 206914217U);
+    EXPECT_EQ(t.category, kAisClassA);
+    EXPECT_EQ(t.navStatus, 5);
+    EXPECT_EQ(t.lon, 137.0233F);
+    EXPECT_EQ(t.lat, 4.84F);
+    EXPECT_EQ(t.sog, 57.0F);
+    EXPECT_EQ(t.cog, 167.0F);
+    EXPECT_EQ(t.flags & kAisFlagAccuracy, kAisFlagAccuracy);
+
+    report.sog = 63;
+    report.cog = 511;
+    Vdm(Message(report));
+    EXPECT_EQ(t.sog, 102.3F) << "not available, as a type 1 report has it";
+    EXPECT_EQ(t.cog, 360.0F);
+
+    AisMessage classB = Message(report);
+    classB.bytes[0] = 18;
+    Vdm(classB);
+    Vdm(Message(report));
+    EXPECT_EQ(t.category, kAisClassB) << "a known category is kept";
+}
+
+TEST_F(TargetTable, Type26ReachesItsStation) {
+    AisSingleSlotAddressed message{};
+    message.type = 26;
+    message.mmsi = 137920605;
+    message.destination = 838351848;
+    const std::int32_t index = Vdm(Message(message));
+    ASSERT_EQ(index, 1);
+    EXPECT_EQ(Target(index).mmsi, 137920605U);
+    EXPECT_EQ(Target(index).lastSeenTime.hour, 2);
+    EXPECT_EQ(codec_->LastMessageCode(), 26);
 }
 
 TEST_F(TargetTable, CountMessageIgnoresEntriesNotInUse) {

@@ -96,17 +96,16 @@ TEST_F(AisParse, VdmFields) {
     EXPECT_STREQ(vdm.payload, "B3aC3LP00063aj7RNpl03wSUwP06");
 }
 
-// Payloads of 63 characters do not fit a received line of 82 characters,
-// so the length rule is checked on the parser itself.
-TEST(AisPayloadLength, SixtyThreeCharactersNeedASequentialIdentifier) {
+// A payload may take the body's room of 72 characters whatever the
+// sequential identifier; receivers send such lines of up to 92 characters.
+TEST(AisPayloadLength, PayloadsUpToTheRoomOfTheBody) {
     struct Case {
         const char* sequence;
         std::size_t length;
         bool accepted;
     };
     const Case cases[] = {
-        {" ", 62, true}, {" ", 63, false}, {"0", 63, false},
-        {"1", 63, true}, {"9", 63, true},  {"9", 64, false},
+        {" ", 63, true}, {" ", 72, true}, {" ", 73, false}, {"9", 72, true}, {"9", 73, false},
     };
     for (const Case& c : cases) {
         std::string line = std::string("!AIVDM,2,1,") + c.sequence + ",A," +

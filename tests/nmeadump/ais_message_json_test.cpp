@@ -17,7 +17,7 @@ AisMessage MessageOf(const View& view) {
 }
 
 TEST(AisMessageJsonTest, EveryHandledTypeHasAViewThatFitsTheRecord) {
-    for (int type = 1; type <= 26; ++type) {
+    for (int type = 1; type <= 27; ++type) {
         AisMessage message;
         message.Clear();
         message.bytes[0] = static_cast<std::uint8_t>(type);
@@ -104,8 +104,8 @@ TEST(AisMessageJsonTest, DataLinkReservationsAreObjects) {
 TEST(AisMessageJsonTest, TypeWithoutViewGivesOnlyTheType) {
     AisMessage message;
     message.Clear();
-    message.bytes[0] = 27;
-    EXPECT_EQ(AisMessageJson(message).dump(), R"({"type":27})");
+    message.bytes[0] = 28;
+    EXPECT_EQ(AisMessageJson(message).dump(), R"({"type":28})");
 }
 
 }  // namespace

@@ -184,7 +184,7 @@ TEST_F(AssembleFragmentTest, APayloadWithoutNulIsTakenOnlyUpToItsRoom) {
     SentenceRecord record = Fragment("VDM", 1, 1, 0, "");
     std::memset(record.body.encapsulation.payload, 'w', sizeof record.body.encapsulation.payload);
     EXPECT_TRUE(Take(record));
-    EXPECT_EQ(std::strlen(assembled.payload), 63U);
+    EXPECT_EQ(std::strlen(assembled.payload), sizeof record.body.encapsulation.payload - 1);
 }
 
 struct SixBitCase {

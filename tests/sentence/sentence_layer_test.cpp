@@ -197,6 +197,47 @@ TEST_F(SentenceLayerTest, FullLineWithSixteenEmptyFieldsDecodesAndSeventeenDoNot
     EXPECT_EQ(Decode(shorter), DecodeResult::Read) << "one character less fits";
 }
 
+// A type 5 message in one sentence of 92 characters, as real receivers send.
+const char* const kLongVdm =
+    "!AIVDM,1,1,,B,53R6dW400001=N3SSK5=0U8UB0tJ05@Pu<00000t2PQ735d076@E23lp000000000000000,2";
+
+TEST_F(SentenceLayerTest, OverLongLinesAreReadOnlyWhenTheCallerAllowsThem) {
+    const std::string line = Sentence(kLongVdm);
+    ASSERT_EQ(line.size(), 92U);
+    EXPECT_EQ(Decode(line), DecodeResult::Refused) << "the device's 82 characters by default";
+    ASSERT_EQ(layer.DecodeSentence(line.c_str(), kMaxLibraryLine), DecodeResult::MessageDecoded);
+    EXPECT_EQ(layer.message.Type(), 5);
+    EXPECT_EQ(layer.payloadBits.bitCount, 424);
+
+    const std::string tooLong = Sentence("$GPTXT,01,01,02," + std::string(80, 'x'));
+    EXPECT_EQ(layer.DecodeSentence(tooLong.c_str(), kMaxLibraryLine), DecodeResult::Refused);
+    EXPECT_EQ(layer.DecodeSentence(tooLong.c_str(), 1000), DecodeResult::Refused)
+        << "never beyond the receive buffer";
+}
+
+TEST_F(SentenceLayerTest, TextAfterTheCheckSumIsIgnored) {
+    struct Case {
+        const char* legend;
+        std::string line;
+        DecodeResult result;
+    };
+    const std::string vdm = Sentence("!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,0");
+    const std::string gga = Sentence("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,,,,");
+    const Case cases[] = {
+        {"receiver's own text", vdm.substr(0, vdm.size() - 2) + ",b003660465\r\n",
+         DecodeResult::MessageDecoded},
+        {"text with commas after a short form", gga.substr(0, gga.size() - 2) + ",1,2,3,4\r\n",
+         DecodeResult::Read},
+        {"a blank", vdm.substr(0, vdm.size() - 2) + " \r\n", DecodeResult::MessageDecoded},
+        {"a wrong check sum stays wrong", "!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,0*00,b0\r\n",
+         DecodeResult::Refused},
+    };
+    for (const Case& c : cases) {
+        SentenceLayer fresh;
+        EXPECT_EQ(fresh.DecodeSentence(c.line.c_str(), kMaxLibraryLine), c.result) << c.legend;
+    }
+}
+
 TEST_F(SentenceLayerTest, ParserThatRefusesLeavesNoStoreUpdate) {
     EXPECT_EQ(Decode(Sentence("$PMOB,00a1FF,1,0C,,")), DecodeResult::Refused);
     EXPECT_EQ(layer.store.proprietary.mobNumber, 0);
@@ -270,9 +311,9 @@ TEST(SentenceLayerAisTest, MessageOfAnUnhandledTypeUpdatesNoTarget) {
         DecodeResult::MessageRefused)
         << "type 0";
     EXPECT_EQ(
-        layer.DecodeSentence(Sentence("!AIVDM,1,1,,A,K000000000000000000000000000,0").c_str()),
+        layer.DecodeSentence(Sentence("!AIVDM,1,1,,A,L000000000000000000000000000,0").c_str()),
         DecodeResult::MessageRefused)
-        << "type 27";
+        << "type 28";
     EXPECT_EQ(layer.Codec().Table().targetCount, 1);
     EXPECT_EQ(layer.Codec().LastTargetIndex(), -1);
 }

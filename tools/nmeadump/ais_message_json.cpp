@@ -264,6 +264,15 @@ constexpr FieldDesc kSingleSlotBroadcast[] = {
     NMEADUMP_HEX_FIELD(AisSingleSlotBroadcast, data),
 };
 
+constexpr FieldDesc kLongRangeBroadcast[] = {
+    NMEADUMP_FIELD(AisLongRangeBroadcast, type), NMEADUMP_FIELD(AisLongRangeBroadcast, repeat),
+    NMEADUMP_FIELD(AisLongRangeBroadcast, mmsi), NMEADUMP_FIELD(AisLongRangeBroadcast, accuracy),
+    NMEADUMP_FIELD(AisLongRangeBroadcast, raim), NMEADUMP_FIELD(AisLongRangeBroadcast, navStatus),
+    NMEADUMP_FIELD(AisLongRangeBroadcast, lon),  NMEADUMP_FIELD(AisLongRangeBroadcast, lat),
+    NMEADUMP_FIELD(AisLongRangeBroadcast, sog),  NMEADUMP_FIELD(AisLongRangeBroadcast, cog),
+    NMEADUMP_FIELD(AisLongRangeBroadcast, gnss), NMEADUMP_FIELD(AisLongRangeBroadcast, spare),
+};
+
 // Views by message type; types 24 and 25 are chosen in AisViewFields.
 constexpr std::span<const FieldDesc> kViewsByType[] = {
     {},                    // 0
@@ -293,6 +302,7 @@ constexpr std::span<const FieldDesc> kViewsByType[] = {
     kStaticPartA,          // 24, part B below
     kSingleSlotBroadcast,  // 25, addressed below
     kSingleSlotAddressed,  // 26
+    kLongRangeBroadcast,   // 27
 };
 
 }  // namespace
