@@ -234,10 +234,16 @@ bool DecodeAisFields(const AisFieldTable& table, const PayloadBits& bits, AisMes
     for (int i = 1; i < table.count; ++i) {
         const AisFieldDesc& field = table.fields[i];
         const int width = field.width;
+        const Conversion conversion = kConversions[field.kind];
         if (p + width > bitCount) {
+            // A text the message ends inside (type 21's name extension is
+            // sent only as long as it needs) keeps its whole characters.
+            const std::size_t area = AisStoredSize(field, p);
+            if (conversion == Conversion::kText && area != 0 && at + area <= sizeof message.bytes) {
+                PutText(bits, p, std::max(bitCount - p, 0) / 6, message, at);
+            }
             break;
         }
-        const Conversion conversion = kConversions[field.kind];
         if (IsNumeric(conversion)) {
             const std::size_t size = kNumericSize[static_cast<int>(conversion)];
             if (width < 1 || width > 32 || at + size > sizeof message.bytes) {

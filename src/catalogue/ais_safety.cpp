@@ -19,11 +19,15 @@ bool ReadPayload(const char* field, EncapsulationBody& body) {
 }
 
 // The fill bits close every encapsulation sentence; an empty field is -128
-// and refused with any other value outside 0..5.
-bool ReadFillBits(const char* field, EncapsulationBody& body) {
-    return ReadSignedByte(field, body.fillBits, kSignedByteNotAvailable, 0, 5) &&
+// and refused with any other value outside 0..most.
+bool ReadFillBits(const char* field, EncapsulationBody& body, std::int64_t most = 5) {
+    return ReadSignedByte(field, body.fillBits, kSignedByteNotAvailable, 0, most) &&
            !IsEmptyField(field);
 }
+
+// Some receivers pad a payload by a whole character and say so with 6 fill
+// bits; the message is read without that character.
+constexpr std::int64_t kMostReceivedFillBits = 6;
 
 // A text field cut to its room, the rest zero; an empty field gives the
 // empty text or, where the sentence copies it as it is, a single space.
@@ -36,7 +40,7 @@ void ReadText(char (&dest)[Room], const char* field, bool emptyAsBlank) {
 
 // !--VDM,x,x,x,a,s--s,x   (VDO the same)
 // Count and number 0..9; sequential identifier 0..9, -128 when empty;
-// channel the letter, -128 when empty; fill bits 0..5.
+// channel the letter, -128 when empty; fill bits 0..6.
 bool ParseVdm(char* line, SentenceRecord& record) {
     EncapsulationBody& body = record.body.encapsulation;
     std::memset(&body, 0, offsetof(EncapsulationBody, channel) + 1);
@@ -55,7 +59,7 @@ bool ParseVdm(char* line, SentenceRecord& record) {
         return false;
     }
     const char* last = TakeLastField();
-    return ReadFillBits(last, body) && last != nullptr;
+    return ReadFillBits(last, body, kMostReceivedFillBits) && last != nullptr;
 }
 
 // !--ABM,x,x,x,xxxxxxxxx,x,xx,s--s,x

@@ -50,7 +50,7 @@ bool AssembleFragment(FragmentSlots& vdm, FragmentSlots& vdo, const SentenceReco
                       FragmentRecord& assembled);
 
 // Unpacks the armoured payload into its 6 * characters - fill bits. Fill
-// bits above 5 or above what the payload holds, a character outside the
+// bits above 6 or above what the payload holds, a character outside the
 // 6-bit alphabet, or a message of more than 127 bytes fail.
 bool UnpackPayload(const FragmentRecord& assembled, PayloadBits& bits);
 

@@ -58,6 +58,43 @@ bool VerifyChecksum(const char* line) {
     return high >= 0 && low >= 0 && static_cast<unsigned>(16 * high + low) == sum;
 }
 
+namespace {
+
+// Where the text after the check-sum digits begins, or nullptr when the line
+// has none: "*hh" followed by something other than its line end.
+const char* TextAfterChecksum(const char* line, std::size_t length) {
+    const char* star = static_cast<const char*>(std::memchr(line, '*', length));
+    if (star == nullptr || static_cast<std::size_t>(star - line) + 6 > length || star[3] == '\r') {
+        return nullptr;
+    }
+    return star + 3;
+}
+
+}  // namespace
+
+std::size_t SentenceLength(const char* line) {
+    const std::size_t length = std::strlen(line);
+    const char* text = TextAfterChecksum(line, length);
+    return text == nullptr ? length : static_cast<std::size_t>(text - line) + 2;
+}
+
+bool CopySentence(char* dest, std::size_t capacity, const char* line, std::size_t limit) {
+    const std::size_t length = std::strlen(line);
+    const char* text = TextAfterChecksum(line, length);
+    const std::size_t kept = text == nullptr ? length : static_cast<std::size_t>(text - line);
+    const std::size_t sentence = text == nullptr ? length : kept + 2;
+    if (sentence > limit || sentence + 1 > capacity) {
+        return false;
+    }
+    std::memcpy(dest, line, kept);
+    if (text != nullptr) {
+        dest[kept] = line[length - 2];
+        dest[kept + 1] = line[length - 1];
+    }
+    dest[sentence] = '\0';
+    return true;
+}
+
 void DropTextAfterChecksum(char* line) {
     char* star = std::strchr(line, '*');
     if (star == nullptr || star[1] == '\0' || star[2] == '\0' || star[3] == '\0' ||

@@ -36,6 +36,17 @@ bool HasLineEnd(const char* line);
 // with a character that is not a hexadecimal digit, rejects the line.
 bool VerifyChecksum(const char* line);
 
+// The length of the sentence a line holds: the whole line, less any text a
+// receiver appended after the two check-sum digits (which is not part of the
+// sentence and does not count against its limit).
+std::size_t SentenceLength(const char* line);
+
+// Copies the sentence of a line (SentenceLength characters: up to the
+// check-sum digits, then the line's own last two characters, its line end)
+// with a NUL into dest of the given capacity. False, dest untouched, when
+// the sentence is longer than limit or does not fit.
+bool CopySentence(char* dest, std::size_t capacity, const char* line, std::size_t limit);
+
 // Cuts what follows the two check-sum digits (some receivers append their
 // own text there, as in "*4A,b003660465") and closes the line with CR LF
 // again. A line without that text is left as it is.

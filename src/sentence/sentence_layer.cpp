@@ -31,14 +31,12 @@ SentenceLayer::SentenceLayer(AisClock* clock) : codec_(std::make_unique<AisCodec
 
 DecodeResult SentenceLayer::DecodeSentence(const char* line, std::size_t lineLimit) {
     // The limit is checked here as well, and never beyond what the receive
-    // buffer holds, whatever the caller hands in.
+    // buffer holds, whatever the caller hands in. Text a receiver appended
+    // after the check sum is not part of the sentence and is not copied.
     const std::size_t limit = lineLimit < kMaxLibraryLine ? lineLimit : kMaxLibraryLine;
-    const std::size_t length = strnlen(line, limit + 1);
-    if (length > limit) {
+    if (!CopySentence(receivedLine, sizeof receivedLine, line, limit)) {
         return DecodeResult::Refused;
     }
-    std::memcpy(receivedLine, line, length);
-    receivedLine[length] = '\0';
 
     if (!ParseByType(receivedLine, sizeof receivedLine, received)) {
         return DecodeResult::Refused;

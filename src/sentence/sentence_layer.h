@@ -57,6 +57,7 @@ class SentenceLayer {
     explicit SentenceLayer(AisClock* clock = nullptr);
 
     // Decodes one received line (NUL-terminated, ending with CR LF). Lines
+    // whose sentence (SentenceLength: text after the check sum left out) is
     // longer than lineLimit characters are refused: the device's 82 unless
     // the caller reads other traffic, which may pass up to kMaxLibraryLine.
     // The line is copied into receivedLine first; the caller's text is not

@@ -181,6 +181,19 @@ TEST(DecodeAisMessage, ShortMessageStopsAtFirstFieldThatDoesNotFit) {
     EXPECT_EQ(+r.commState, 0U);
 }
 
+TEST(DecodeAisMessage, TextTheMessageEndsInsideKeepsItsWholeCharacters) {
+    BitWriter w;
+    w.Put(21, 6).Put(0, 2).Put(123456789, 30).Put(20, 5).PutText("CHINA ROSE MURPHY EX", 20);
+    w.Put(0, 1).PutSigned(0, 28).PutSigned(0, 27).Put(0, 30).Put(1, 4).Put(50, 6);
+    w.Put(0, 13);                  // offPosition, regional, raim, virtual, assigned, spare
+    w.PutText("PRESS ALERT", 11);  // 66 of the name extension's 84 bits
+    const Decoded decoded = Decode(w.Bits());
+    ASSERT_TRUE(decoded.ok);
+    const auto m = decoded.message.As<AisAidToNavigation>();
+    EXPECT_STREQ(m.aidName, "CHINA ROSE MURPHY EX");
+    EXPECT_STREQ(m.nameExtension, "PRESS ALERT");
+}
+
 TEST(DecodeAisMessage, TypesOutsideOneToTwentySevenAnswerFalse) {
     for (const std::uint32_t type : {0U, 28U, 63U}) {
         BitWriter w;

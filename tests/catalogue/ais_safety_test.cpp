@@ -36,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AcceptCase{"vdm plain", '!', "AIVDM,1,1,,B,13aGhtw0R<OJf=6LgQ?Ad1FF05`L,0", true},
         AcceptCase{"vdm empty fill bits", '!', "AIVDM,1,1,,B,13aGhtw0R<OJf=6LgQ?Ad1FF05`L,", false},
-        AcceptCase{"vdm fill bits 6", '!', "AIVDM,1,1,,B,13aGhtw0R<OJf=6LgQ?Ad1FF05`L,6", false},
+        AcceptCase{"vdm fill bits 6", '!', "AIVDM,1,1,,B,13aGhtw0R<OJf=6LgQ?Ad1FF05`L,6", true},
+        AcceptCase{"vdm fill bits 7", '!', "AIVDM,1,1,,B,13aGhtw0R<OJf=6LgQ?Ad1FF05`L,7", false},
         AcceptCase{"vdm count 10", '!', "AIVDM,10,1,,B,13aGhtw0R<OJf=6LgQ?Ad1FF05`L,0", false},
         AcceptCase{"vdm sequence 10", '!', "AIVDM,2,1,10,B,13aGhtw0R<OJf=6LgQ?Ad1FF05`L,0", false},
         AcceptCase{"vdm 5 fields", '!', "AIVDM,1,1,,B,13aGhtw0R<OJf=6LgQ?Ad1FF05`L", false},

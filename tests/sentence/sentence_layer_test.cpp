@@ -229,6 +229,12 @@ TEST_F(SentenceLayerTest, TextAfterTheCheckSumIsIgnored) {
         {"text with commas after a short form", gga.substr(0, gga.size() - 2) + ",1,2,3,4\r\n",
          DecodeResult::Read},
         {"a blank", vdm.substr(0, vdm.size() - 2) + " \r\n", DecodeResult::MessageDecoded},
+        {"text that takes the line past every limit",
+         vdm.substr(0, vdm.size() - 2) + ",s28089,d-103,T39.44353985,x147521,r08TPHI1,1242958962," +
+             std::string(60, 'x') + "\r\n",
+         DecodeResult::MessageDecoded},
+        {"text without a line end after it", vdm.substr(0, vdm.size() - 2) + ",b003660465",
+         DecodeResult::Refused},
         {"a wrong check sum stays wrong", "!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,0*00,b0\r\n",
          DecodeResult::Refused},
     };
@@ -335,6 +341,7 @@ TEST(SentenceLayerAisTest, MessagesOfAnyBitCountAreDecodedWhole) {
         {"type 6 of 102 bits", "!AIVDM,1,1,,A,601uEP19bi7P04810,0", 102, 6, 30},
         {"type 1, 5 fill bits", "!AIVDM,1,1,,A,13aIkM@P00PJ@qPNL=e@0?wJ28JO,5", 163, 1, 0},
         {"type 1, 1 fill bit", "!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,1", 167, 1, 0},
+        {"type 6, a whole padding character", "!AIVDM,1,1,,2,601uEP19bi7P04810,6", 96, 6, 24},
     };
     for (const Case& c : cases) {
         SentenceLayer layer;

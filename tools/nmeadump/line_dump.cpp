@@ -55,15 +55,16 @@ Json LineDump::Dump(std::string_view text, long lineNumber) {
         return Unread(std::move(object), "refused", "holds a NUL character");
     }
     const std::string line = std::string(text) + "\r\n";
-    if (line.size() > kMaxLibraryLine) {
+    // Text a receiver appended after the check sum does not count.
+    const std::size_t length = SentenceLength(line.c_str());
+    if (length > kMaxLibraryLine) {
         return Unread(std::move(object), "refused",
-                      std::to_string(line.size()) + " characters with CR LF, more than " +
+                      std::to_string(length) + " characters with CR LF, more than " +
                           std::to_string(kMaxLibraryLine));
     }
     // Read all the same: real receivers send such lines; the device may not.
-    if (line.size() > kMaxReceivedLine) {
-        object["overLong"] = std::to_string(line.size()) +
-                             " characters with CR LF, more than the " +
+    if (length > kMaxReceivedLine) {
+        object["overLong"] = std::to_string(length) + " characters with CR LF, more than the " +
                              std::to_string(kMaxReceivedLine) + " of a sentence";
     }
     if (line.front() != '$' && line.front() != '!') {

@@ -9,7 +9,9 @@ namespace tideload::nmeadump {
 
 std::string RefusalReason(const char* line) {
     char copy[kReceiveBufferSize] = {};
-    std::memcpy(copy, line, strnlen(line, kMaxLibraryLine));
+    if (!CopySentence(copy, sizeof copy, line, kMaxLibraryLine)) {
+        return "longer than " + std::to_string(kMaxLibraryLine) + " characters";
+    }
     if (!HasLineEnd(copy)) {
         return "no CR LF at the end";
     }
