@@ -37,7 +37,7 @@ class AisCodec {
 
     // Stores a decoded message in the entry of its station (own ship's for a
     // VDO, isOwn true) and answers the entry index; -1, with nothing changed,
-    // for type 0 or a type above 25. `channel` is the sentence's channel
+    // for type 0 or a type above 27. `channel` is the sentence's channel
     // letter minus 'A' (negative when the field was empty); `extra` is kept
     // beside the type 15 and 20 buffers. Reads the clock once.
     std::int32_t UpdateTarget(const AisMessage& message, std::int32_t channel, std::int32_t extra,

@@ -358,6 +358,17 @@ inline constexpr AisFieldDesc kSingleSlotBroadcast[] = {
     Field(112, kAisBinary),        // data
 };
 
+// Type 27: a position in tenths of a minute, speed in knots, course in
+// degrees; 96 bits in one slot.
+inline constexpr AisFieldDesc kLongRangeBroadcast[] = {
+    U8(6), U8(2), U32(30),                 // type, repeat, mmsi
+    U8(1), U8(1), U8(4),                   // accuracy, raim, navStatus
+    Field(18, kAisLongitude, kTenth),      // lon
+    Field(17, kAisLatitude, kTenth),       // lat
+    U8(6), U16(9),                         // sog, cog
+    U8(1), U8(1),                          // gnss (position latency), spare
+};
+
 // clang-format on
 
 static_assert(AisKindsKnown(kPositionReport) && AisKindsKnown(kBaseStationReport) &&
@@ -371,7 +382,7 @@ static_assert(AisKindsKnown(kPositionReport) && AisKindsKnown(kBaseStationReport
               AisKindsKnown(kAidToNavigation) && AisKindsKnown(kChannelManagement) &&
               AisKindsKnown(kGroupAssignment) && AisKindsKnown(kStaticPartA) &&
               AisKindsKnown(kStaticPartB) && AisKindsKnown(kSingleSlotAddressed) &&
-              AisKindsKnown(kSingleSlotBroadcast));
+              AisKindsKnown(kSingleSlotBroadcast) && AisKindsKnown(kLongRangeBroadcast));
 
 static_assert(AisFixedBits(kPositionReport) == 168);
 static_assert(AisFixedBits(kBaseStationReport) == 168);
@@ -396,6 +407,7 @@ static_assert(AisFixedBits(kStaticPartA) == 160);
 static_assert(AisFixedBits(kStaticPartB) == 168);
 static_assert(AisFixedBits(kSingleSlotAddressed) == 168);
 static_assert(AisFixedBits(kSingleSlotBroadcast) == 168);
+static_assert(AisFixedBits(kLongRangeBroadcast) == 96);
 
 }  // namespace ais_tables
 

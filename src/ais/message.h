@@ -84,7 +84,7 @@ struct AisBinaryAddressed {  // type 6
     std::uint8_t retransmit;
     std::uint8_t spare;
     std::uint8_t data[kAisType6DataBytes];
-    std::uint16_t binaryLength;  // whole bytes of data received
+    std::uint16_t binaryBits;  // bits of data received; the last byte may be partly used
 };
 
 struct AisAcknowledge {  // types 7, 13
@@ -108,7 +108,7 @@ struct AisBinaryBroadcast {  // type 8
     std::uint32_t mmsi;
     std::uint8_t spare;
     std::uint8_t data[kAisType8DataBytes];
-    std::uint16_t binaryLength;  // whole bytes of data received
+    std::uint16_t binaryBits;  // bits of data received; the last byte may be partly used
 };
 
 struct AisSarAircraft {  // type 9
@@ -374,6 +374,21 @@ struct AisSingleSlotBroadcast {  // type 25 broadcast
     std::uint8_t data[14];
 };
 
+struct AisLongRangeBroadcast {  // type 27
+    std::uint8_t type;
+    std::uint8_t repeat;
+    std::uint32_t mmsi;
+    std::uint8_t accuracy;
+    std::uint8_t raim;
+    std::uint8_t navStatus;
+    float lon;
+    float lat;
+    std::uint8_t sog;   // knots, 63 not available
+    std::uint16_t cog;  // degrees, 511 not available
+    std::uint8_t gnss;  // 0: position latency above 5 s
+    std::uint8_t spare;
+};
+
 #pragma pack(pop)
 
 namespace ais_layout {
@@ -381,9 +396,9 @@ using namespace ais_tables;
 static_assert(sizeof(AisPositionReport) == AisRecordSize(kPositionReport));
 static_assert(sizeof(AisBaseStationReport) == AisRecordSize(kBaseStationReport));
 static_assert(sizeof(AisStaticVoyage) == AisRecordSize(kStaticVoyage));
-static_assert(AisRecordSize(kBinaryAddressed) == offsetof(AisBinaryAddressed, binaryLength));
+static_assert(AisRecordSize(kBinaryAddressed) == offsetof(AisBinaryAddressed, binaryBits));
 static_assert(sizeof(AisAcknowledge) == AisRecordSize(kAcknowledge));
-static_assert(AisRecordSize(kBinaryBroadcast) == offsetof(AisBinaryBroadcast, binaryLength));
+static_assert(AisRecordSize(kBinaryBroadcast) == offsetof(AisBinaryBroadcast, binaryBits));
 static_assert(sizeof(AisSarAircraft) == AisRecordSize(kSarAircraft));
 static_assert(sizeof(AisUtcInquiry) == AisRecordSize(kUtcInquiry));
 static_assert(sizeof(AisSafetyAddressed) == AisRecordSize(kSafetyAddressed));
@@ -401,6 +416,7 @@ static_assert(sizeof(AisStaticPartA) == AisRecordSize(kStaticPartA));
 static_assert(sizeof(AisStaticPartB) == AisRecordSize(kStaticPartB));
 static_assert(sizeof(AisSingleSlotAddressed) == AisRecordSize(kSingleSlotAddressed));
 static_assert(sizeof(AisSingleSlotBroadcast) == AisRecordSize(kSingleSlotBroadcast));
+static_assert(sizeof(AisLongRangeBroadcast) == AisRecordSize(kLongRangeBroadcast));
 }  // namespace ais_layout
 
 // Large enough for the largest view (type 12 with its text area).

@@ -36,7 +36,7 @@ static_assert(FieldOffset(kChannelManagement, 10) == kChannelDestination2Offset)
 constexpr AisFieldTable kNoTable{0, nullptr};
 
 // Index: message type. Types 24 and 25 are chosen from the payload.
-constexpr AisFieldTable kTablesByType[27] = {
+constexpr AisFieldTable kTablesByType[28] = {
     kNoTable,
     MakeAisFieldTable(kPositionReport),
     MakeAisFieldTable(kPositionReport),
@@ -64,6 +64,7 @@ constexpr AisFieldTable kTablesByType[27] = {
     MakeAisFieldTable(kStaticPartA),
     MakeAisFieldTable(kSingleSlotBroadcast),
     MakeAisFieldTable(kSingleSlotAddressed),
+    MakeAisFieldTable(kLongRangeBroadcast),
 };
 
 // What the kind codes do, looked up once per field.
@@ -155,6 +156,20 @@ std::int64_t SignExtend(std::uint32_t value, int width) {
     return value;
 }
 
+// The factors 0.1 and 0.0001 have no exact float form: multiplying by the
+// float gives 139 tenths of a knot as 13.900001. Their double values are
+// exact far below a float's precision, so the product rounds to the float
+// nearest to 13.9.
+double Scaled(double value, float factor) {
+    if (factor == kTenth) {
+        return value * 0.1;
+    }
+    if (factor == kTenThousandth) {
+        return value * 0.0001;
+    }
+    return value * static_cast<double>(factor);
+}
+
 double RateOfTurn(std::uint32_t raw) {
     switch (raw & 0xFFU) {
         case 128:
@@ -197,7 +212,7 @@ void PutText(const PayloadBits& bits, int p, int count, AisMessage& message, std
 }  // namespace
 
 bool ChooseAisFieldTable(const PayloadBits& bits, std::uint8_t type, AisFieldTable& table) {
-    if (type < 1 || type > 26) {
+    if (type < 1 || type > 27) {
         return false;
     }
     if (type == 24) {
@@ -214,18 +229,24 @@ bool ChooseAisFieldTable(const PayloadBits& bits, std::uint8_t type, AisFieldTab
 }
 
 bool DecodeAisFields(const AisFieldTable& table, const PayloadBits& bits, AisMessage& message,
-                     std::uint16_t& binaryBytes) {
-    binaryBytes = 0;
+                     std::uint16_t& binaryBits) {
+    binaryBits = 0;
     const int bitCount = std::min<int>(bits.bitCount, kPayloadCapacityBits);
     int p = 6;
     std::size_t at = 1;
     for (int i = 1; i < table.count; ++i) {
         const AisFieldDesc& field = table.fields[i];
         const int width = field.width;
+        const Conversion conversion = kConversions[field.kind];
         if (p + width > bitCount) {
+            // A text the message ends inside (type 21's name extension is
+            // sent only as long as it needs) keeps its whole characters.
+            const std::size_t area = AisStoredSize(field, p);
+            if (conversion == Conversion::kText && area != 0 && at + area <= sizeof message.bytes) {
+                PutText(bits, p, std::max(bitCount - p, 0) / 6, message, at);
+            }
             break;
         }
-        const Conversion conversion = kConversions[field.kind];
         if (IsNumeric(conversion)) {
             const std::size_t size = kNumericSize[static_cast<int>(conversion)];
             if (width < 1 || width > 32 || at + size > sizeof message.bytes) {
@@ -246,13 +267,12 @@ bool DecodeAisFields(const AisFieldTable& table, const PayloadBits& bits, AisMes
                     Put(message, at, static_cast<std::uint16_t>(value > 359 ? 511 : value));
                     break;
                 case Conversion::kScaled:
-                    PutFloat(message, at,
-                             static_cast<double>(value) * static_cast<double>(field.factor));
+                    PutFloat(message, at, Scaled(static_cast<double>(value), field.factor));
                     break;
                 case Conversion::kDegrees:
                     PutFloat(message, at,
-                             static_cast<double>(SignExtend(value, width)) *
-                                 static_cast<double>(field.factor) * kOneSixtieth);
+                             Scaled(static_cast<double>(SignExtend(value, width)), field.factor) *
+                                 kOneSixtieth);
                     break;
                 default:
                     PutFloat(message, at, RateOfTurn(value));
@@ -288,8 +308,8 @@ bool DecodeAisFields(const AisFieldTable& table, const PayloadBits& bits, AisMes
                     p += 8;
                 }
                 if (width == 0) {
-                    binaryBytes = static_cast<std::uint16_t>(
-                        std::min<std::size_t>(static_cast<std::size_t>(end - start) / 8, area));
+                    binaryBits = static_cast<std::uint16_t>(
+                        std::min<std::size_t>(static_cast<std::size_t>(end - start), area * 8));
                 }
                 break;
             }
@@ -308,14 +328,14 @@ bool DecodeAisMessage(const PayloadBits& bits, AisMessage& message) {
     if (!ChooseAisFieldTable(bits, type, table)) {
         return false;
     }
-    std::uint16_t binaryBytes = 0;
-    if (!DecodeAisFields(table, bits, message, binaryBytes)) {
+    std::uint16_t binaryBits = 0;
+    if (!DecodeAisFields(table, bits, message, binaryBits)) {
         return false;
     }
     if (type == 6) {
-        Put(message, offsetof(AisBinaryAddressed, binaryLength), binaryBytes);
+        Put(message, offsetof(AisBinaryAddressed, binaryBits), binaryBits);
     } else if (type == 8) {
-        Put(message, offsetof(AisBinaryBroadcast, binaryLength), binaryBytes);
+        Put(message, offsetof(AisBinaryBroadcast, binaryBits), binaryBits);
     } else if (type == 22) {
         // The flag must lie inside the message; bits past its end are not data.
         const bool addressed = bits.bitCount > kChannelAddressedOffset &&

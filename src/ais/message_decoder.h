@@ -16,18 +16,18 @@ namespace tideload {
 
 // The table of a message: by its type, and for types 24 and 25 by the part
 // number or the addressed flag read from the payload. False for a type
-// outside 1 to 26.
+// outside 1 to 27.
 bool ChooseAisFieldTable(const PayloadBits& bits, std::uint8_t type, AisFieldTable& table);
 
 // The generic loop: decodes the fields of `table` from its second descriptor
 // on into `message`, stopping at the first field the payload is too short
-// for. `binaryBytes` receives the whole bytes of a binary field that takes
-// the rest of the message (0 when there is none). False for an unknown kind
-// or a table that does not fit the record.
+// for (a text field keeps the whole characters that the payload holds). `binaryBits` receives the
+// bits of a binary field that takes the rest of the message (0 when there is none); its last byte
+// may be partly used. False for an unknown kind or a table that does not fit the record.
 bool DecodeAisFields(const AisFieldTable& table, const PayloadBits& bits, AisMessage& message,
-                     std::uint16_t& binaryBytes);
+                     std::uint16_t& binaryBits);
 
-// Decodes a message of type 1 to 26 into `message`, which the caller has
+// Decodes a message of type 1 to 27 into `message`, which the caller has
 // cleared. True when decoded (a message shorter than its table is decoded as
 // far as it goes); false for any other type, the record then holding only
 // the type byte. Never writes outside the record's data and text areas,

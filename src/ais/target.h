@@ -77,8 +77,4 @@ struct AisTargetTable {
     std::int32_t targetCount;
 };
 
-// Seconds since the start of the century's year 0 in a calendar without leap
-// days; orders last-seen stamps for eviction.
-std::uint32_t TimeValue(const CalendarDate& date, const TimeOfDay& time);
-
 }  // namespace tideload

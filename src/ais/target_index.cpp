@@ -8,9 +8,10 @@ namespace tideload {
 void TargetIndex::Clear() {
     std::fill(std::begin(slotIndex_), std::end(slotIndex_), kEmptySlot);
     std::fill(std::begin(slotMmsi_), std::end(slotMmsi_), 0U);
-    std::fill(std::begin(heapPosition_), std::end(heapPosition_), std::int16_t{-1});
-    std::fill(std::begin(stamp_), std::end(stamp_), 0U);
-    heapSize_ = 0;
+    std::fill(std::begin(older_), std::end(older_), kNone);
+    std::fill(std::begin(newer_), std::end(newer_), kNone);
+    oldest_ = kNone;
+    newest_ = kNone;
 }
 
 int TargetIndex::Find(std::uint32_t mmsi) const {
@@ -58,59 +59,30 @@ void TargetIndex::Erase(std::uint32_t mmsi) {
     }
 }
 
-void TargetIndex::Place(int position, int index) {
-    heap_[position] = static_cast<std::int16_t>(index);
-    heapPosition_[index] = static_cast<std::int16_t>(position);
-}
-
-void TargetIndex::SiftUp(int position) {
-    const int index = heap_[position];
-    while (position > 0) {
-        const int parent = (position - 1) / 2;
-        if (!Older(index, heap_[parent])) {
-            break;
-        }
-        Place(position, heap_[parent]);
-        position = parent;
-    }
-    Place(position, index);
-}
-
-void TargetIndex::SiftDown(int position) {
-    const int index = heap_[position];
-    for (;;) {
-        int child = 2 * position + 1;
-        if (child >= heapSize_) {
-            break;
-        }
-        if (child + 1 < heapSize_ && Older(heap_[child + 1], heap_[child])) {
-            ++child;
-        }
-        if (!Older(heap_[child], index)) {
-            break;
-        }
-        Place(position, heap_[child]);
-        position = child;
-    }
-    Place(position, index);
-}
-
-void TargetIndex::Touch(int index, std::uint32_t timeValue) {
-    if (index < 1 || index >= kAisTargetCapacity) {
+void TargetIndex::Touch(int index) {
+    if (index < 1 || index >= kAisTargetCapacity || index == newest_) {
         return;
     }
-    const std::uint32_t previous = stamp_[index];
-    stamp_[index] = timeValue;
-    int position = heapPosition_[index];
-    if (position < 0) {
-        position = heapSize_++;
-        Place(position, index);
-        SiftUp(position);
-    } else if (timeValue < previous) {
-        SiftUp(position);
-    } else if (timeValue > previous) {
-        SiftDown(position);
+    // Every listed entry but the newest has a newer one; an entry not yet
+    // listed has none.
+    const int older = older_[index];
+    const int newer = newer_[index];
+    if (newer != kNone) {
+        if (older != kNone) {
+            newer_[older] = static_cast<std::int16_t>(newer);
+        } else {
+            oldest_ = newer;
+        }
+        older_[newer] = static_cast<std::int16_t>(older);
     }
+    older_[index] = static_cast<std::int16_t>(newest_);
+    newer_[index] = kNone;
+    if (newest_ != kNone) {
+        newer_[newest_] = static_cast<std::int16_t>(index);
+    } else {
+        oldest_ = index;
+    }
+    newest_ = index;
 }
 
 }  // namespace tideload

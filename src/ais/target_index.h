@@ -1,10 +1,12 @@
 #pragma once
 
 // Lookup structures kept beside the target table so that an update costs a
-// hash probe and a few heap steps instead of scans over 2250 entries, with
+// hash probe and a few list steps instead of scans over 2250 entries, with
 // exactly the answers of the scans: the entry of an MMSI among entries 1 and
 // up (own ship, entry 0, is compared directly by the caller, and comes first),
-// and the least recently heard entry, the lowest index on equal stamps.
+// and the least recently heard entry. The entries are kept in the order they
+// were last heard, not by clock readings, so that order holds when the local
+// clock is set back.
 
 #include <cstdint>
 
@@ -24,12 +26,11 @@ class TargetIndex {
     void Insert(std::uint32_t mmsi, int index);
     void Erase(std::uint32_t mmsi);
 
-    // Sets the last-seen stamp of an entry (1 and up), taking it into the
-    // age order when it is not there yet.
-    void Touch(int index, std::uint32_t timeValue);
-    // The entry with the smallest stamp, the lowest index on ties; -1 when
-    // no entry of 1 and up is in use.
-    int LeastRecent() const { return heapSize_ > 0 ? heap_[0] : -1; }
+    // Makes an entry (1 and up) the most recently heard, taking it into the
+    // order when it is not there yet.
+    void Touch(int index);
+    // The entry heard longest ago; -1 when no entry of 1 and up is in use.
+    int LeastRecent() const { return oldest_; }
 
   private:
     static constexpr int kSlotBits = 12;
@@ -40,20 +41,15 @@ class TargetIndex {
     static int Home(std::uint32_t mmsi) {
         return static_cast<int>((mmsi * 0x9E3779B1U) >> (32 - kSlotBits));
     }
-    bool Older(int a, int b) const {
-        return stamp_[a] != stamp_[b] ? stamp_[a] < stamp_[b] : a < b;
-    }
-    void Place(int position, int index);
-    void SiftUp(int position);
-    void SiftDown(int position);
-
     std::uint32_t slotMmsi_[kSlots];
     std::int16_t slotIndex_[kSlots];
 
-    std::int16_t heap_[kAisTargetCapacity];
-    std::int16_t heapPosition_[kAisTargetCapacity];  // -1 when not in the heap
-    std::uint32_t stamp_[kAisTargetCapacity];
-    int heapSize_ = 0;
+    // The entries in use, from the one heard longest ago to the newest.
+    static constexpr std::int16_t kNone = -1;
+    std::int16_t older_[kAisTargetCapacity];
+    std::int16_t newer_[kAisTargetCapacity];
+    int oldest_ = kNone;
+    int newest_ = kNone;
 };
 
 }  // namespace tideload

@@ -13,6 +13,11 @@ constexpr std::uint8_t kNavStatusSartTest = 15;
 
 constexpr std::size_t kMmsiOffset = 2;
 
+constexpr std::uint8_t kLongRangeSpeedNotAvailable = 63;
+constexpr std::uint16_t kLongRangeCourseNotAvailable = 511;
+constexpr float kSpeedNotAvailable = 102.3F;
+constexpr float kCourseNotAvailable = 360.0F;
+
 // Copies a NUL-terminated text into dest, bounded by both areas, and drops
 // the trailing at signs that pad AIS texts.
 template <std::size_t D, std::size_t S>
@@ -70,18 +75,10 @@ std::uint8_t PartNumber(const AisMessage& message) {
 
 }  // namespace
 
-std::uint32_t TimeValue(const CalendarDate& date, const TimeOfDay& time) {
-    static constexpr std::uint32_t kDaysBefore[13] = {0,   0,   31,  59,  90,  120, 151,
-                                                      181, 212, 243, 273, 304, 334};
-    const std::uint32_t month = date.month <= 12 ? date.month : 12;
-    const std::uint32_t days = (date.year % 100U) * 365U + kDaysBefore[month] + date.day;
-    return ((days * 24U + time.hour) * 60U + time.minute) * 60U + time.second;
-}
-
 std::int32_t AisCodec::UpdateTarget(const AisMessage& message, std::int32_t channel,
                                     std::int32_t extra, bool isOwn) {
     const std::uint8_t type = message.Type();
-    if (type == 0 || type > 25) {
+    if (type == 0 || type > 27) {
         return -1;
     }
     const LocalDateTime now = clock_->Now();
@@ -100,7 +97,7 @@ std::int32_t AisCodec::UpdateTarget(const AisMessage& message, std::int32_t chan
     target.lastSeenDate = now.date;
     target.lastSeenTime = now.time;
     if (index > 0) {
-        index_.Touch(index, TimeValue(now.date, now.time));
+        index_.Touch(index);
     }
     lastTargetIndex_ = index;
     lastMessageCode_ = type == 24 ? 24 + PartNumber(message) : type;
@@ -140,8 +137,7 @@ int AisCodec::FindOrTake(std::uint32_t mmsi, bool isOwn, bool& isNew) {
     return index;
 }
 
-// The least recently heard station (lowest index among equals) gives way;
-// own ship never does.
+// The least recently heard station gives way; own ship never does.
 int AisCodec::Evict() {
     const int index = index_.LeastRecent();
     AisTarget& target = table_.targets[index];
@@ -288,7 +284,27 @@ void AisCodec::StoreFields(const AisMessage& message, AisTarget& target, std::in
             latest_.type15.channel = channel;
             latest_.type15.extra = extra;
             break;
-        default:  // 7, 8, 10, 11, 13, 25: nothing beyond the time stamps
+        case 27: {
+            const auto report = message.As<AisLongRangeBroadcast>();
+            // Class A ships and class B "SO" units send it; a station first
+            // heard this way counts as class A until it says more.
+            if (target.category == kAisEmptyEntry) {
+                target.category = kAisClassA;
+            }
+            target.navStatus = report.navStatus & 0x0FU;
+            SetFlag(target.flags, kAisFlagAccuracy, report.accuracy);
+            SetFlag(target.flags, kAisFlagRaim, report.raim);
+            target.lon = report.lon;
+            target.lat = report.lat;
+            // Not available as the other position reports have it.
+            target.sog = report.sog == kLongRangeSpeedNotAvailable ? kSpeedNotAvailable
+                                                                   : static_cast<float>(report.sog);
+            target.cog = report.cog == kLongRangeCourseNotAvailable
+                             ? kCourseNotAvailable
+                             : static_cast<float>(report.cog);
+            break;
+        }
+        default:  // 7, 8, 10, 11, 13, 25, 26: nothing beyond the time stamps
             break;
     }
 }

@@ -11,25 +11,23 @@ namespace {
 
 constexpr std::int64_t kMaxMmsi = 999999999;
 
-// A payload may fill 62 characters; a sentence that carries a sequential
-// message identifier above 0 may fill 63.
-std::size_t PayloadLimit(std::int8_t sequenceId) {
-    return sequenceId > 0 ? 63 : 62;
-}
-
-// Copies the payload (an empty field gives the empty text) and checks its
-// length against the sequential identifier read before it.
+// Copies the payload (an empty field gives the empty text); one longer than
+// the body's room is refused rather than cut.
 bool ReadPayload(const char* field, EncapsulationBody& body) {
     CopyTextField(body.payload, sizeof body.payload, field, false);
-    return IsEmptyField(field) || std::strlen(field) <= PayloadLimit(body.sequenceId);
+    return IsEmptyField(field) || std::strlen(field) < sizeof body.payload;
 }
 
 // The fill bits close every encapsulation sentence; an empty field is -128
-// and refused with any other value outside 0..5.
-bool ReadFillBits(const char* field, EncapsulationBody& body) {
-    return ReadSignedByte(field, body.fillBits, kSignedByteNotAvailable, 0, 5) &&
+// and refused with any other value outside 0..most.
+bool ReadFillBits(const char* field, EncapsulationBody& body, std::int64_t most = 5) {
+    return ReadSignedByte(field, body.fillBits, kSignedByteNotAvailable, 0, most) &&
            !IsEmptyField(field);
 }
+
+// Some receivers pad a payload by a whole character and say so with 6 fill
+// bits; the message is read without that character.
+constexpr std::int64_t kMostReceivedFillBits = 6;
 
 // A text field cut to its room, the rest zero; an empty field gives the
 // empty text or, where the sentence copies it as it is, a single space.
@@ -42,7 +40,7 @@ void ReadText(char (&dest)[Room], const char* field, bool emptyAsBlank) {
 
 // !--VDM,x,x,x,a,s--s,x   (VDO the same)
 // Count and number 0..9; sequential identifier 0..9, -128 when empty;
-// channel the letter, -128 when empty; fill bits 0..5.
+// channel the letter, -128 when empty; fill bits 0..6.
 bool ParseVdm(char* line, SentenceRecord& record) {
     EncapsulationBody& body = record.body.encapsulation;
     std::memset(&body, 0, offsetof(EncapsulationBody, channel) + 1);
@@ -61,24 +59,28 @@ bool ParseVdm(char* line, SentenceRecord& record) {
         return false;
     }
     const char* last = TakeLastField();
-    return ReadFillBits(last, body) && last != nullptr;
+    return ReadFillBits(last, body, kMostReceivedFillBits) && last != nullptr;
 }
 
 // !--ABM,x,x,x,xxxxxxxxx,x,xx,s--s,x
 // Count and number 1..9; sequential identifier 0..3; destination MMSI up to
 // 999999999; channel 0..3; message 6 or 12; fill bits 0..5. An empty
-// identifier or channel is refused.
+// count, number, identifier or channel is refused.
 bool ParseAbm(char* line, SentenceRecord& record) {
     EncapsulationBody& body = record.body.encapsulation;
     std::memset(&body, 0, sizeof body);
     if (!BeginFields(line, 8)) {
         return false;
     }
-    if (!ReadSignedByte(TakeField(), body.sentenceCount, 0, 1, 9) ||
-        !ReadSignedByte(TakeField(), body.sentenceNumber, 0, 1, 9)) {
+    const char* field = TakeField();
+    if (!ReadSignedByte(field, body.sentenceCount, 0, 1, 9) || IsEmptyField(field)) {
         return false;
     }
-    const char* field = TakeField();
+    field = TakeField();
+    if (!ReadSignedByte(field, body.sentenceNumber, 0, 1, 9) || IsEmptyField(field)) {
+        return false;
+    }
+    field = TakeField();
     if (!ReadSignedByte(field, body.sequenceId, kSignedByteNotAvailable, 0, 3) ||
         IsEmptyField(field)) {
         return false;

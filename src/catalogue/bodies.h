@@ -22,12 +22,16 @@ struct QueryBody {
 // Encapsulation sentences VDM, VDO, ABM, BBM share this layout; fragment
 // assembly in the sentence layer reads sentenceCount, sentenceNumber,
 // fillBits and payload of VDM and VDO.
+// The payload takes what the rest of the body leaves: 72 characters, as
+// receivers send in lines of up to 92 characters.
+inline constexpr int kEncapsulationPayloadRoom = 73;
+
 struct EncapsulationBody {
     std::int8_t sentenceCount;
     std::int8_t sentenceNumber;
     std::int8_t sequenceId;  // -128 when empty
     std::int8_t fillBits;
-    char payload[64];
+    char payload[kEncapsulationPayloadRoom];
     std::int8_t channel;  // VDM/VDO: the letter as received, -128 when empty
     std::int8_t messageId;
     std::int32_t destination;
@@ -137,5 +141,6 @@ union SentenceBody {
 #pragma pack(pop)
 
 static_assert(sizeof(SentenceBody) == 83, "every body layout fits the 83 bytes of the record");
+static_assert(sizeof(EncapsulationBody) == 83, "the payload fills the body");
 
 }  // namespace tideload

@@ -32,8 +32,8 @@ bool DilutionInRange(const char* field, float hdop) {
 
 }  // namespace
 
-// $--DTM,ccc,a,x.x,a,x.x,a,x.x,ccc
-// Offsets are minutes; an empty offset reads 0 and an empty reference datum
+// $--DTM,ccc,a[,x.x,a,x.x,a,x.x,ccc]   (some receivers send datum and
+// subdivision only). Offsets are minutes; an empty offset reads 0 and an empty reference datum
 // the empty text, so nothing of an earlier sentence stays in the body. Datums
 // longer than three characters are cut.
 bool ParseDtm(char* line, SentenceRecord& record) {
@@ -58,11 +58,12 @@ bool ParseDtm(char* line, SentenceRecord& record) {
     return reference != nullptr;
 }
 
-// $--GBS,hhmmss.ss,x.x,x.x,x.x,xx,x.x,x.x,x.x
-// Reals -100000 and the failed satellite 255 when empty.
+// $--GBS,hhmmss.ss,x.x,x.x,x.x,xx,x.x,x.x,x.x[,h,h]
+// Reals -100000 and the failed satellite 255 when empty; the system and
+// signal identifiers of the 4.1 form 0 when empty or absent.
 bool ParseGbs(char* line, SentenceRecord& record) {
     GbsBody& body = record.body.gbs;
-    if (!BeginFields(line, 8)) {
+    if (!BeginFields(line, 10)) {
         return false;
     }
     char* field = ReadTime(TakeField(), body.utcTime);
@@ -72,14 +73,17 @@ bool ParseGbs(char* line, SentenceRecord& record) {
     body.failedSatellite = IntegerOr<std::uint8_t>(TakeField(), 255);
     body.missProbability = ReadFloatOr(TakeField(), kRealNotAvailable);
     body.biasEstimate = ReadFloatOr(TakeField(), kRealNotAvailable);
+    body.biasDeviation = ReadFloatOr(TakeField(), kRealNotAvailable);
+    body.systemId = HexDigitOrZero(TakeField());
     const char* last = TakeLastField();
-    body.biasDeviation = ReadFloatOr(last, kRealNotAvailable);
+    body.signalId = HexDigitOrZero(last);
     return last != nullptr;
 }
 
 // $--GGA,hhmmss.ss,llll.ll,a,yyyyy.yy,a,x,xx,x.x,x.x,M,x.x,M,x.x,xxxx
-// Quality 128, satellites -128 (0..12), hdop -100000 (0..99.9), reals
-// -100000, units a space, station -1 (0..1023) when empty.
+// Quality 128, satellites -128 (0..99: fixes of several constellations use
+// more than 12), hdop -100000 (0..99.9), reals -100000, units a space,
+// station -1 (0..1023) when empty, or absent as some receivers leave it.
 bool ParseGga(char* line, SentenceRecord& record) {
     GgaBody& body = record.body.gga;
     if (!BeginFields(line, 14)) {
@@ -90,7 +94,7 @@ bool ParseGga(char* line, SentenceRecord& record) {
     body.quality = IntegerOr<std::uint8_t>(field, 128);
     field = TakeField();
     body.satellitesUsed = IntegerOr<std::int8_t>(field, kByteNotAvailable);
-    if (!InRange(field, 0, 12)) {
+    if (!InRange(field, 0, 99)) {
         return false;
     }
     field = TakeField();
@@ -108,7 +112,7 @@ bool ParseGga(char* line, SentenceRecord& record) {
     return InRange(last, 0, 1023) && last != nullptr;
 }
 
-// $--GLL,llll.ll,a,yyyyy.yy,a,hhmmss.ss,A,a
+// $--GLL,llll.ll,a,yyyyy.yy,a,hhmmss.ss,A[,a]   (mode a space when absent)
 bool ParseGll(char* line, SentenceRecord& record) {
     GllBody& body = record.body.gll;
     if (!BeginFields(line, 7)) {
@@ -122,12 +126,13 @@ bool ParseGll(char* line, SentenceRecord& record) {
     return last != nullptr;
 }
 
-// $--GNS,hhmmss.ss,llll.ll,a,yyyyy.yy,a,c--c,xx,x.x,x.x,x.x,x.x,x.x
+// $--GNS,hhmmss.ss,llll.ll,a,yyyyy.yy,a,c--c,xx,x.x,x.x,x.x,x.x,x.x[,a]
 // Mode and satellites are kept as their first two characters; hdop 0..99.9;
-// reals -100000 when empty, the station number among them.
+// reals -100000 when empty, the station number among them; the 4.1 form's
+// navigational status a space when empty or absent.
 bool ParseGns(char* line, SentenceRecord& record) {
     GnsBody& body = record.body.gns;
-    if (!BeginFields(line, 12)) {
+    if (!BeginFields(line, 13)) {
         return false;
     }
     char* field = ReadTime(TakeField(), body.utcTime);
@@ -149,8 +154,9 @@ bool ParseGns(char* line, SentenceRecord& record) {
     body.altitude = ReadFloatOr(TakeField(), kRealNotAvailable);
     body.geoidSeparation = ReadFloatOr(TakeField(), kRealNotAvailable);
     body.dgpsAge = ReadFloatOr(TakeField(), kRealNotAvailable);
+    body.dgpsStation = ReadFloatOr(TakeField(), kRealNotAvailable);
     const char* last = TakeLastField();
-    body.dgpsStation = ReadFloatOr(last, kRealNotAvailable);
+    body.navStatus = FirstCharacter(last);
     return last != nullptr;
 }
 
@@ -170,22 +176,24 @@ bool ParseGrs(char* line, SentenceRecord& record) {
     return residual != nullptr;
 }
 
-// $--GSA,a,x,xx,xx,xx,xx,xx,xx,xx,xx,xx,xx,xx,xx,x.x,x.x,x.x
-// Satellite identifiers -128 when empty; the fix mode reads 0 when empty.
+// $--GSA,a,x,xx,xx,xx,xx,xx,xx,xx,xx,xx,xx,xx,xx,x.x,x.x,x.x[,h]
+// Satellite identifiers -128 when empty; the fix mode reads 0 when empty;
+// the 4.1 form's system identifier 0 when empty or absent.
 bool ParseGsa(char* line, SentenceRecord& record) {
     GsaBody& body = record.body.gsa;
-    if (!BeginFields(line, 17)) {
+    if (!BeginFields(line, 18)) {
         return false;
     }
     body.selectionMode = FirstCharacter(TakeField());
     body.fixMode = PlainInteger<std::uint8_t>(TakeField());
-    for (std::int8_t& id : body.satelliteIds) {
-        id = IntegerOr<std::int8_t>(TakeField(), kByteNotAvailable);
+    for (int i = 0; i < kGsaSatelliteCount; ++i) {
+        body.satelliteIds[i] = IntegerOr<std::int16_t>(TakeField(), kByteNotAvailable);
     }
     body.pdop = ReadFloatOr(TakeField(), kRealNotAvailable);
     body.hdop = ReadFloatOr(TakeField(), kRealNotAvailable);
+    body.vdop = ReadFloatOr(TakeField(), kRealNotAvailable);
     const char* last = TakeLastField();
-    body.vdop = ReadFloatOr(last, kRealNotAvailable);
+    body.systemId = HexDigitOrZero(last);
     return last != nullptr;
 }
 
@@ -207,27 +215,27 @@ bool ParseGst(char* line, SentenceRecord& record) {
     return last != nullptr;
 }
 
-// $--GSV,x,x,xx,xx,xx,xxx,xx,...  (one to four satellites of id, elevation
-// 0..90, azimuth 0..359, SNR 0..99). Message count and number 0..9. Unused
-// satellite places keep -128 and azimuth -1.
+// $--GSV,x,x,xx[,xx,xx,xxx,xx ...][,h]  (zero to four satellites of id,
+// elevation 0..90, azimuth 0..359, SNR 0..99, and in the 4.1 form a signal
+// identifier). Message count and number 0..9. Unused satellite places keep
+// -128 and azimuth -1; identifiers above 127 (multi-constellation) are kept.
 bool ParseGsv(char* line, SentenceRecord& record) {
     GsvBody& body = record.body.gsv;
-    int satellites = 0;
-    for (int count = 1; count <= kGsvSatelliteMax && satellites == 0; ++count) {
-        if (HasFieldCount(line, 3 + 4 * count)) {
-            satellites = count;
-        }
-    }
-    if (satellites == 0 || NextField(line, ",") == nullptr) {
+    const int count = FieldCount(line);
+    const bool hasSignal = count >= 4 && (count - 4) % 4 == 0;
+    const int satellites = ((hasSignal ? count - 1 : count) - 3) / 4;
+    if (count < 3 || (!hasSignal && (count - 3) % 4 != 0) || satellites > kGsvSatelliteMax ||
+        NextField(line, ",") == nullptr) {
         return false;
     }
-    std::memset(body.satelliteIds, kByteNotAvailable, sizeof body.satelliteIds);
     std::memset(body.elevations, kByteNotAvailable, sizeof body.elevations);
     std::memset(body.snrs, kByteNotAvailable, sizeof body.snrs);
-    for (std::int16_t& azimuth : body.azimuths) {
-        azimuth = kShortNotAvailable;
+    for (int i = 0; i < kGsvSatelliteMax; ++i) {
+        body.satelliteIds[i] = kByteNotAvailable;
+        body.azimuths[i] = kShortNotAvailable;
     }
     body.satelliteCount = static_cast<std::uint8_t>(satellites);
+    body.signalId = 0;
     const char* field = TakeField();
     body.messageCount = PlainInteger<std::int8_t>(field);
     if (!InRange(field, 0, 9)) {
@@ -238,35 +246,43 @@ bool ParseGsv(char* line, SentenceRecord& record) {
     if (!InRange(field, 0, 9)) {
         return false;
     }
-    body.satellitesInView = PlainInteger<std::uint8_t>(TakeField());
-    const char* last = nullptr;
+    // Each field is taken with "*" when nothing follows it.
+    int left = count - 2;
+    const auto next = [&left]() { return --left > 0 ? TakeField() : TakeLastField(); };
+    const char* last = next();
+    body.satellitesInView = PlainInteger<std::uint8_t>(last);
     for (int i = 0; i < satellites; ++i) {
-        body.satelliteIds[i] = IntegerOr<std::int8_t>(TakeField(), kByteNotAvailable);
-        field = TakeField();
+        body.satelliteIds[i] = IntegerOr<std::int16_t>(next(), kByteNotAvailable);
+        field = next();
         body.elevations[i] = IntegerOr<std::int8_t>(field, kByteNotAvailable);
         if (!InRange(field, 0, 90)) {
             return false;
         }
-        field = TakeField();
+        field = next();
         body.azimuths[i] = IntegerOr<std::int16_t>(field, kShortNotAvailable);
         if (!InRange(field, 0, 359)) {
             return false;
         }
-        last = i + 1 < satellites ? TakeField() : TakeLastField();
+        last = next();
         body.snrs[i] = IntegerOr<std::int8_t>(last, kByteNotAvailable);
         if (!InRange(last, 0, 99)) {
             return false;
         }
     }
+    if (hasSignal) {
+        last = next();
+        body.signalId = HexDigitOrZero(last);
+    }
     return last != nullptr;
 }
 
-// $--RMC,hhmmss.ss,A,llll.ll,a,yyyyy.yy,a,x.x,x.x,ddmmyy,x.x,a,a
+// $--RMC,hhmmss.ss,A,llll.ll,a,yyyyy.yy,a,x.x,x.x,ddmmyy,x.x,a[,a[,a]]
 // Reals -100000 when empty; the variation keeps its sign whatever the
-// direction says; an empty direction is -128.
+// direction says; an empty direction is -128. The mode (2.3 on) and the
+// navigational status (4.1) are a space when empty or absent.
 bool ParseRmc(char* line, SentenceRecord& record) {
     RmcBody& body = record.body.rmc;
-    if (!BeginFields(line, 12)) {
+    if (!BeginFields(line, 13)) {
         return false;
     }
     char* field = ReadTime(TakeField(), body.utcTime);
@@ -278,13 +294,22 @@ bool ParseRmc(char* line, SentenceRecord& record) {
     body.magneticVariation = ReadFloatOr(field, kRealNotAvailable);
     field = TakeField();
     body.variationDirection = IsEmptyField(field) ? kMarkNotAvailable : field[0];
+    body.mode = FirstCharacter(TakeField());
+    // Some receivers leave the direction out and send the mode in its place
+    // (11 fields, the last a mode letter): a direction is only E or W.
+    if (body.mode == ' ' && body.variationDirection != kMarkNotAvailable &&
+        body.variationDirection != 'E' && body.variationDirection != 'W') {
+        body.mode = body.variationDirection;
+        body.variationDirection = kMarkNotAvailable;
+    }
     const char* last = TakeLastField();
-    body.mode = FirstCharacter(last);
+    body.navStatus = FirstCharacter(last);
     return last != nullptr;
 }
 
-// $--VTG,x.x,T,x.x,M,x.x,N,x.x,K,a
-// Each mark is exactly one character, -128 when empty.
+// $--VTG,x.x,T,x.x,M,x.x,N,x.x,K[,a]
+// Each mark is exactly one character, -128 when empty; the mode a space when
+// empty or absent.
 bool ParseVtg(char* line, SentenceRecord& record) {
     VtgBody& body = record.body.vtg;
     if (!BeginFields(line, 9)) {

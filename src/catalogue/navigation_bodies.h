@@ -40,14 +40,17 @@ struct GbsBody {
     float missProbability;
     float biasEstimate;
     float biasDeviation;
+    std::uint8_t systemId;  // 4.1 form; 0 when empty or absent
+    std::uint8_t signalId;  // 4.1 form; 0 when empty or absent
 };
 
 struct GgaBody {
     TimeOfDay utcTime;
     Position position;
-    std::uint8_t quality;        // 128 when empty
-    std::int8_t satellitesUsed;  // 0..12, -128 when empty
-    float hdop;                  // 0..99.9
+    std::uint8_t quality;  // 128 when empty
+    std::int8_t
+        satellitesUsed;  // 0..99 (multi-constellation fixes use more than 12), -128 when empty
+    float hdop;          // 0..99.9
     float altitude;
     char altitudeUnit;
     float geoidSeparation;
@@ -73,6 +76,7 @@ struct GnsBody {
     float geoidSeparation;
     float dgpsAge;
     float dgpsStation;
+    char navStatus;  // 4.1 form; a space when empty or absent
 };
 
 inline constexpr int kGrsResidualCount = 12;
@@ -88,10 +92,13 @@ inline constexpr int kGsaSatelliteCount = 12;
 struct GsaBody {
     char selectionMode;
     std::uint8_t fixMode;
-    std::int8_t satelliteIds[kGsaSatelliteCount];  // -128 when empty
+    // Numbers above 127 (SBAS, QZSS, BeiDou) come from multi-constellation
+    // receivers. -128 when empty.
+    std::int16_t satelliteIds[kGsaSatelliteCount];
     float pdop;
     float hdop;
     float vdop;
+    std::uint8_t systemId;  // 4.1 form; 0 when empty or absent
 };
 
 struct GstBody {
@@ -113,11 +120,12 @@ struct GsvBody {
     std::int8_t messageCount;   // 0..9
     std::int8_t messageNumber;  // 0..9
     std::uint8_t satellitesInView;
-    std::uint8_t satelliteCount;  // 1..4, from the number of fields
-    std::int8_t satelliteIds[kGsvSatelliteMax];
-    std::int8_t elevations[kGsvSatelliteMax];  // 0..90
-    std::int16_t azimuths[kGsvSatelliteMax];   // 0..359, -1 when empty
-    std::int8_t snrs[kGsvSatelliteMax];        // 0..99
+    std::uint8_t satelliteCount;                  // 0..4, from the number of fields
+    std::int16_t satelliteIds[kGsvSatelliteMax];  // -128 when empty; above 127 too
+    std::int8_t elevations[kGsvSatelliteMax];     // 0..90
+    std::int16_t azimuths[kGsvSatelliteMax];      // 0..359, -1 when empty
+    std::int8_t snrs[kGsvSatelliteMax];           // 0..99
+    std::uint8_t signalId;                        // 4.1 form; 0 when empty or absent
 };
 
 struct RmcBody {
@@ -130,6 +138,7 @@ struct RmcBody {
     float magneticVariation;  // its sign ignores the direction field
     char variationDirection;  // kMarkNotAvailable when empty
     char mode;
+    char navStatus;  // 4.1 form; a space when empty or absent
 };
 
 struct VtgBody {

@@ -65,9 +65,10 @@ bool ComposeGbs(char* text, std::size_t capacity, const SentenceRecord& record) 
 // Identifiers of 0 and below are written empty.
 bool ComposeGsa(char* text, std::size_t capacity, const SentenceRecord& record) {
     const GsaBody& body = record.body.gsa;
-    char satellites[kGsaSatelliteCount * 5 + 1] = "";
+    char satellites[kGsaSatelliteCount * 7 + 1] = "";  // "32767," each at most
     std::size_t used = 0;
-    for (const std::int8_t id : body.satelliteIds) {
+    for (int i = 0; i < kGsaSatelliteCount; ++i) {
+        const int id = body.satelliteIds[i];
         const int written =
             id > 0 ? std::snprintf(satellites + used, sizeof satellites - used, "%02d,", id)
                    : std::snprintf(satellites + used, sizeof satellites - used, ",");

@@ -36,6 +36,23 @@ bool ReadSignedByte(const char* field, std::int8_t& out, std::int8_t sentinel, s
     return InRange(field, low, high);
 }
 
+std::uint8_t HexDigitOrZero(const char* field) {
+    if (IsEmptyField(field)) {
+        return 0;
+    }
+    const char c = field[0];
+    if (c >= '0' && c <= '9') {
+        return static_cast<std::uint8_t>(c - '0');
+    }
+    if (c >= 'A' && c <= 'F') {
+        return static_cast<std::uint8_t>(c - 'A' + 10);
+    }
+    if (c >= 'a' && c <= 'f') {
+        return static_cast<std::uint8_t>(c - 'a' + 10);
+    }
+    return 0;
+}
+
 float ReadFloatOr(const char* field, float sentinel) {
     return IsEmptyField(field) ? sentinel : ReadFloat(field);
 }

@@ -49,6 +49,10 @@ bool InRange(const char* field, std::int64_t low, std::int64_t high);
 bool ReadSignedByte(const char* field, std::int8_t& out, std::int8_t sentinel, std::int64_t low,
                     std::int64_t high);
 
+// A system or signal identifier (one hexadecimal digit, either case): its
+// value, 0 when the field is empty, absent or not such a digit.
+std::uint8_t HexDigitOrZero(const char* field);
+
 // A real field with a sentinel for an empty field.
 float ReadFloatOr(const char* field, float sentinel);
 

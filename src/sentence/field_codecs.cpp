@@ -1,5 +1,6 @@
 #include "sentence/field_codecs.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -166,11 +167,14 @@ char* ReadTime(char* field, TimeOfDay& time) {
         time.hour = static_cast<std::uint8_t>(TruncateToInteger(x * 0.0001));
         time.minute =
             static_cast<std::uint8_t>(TruncateToInteger((x - time.hour * 10000.0) * 0.01));
-        const float s = ToFloat(x - time.hour * 10000.0 - time.minute * 100.0);
-        time.second = static_cast<std::uint8_t>(TruncateToInteger(s));
-        // The float of 59.99 lies just above it and gives 100 hundredths.
-        const float rest = (s - static_cast<float>(time.second)) * 100.0F;
-        time.hundredths = static_cast<std::uint8_t>(TruncateToInteger(std::ceil(rest)));
+        const double seconds = x - time.hour * 10000.0 - time.minute * 100.0;
+        time.second = static_cast<std::uint8_t>(TruncateToInteger(seconds));
+        // Worked out in double and rounded to the nearest: 19.34 lies just
+        // below or above its binary value either way, and a time of 59.999
+        // seconds keeps 99 rather than running into the next second.
+        const std::int64_t hundredths =
+            TruncateToInteger(std::round((seconds - TruncateToInteger(seconds)) * 100.0));
+        time.hundredths = static_cast<std::uint8_t>(std::clamp<std::int64_t>(hundredths, 0, 99));
     }
     return NextField(nullptr, ",");
 }

@@ -1,12 +1,14 @@
 #include "sentence/formatter_table.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <iterator>
 
 #include "catalogue/ais_safety.h"
 #include "catalogue/navigation.h"
 #include "catalogue/proprietary.h"
+#include "sentence/framing.h"
 #include "sentence/query.h"
 
 namespace tideload {
@@ -14,21 +16,24 @@ namespace tideload {
 namespace {
 
 constexpr FormatterRow kFormatters[] = {
-    // key    group              parse       compose       update       fetch
-    {"GGA", GroupPosition, ParseGga, nullptr, UpdateGga, nullptr},
-    {"GLL", GroupPosition, ParseGll, nullptr, UpdateGll, nullptr},
-    {"GBS", GroupPosition, ParseGbs, ComposeGbs, UpdateGbs, FetchGbs},
-    {"GSA", GroupPosition, ParseGsa, ComposeGsa, UpdateGsa, FetchGsa},
+    // key    group              parse       compose       update       fetch     forms
+    // The forms: NMEA 2.x without the mode or station fields, 3.x, and 4.1
+    // with navigational status or system and signal identifiers; a short
+    // DTM of datum and subdivision only. GSV's parser works out its own.
+    {"GGA", GroupPosition, ParseGga, nullptr, UpdateGga, nullptr, FieldForms({13, 14})},
+    {"GLL", GroupPosition, ParseGll, nullptr, UpdateGll, nullptr, FieldForms({6, 7})},
+    {"GBS", GroupPosition, ParseGbs, ComposeGbs, UpdateGbs, FetchGbs, FieldForms({8, 10})},
+    {"GSA", GroupPosition, ParseGsa, ComposeGsa, UpdateGsa, FetchGsa, FieldForms({17, 18})},
     {"GSV", GroupPosition, ParseGsv, nullptr, nullptr, nullptr},
-    {"RMC", GroupPosition, ParseRmc, ComposeRmc, UpdateRmc, FetchRmc},
-    {"VTG", GroupPosition, ParseVtg, nullptr, UpdateVtg, nullptr},
+    {"RMC", GroupPosition, ParseRmc, ComposeRmc, UpdateRmc, FetchRmc, FieldForms({11, 12, 13})},
+    {"VTG", GroupPosition, ParseVtg, nullptr, UpdateVtg, nullptr, FieldForms({8, 9})},
     {"ZDA", GroupPosition, ParseZda, nullptr, UpdateZda, nullptr},
-    {"DTM", GroupPosition, ParseDtm, nullptr, nullptr, nullptr},
+    {"DTM", GroupPosition, ParseDtm, nullptr, nullptr, nullptr, FieldForms({2, 8})},
 
     {"ROT", GroupHeading, ParseRot, nullptr, nullptr, nullptr},
     {"HDT", GroupHeading, ParseHdt, ComposeHdt, UpdateHdt, FetchHdt},
     {"VBW", GroupHeading, ParseVbw, nullptr, nullptr, nullptr},
-    {"GNS", GroupHeading, ParseGns, nullptr, nullptr, nullptr},
+    {"GNS", GroupHeading, ParseGns, nullptr, nullptr, nullptr, FieldForms({12, 13})},
 
     {"LRI", GroupLongRange, nullptr, nullptr, nullptr, nullptr},
     {"LRF", GroupLongRange, nullptr, nullptr, nullptr, nullptr},
@@ -175,6 +180,18 @@ const FormatterRow* FindFormatter(const char* formatter) {
         }
     }
     return nullptr;
+}
+
+bool ReadAsLongestForm(char* line, std::size_t capacity, std::uint32_t forms) {
+    if (forms == 0) {
+        return true;
+    }
+    const int count = FieldCount(line);
+    if (count >= 32 || ((forms >> count) & 1U) == 0) {
+        return false;
+    }
+    const int longest = std::bit_width(forms) - 1;
+    return count == longest || AppendEmptyFields(line, capacity, longest);
 }
 
 SentenceGroup ClassifyFormatter(const SentenceRecord& record) {

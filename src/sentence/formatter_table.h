@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 
 #include "sentence/record.h"
@@ -37,6 +38,17 @@ using UpdateFn = void (*)(SentenceStore& store, const SentenceRecord& record);
 // Copies the store's fields into a record about to be composed.
 using FetchFn = void (*)(const SentenceStore& store, SentenceRecord& record);
 
+// The data-field counts a formatter is read in, one bit per count (bit n:
+// n data fields), for sentences that receivers send in the forms of several
+// editions. 0: the parser checks its own count.
+constexpr std::uint32_t FieldForms(std::initializer_list<int> counts) {
+    std::uint32_t forms = 0;
+    for (const int count : counts) {
+        forms |= std::uint32_t{1} << count;
+    }
+    return forms;
+}
+
 struct FormatterRow {
     char key[4];  // exact, case-sensitive, NUL-padded ("Q", "Smg")
     SentenceGroup group;
@@ -44,6 +56,9 @@ struct FormatterRow {
     ComposeFn compose;
     UpdateFn update;
     FetchFn fetch;
+    // The parser reads the longest form; a line in a shorter one gets its
+    // missing trailing fields as empty ones first.
+    std::uint32_t fieldForms = 0;
 };
 
 // The rows in classification order (groups 1 to 7 as listed, then the
@@ -52,6 +67,11 @@ std::span<const FormatterRow> FormatterTable();
 
 // The row whose key equals the record's formatter, or nullptr.
 const FormatterRow* FindFormatter(const char* formatter);
+
+// With forms of several counts: true when the prepared line (in a buffer of
+// capacity bytes) has one of them, after appending the empty fields that
+// make it the longest. Without forms (0): true, the line unchanged.
+bool ReadAsLongestForm(char* line, std::size_t capacity, std::uint32_t forms);
 
 // 88 for every formatter beginning with "Q"; otherwise the group of the
 // first equal key; 0 when none matches. Reads only formatter.

@@ -8,6 +8,9 @@ namespace tideload {
 namespace {
 
 constexpr std::uint8_t kNotSixBit = 255;
+constexpr std::uint32_t kSixBitMax = 63;
+// A VDM or VDO may say 6: a whole padding character.
+constexpr std::size_t kMaxFillBits = 6;
 
 // The 6-bit alphabet by character code: "0".."W" give 0..39, "`".."w" give
 // 40..63. A table, because payload characters are close to random and
@@ -30,8 +33,8 @@ void ClearSlot(FragmentRecord& slot) {
     std::memset(&slot, 0, sizeof slot);
 }
 
-// Appends an encapsulation payload (at most 63 characters and its NUL in
-// 64) to the slot; false when the joined text would pass 175 characters.
+// Appends an encapsulation payload (at most 72 characters and its NUL) to
+// the slot; false when the joined text would pass 175 characters.
 bool AppendPayload(FragmentRecord& slot, const EncapsulationBody& body) {
     const std::size_t have = strnlen(slot.payload, sizeof slot.payload);
     const std::size_t add = strnlen(body.payload, sizeof body.payload - 1);
@@ -43,28 +46,44 @@ bool AppendPayload(FragmentRecord& slot, const EncapsulationBody& body) {
     return true;
 }
 
-// Packs count 6-bit characters (count * 6 bits) and stores the upper
-// keepBits of them as whole bytes.
-bool PackCharacters(const char* text, int count, int keepBits, PayloadBits& bits) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < count; ++i) {
-        const std::uint8_t six = SixBitValue(text[i]);
-        if (six == kNotSixBit) {
-            return false;
+// Puts the first sentence of a message into a slot (or the assembled
+// message), dropping what the slot held.
+void StartMessage(FragmentRecord& slot, const EncapsulationBody& body) {
+    ClearSlot(slot);
+    slot.sentenceCount = static_cast<std::uint8_t>(body.sentenceCount);
+    slot.sentenceNumber = 1;
+    slot.fillBits = static_cast<std::uint8_t>(body.fillBits);
+    slot.sequenceId = body.sequenceId;
+    slot.channel = body.channel;
+    AppendPayload(slot, body);
+}
+
+// The slot of a message in progress with the sentence's sequential
+// identifier and channel, or nullptr.
+FragmentRecord* FindMessage(FragmentSlots& slots, const EncapsulationBody& body) {
+    for (FragmentRecord& slot : slots.slots) {
+        if (slot.sentenceCount != 0 && slot.sequenceId == body.sequenceId &&
+            slot.channel == body.channel) {
+            return &slot;
         }
-        value = (value << 6) | six;
     }
-    const int bytes = keepBits / 8;
-    if (bits.bitCount / 8 + bytes > static_cast<int>(sizeof bits.data)) {
-        return false;
+    return nullptr;
+}
+
+// A free slot, looked for from the current one on, else the current one
+// (the message started longest ago when none completed); the next message
+// looks from the slot after it.
+FragmentRecord& TakeSlot(FragmentSlots& slots) {
+    int taken = slots.current % kFragmentSlotCount;
+    for (int step = 0; step < kFragmentSlotCount; ++step) {
+        const int candidate = (slots.current + step) % kFragmentSlotCount;
+        if (slots.slots[candidate].sentenceCount == 0) {
+            taken = candidate;
+            break;
+        }
     }
-    value >>= count * 6 - keepBits;
-    for (int i = bytes - 1; i >= 0; --i) {
-        bits.data[bits.bitCount / 8 + i] = static_cast<std::uint8_t>(value & 0xFFU);
-        value >>= 8;
-    }
-    bits.bitCount = static_cast<std::uint16_t>(bits.bitCount + keepBits);
-    return true;
+    slots.current = static_cast<std::uint8_t>((taken + 1) % kFragmentSlotCount);
+    return slots.slots[taken];
 }
 
 }  // namespace
@@ -84,55 +103,98 @@ bool AssembleFragment(FragmentSlots& vdm, FragmentSlots& vdo, const SentenceReco
         return false;
     }
     const EncapsulationBody& body = record.body.encapsulation;
-    FragmentRecord& slot = slots->slots[slots->current % kFragmentSlotCount];
-
+    if (body.sentenceCount == 1 && body.sentenceNumber == 1) {
+        StartMessage(assembled, body);
+        return true;
+    }
+    FragmentRecord* slot = FindMessage(*slots, body);
     if (body.sentenceNumber == 1) {
-        ClearSlot(slot);
-        slot.sentenceCount = static_cast<std::uint8_t>(body.sentenceCount);
-        slot.sentenceNumber = 1;
-        slot.fillBits = static_cast<std::uint8_t>(body.fillBits);
-        AppendPayload(slot, body);
+        if (slot == nullptr) {
+            slot = &TakeSlot(*slots);
+        }
+        StartMessage(*slot, body);
     } else {
-        const bool continues =
-            slot.sentenceCount == static_cast<std::uint8_t>(body.sentenceCount) &&
-            static_cast<std::uint8_t>(body.sentenceNumber) == slot.sentenceNumber + 1;
-        // A message that would pass 175 payload characters is refused as a
-        // whole, like a sentence out of sequence.
-        if (!continues || !AppendPayload(slot, body)) {
-            ClearSlot(slot);
+        if (slot == nullptr) {
             return false;
         }
-        slot.sentenceNumber = static_cast<std::uint8_t>(body.sentenceNumber);
-        slot.fillBits = static_cast<std::uint8_t>(body.fillBits);
+        const bool continues =
+            slot->sentenceCount == static_cast<std::uint8_t>(body.sentenceCount) &&
+            static_cast<std::uint8_t>(body.sentenceNumber) == slot->sentenceNumber + 1;
+        // A message that would pass 175 payload characters is refused as a
+        // whole, like a sentence out of sequence.
+        if (!continues || !AppendPayload(*slot, body)) {
+            ClearSlot(*slot);
+            return false;
+        }
+        slot->sentenceNumber = static_cast<std::uint8_t>(body.sentenceNumber);
+        slot->fillBits = static_cast<std::uint8_t>(body.fillBits);
     }
 
-    if (slot.sentenceNumber != slot.sentenceCount) {
+    if (slot->sentenceNumber != slot->sentenceCount) {
         return false;
     }
-    assembled = slot;
-    slots->current = static_cast<std::uint8_t>((slots->current + 1) % kFragmentSlotCount);
+    assembled = *slot;
+    ClearSlot(*slot);
     return true;
 }
 
 bool UnpackPayload(const FragmentRecord& assembled, PayloadBits& bits) {
     std::memset(&bits, 0, sizeof bits);
-    const char* text = assembled.payload;
-    std::size_t left = strnlen(text, sizeof assembled.payload);
-    for (; left >= 4; left -= 4, text += 4) {
-        if (!PackCharacters(text, 4, 24, bits)) {
+    const std::size_t characters = strnlen(assembled.payload, sizeof assembled.payload);
+    const std::size_t fill = assembled.fillBits;
+    if (fill > kMaxFillBits || fill > characters * 6) {
+        return false;
+    }
+    const std::size_t bitCount = characters * 6 - fill;
+    if (bitCount > sizeof bits.data * 8) {
+        return false;
+    }
+    // Four characters make three bytes; the rest goes six bits in, whole
+    // bytes out. The fill bits of the last character are taken in and then
+    // cut off, so the bits past bitCount stay zero.
+    std::size_t i = 0;
+    std::size_t byte = 0;
+    for (; i + 4 <= characters && byte + 3 <= sizeof bits.data; i += 4, byte += 3) {
+        const std::uint32_t a = SixBitValue(assembled.payload[i]);
+        const std::uint32_t b = SixBitValue(assembled.payload[i + 1]);
+        const std::uint32_t c = SixBitValue(assembled.payload[i + 2]);
+        const std::uint32_t d = SixBitValue(assembled.payload[i + 3]);
+        if ((a | b | c | d) > kSixBitMax) {  // one of them is kNotSixBit
             return false;
         }
+        const std::uint32_t group = a << 18 | b << 12 | c << 6 | d;
+        bits.data[byte] = static_cast<std::uint8_t>(group >> 16);
+        bits.data[byte + 1] = static_cast<std::uint8_t>(group >> 8);
+        bits.data[byte + 2] = static_cast<std::uint8_t>(group);
     }
-    switch (assembled.fillBits) {
-        case 0:
-            return true;
-        case 2:
-            return left >= 3 && PackCharacters(text, 3, 16, bits);
-        case 4:
-            return left >= 2 && PackCharacters(text, 2, 8, bits);
-        default:
+    std::uint32_t pending = 0;
+    int pendingBits = 0;
+    for (; i < characters; ++i) {
+        const std::uint8_t six = SixBitValue(assembled.payload[i]);
+        if (six == kNotSixBit) {
             return false;
+        }
+        pending = (pending << 6) | six;
+        pendingBits += 6;
+        if (pendingBits >= 8) {
+            pendingBits -= 8;
+            if (byte < sizeof bits.data) {
+                bits.data[byte] = static_cast<std::uint8_t>(pending >> pendingBits);
+            }
+            ++byte;
+            pending &= (1U << pendingBits) - 1U;
+        }
     }
+    if (pendingBits > 0 && byte < sizeof bits.data) {
+        bits.data[byte] = static_cast<std::uint8_t>(pending << (8 - pendingBits));
+    }
+    const std::size_t lastByte = bitCount / 8;
+    if (lastByte < sizeof bits.data) {
+        bits.data[lastByte] &= static_cast<std::uint8_t>(0xFF00U >> (bitCount % 8));
+        std::memset(bits.data + lastByte + 1, 0, sizeof bits.data - lastByte - 1);
+    }
+    bits.bitCount = static_cast<std::uint16_t>(bitCount);
+    return true;
 }
 
 }  // namespace tideload

@@ -15,35 +15,43 @@ inline constexpr std::size_t kMaxPayloadCharacters = 175;
 
 #pragma pack(push, 1)
 
-// A message, or the part of it received so far.
+// A message, or the part of it received so far. A slot is free while its
+// sentenceCount is 0.
 struct FragmentRecord {
     std::uint8_t sentenceCount;
     std::uint8_t sentenceNumber;  // of the last sentence taken in
     std::uint8_t fillBits;        // of the last sentence taken in
+    std::int8_t sequenceId;       // -128 when the field was empty
+    std::int8_t channel;          // the letter as received, -128 when empty
     char payload[kMaxPayloadCharacters + 1];
 };
 
 #pragma pack(pop)
 
-// The slots of one encapsulation formatter and the slot its next sentence
-// goes to.
+// The slots of one encapsulation formatter and the slot the next message
+// goes to when none is free.
 struct FragmentSlots {
     FragmentRecord slots[kFragmentSlotCount];
     std::uint8_t current;
 };
 
-// Takes a VDM or VDO sentence into the current slot of its formatter. True
-// when it completes a message, which is then copied into assembled and the
-// formatter moves on to its next slot. False for any other formatter, for a
-// message still waiting for sentences, and for a sentence that does not
-// continue its slot's message (the slot is cleared). A sentence whose
-// payload would take the message past 175 characters clears the slot too.
+// Takes a VDM or VDO sentence. A message of one sentence is complete at
+// once and needs no slot. A first sentence of a longer message restarts the
+// slot of its sequential identifier and channel, else takes a free slot, else
+// the slot of the message started longest ago. A further sentence continues
+// only the slot of its identifier and channel (an empty field matches only an
+// empty one), and only as its next sentence of the same count; a sentence
+// that matches no slot is refused and changes nothing, one that matches but
+// does not continue clears that slot, as does a payload that would take the
+// message past 175 characters. True when the sentence completes a message,
+// which is then copied into assembled and its slot freed. False for any other
+// formatter and for a message still waiting for sentences.
 bool AssembleFragment(FragmentSlots& vdm, FragmentSlots& vdo, const SentenceRecord& record,
                       FragmentRecord& assembled);
 
-// Unpacks the armoured payload into bits. Serves messages of whole bytes:
-// fill bits 0, 2 or 4; any other fill bit count, a character outside the
-// 6-bit alphabet, or a payload needing more than 127 bytes fails.
+// Unpacks the armoured payload into its 6 * characters - fill bits. Fill
+// bits above 6 or above what the payload holds, a character outside the
+// 6-bit alphabet, or a message of more than 127 bytes fail.
 bool UnpackPayload(const FragmentRecord& assembled, PayloadBits& bits);
 
 // "0".."W" give 0..39, "`".."w" give 40..63; anything else 255.

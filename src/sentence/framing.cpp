@@ -10,8 +10,18 @@ namespace {
 // The saved position of NextField: one line is parsed at a time.
 char* g_nextFieldPosition = nullptr;
 
+// 0 to 15 for a hexadecimal digit of either case, -1 for anything else.
 int HexDigitValue(char c) {
-    return c <= '9' ? c - 48 : c - 55;
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
 }
 
 // Copies up to count characters of source into dest, stopping at a NUL.
@@ -43,8 +53,57 @@ bool VerifyChecksum(const char* line) {
     for (const char* p = line + 1; p < star; ++p) {
         sum ^= static_cast<unsigned char>(*p);
     }
-    const int stated = (16 * HexDigitValue(star[1]) + HexDigitValue(star[2])) & 0xFF;
-    return static_cast<unsigned>(stated) == sum;
+    const int high = HexDigitValue(star[1]);
+    const int low = HexDigitValue(star[2]);
+    return high >= 0 && low >= 0 && static_cast<unsigned>(16 * high + low) == sum;
+}
+
+namespace {
+
+// Where the text after the check-sum digits begins, or nullptr when the line
+// has none: "*hh" followed by something other than its line end.
+const char* TextAfterChecksum(const char* line, std::size_t length) {
+    const char* star = static_cast<const char*>(std::memchr(line, '*', length));
+    if (star == nullptr || static_cast<std::size_t>(star - line) + 6 > length || star[3] == '\r') {
+        return nullptr;
+    }
+    return star + 3;
+}
+
+}  // namespace
+
+std::size_t SentenceLength(const char* line) {
+    const std::size_t length = std::strlen(line);
+    const char* text = TextAfterChecksum(line, length);
+    return text == nullptr ? length : static_cast<std::size_t>(text - line) + 2;
+}
+
+bool CopySentence(char* dest, std::size_t capacity, const char* line, std::size_t limit) {
+    const std::size_t length = std::strlen(line);
+    const char* text = TextAfterChecksum(line, length);
+    const std::size_t kept = text == nullptr ? length : static_cast<std::size_t>(text - line);
+    const std::size_t sentence = text == nullptr ? length : kept + 2;
+    if (sentence > limit || sentence + 1 > capacity) {
+        return false;
+    }
+    std::memcpy(dest, line, kept);
+    if (text != nullptr) {
+        dest[kept] = line[length - 2];
+        dest[kept + 1] = line[length - 1];
+    }
+    dest[sentence] = '\0';
+    return true;
+}
+
+void DropTextAfterChecksum(char* line) {
+    char* star = std::strchr(line, '*');
+    if (star == nullptr || star[1] == '\0' || star[2] == '\0' || star[3] == '\0' ||
+        star[3] == '\r') {
+        return;
+    }
+    star[3] = '\r';
+    star[4] = '\n';
+    star[5] = '\0';
 }
 
 bool FillEmptyFields(char* line, std::size_t capacity) {
@@ -103,7 +162,8 @@ char* ReadHeader(char* line, SentenceRecord& record) {
         }
         return line;
     }
-    if (line[5] == 'Q') {
+    // "$--xxQ,fff" has one data field; "$--AIQ,Smg,n" is a sentence of its own.
+    if (line[5] == 'Q' && HasFieldCount(line, 1)) {
         CopyCharacters(record.talker, line + 1, 2);
         record.formatter[0] = 'Q';
         return line;
@@ -113,13 +173,36 @@ char* ReadHeader(char* line, SentenceRecord& record) {
     return line;
 }
 
-bool HasFieldCount(const char* line, int count) {
+int FieldCount(const char* line) {
     int commas = 0;
     for (const char* comma = std::strchr(line, ','); comma != nullptr;
          comma = std::strchr(comma + 1, ',')) {
         ++commas;
     }
-    return commas == count;
+    return commas;
+}
+
+bool HasFieldCount(const char* line, int count) {
+    return FieldCount(line) == count;
+}
+
+bool AppendEmptyFields(char* line, std::size_t capacity, int count) {
+    const int have = FieldCount(line);
+    char* star = std::strchr(line, '*');
+    if (have > count || star == nullptr) {
+        return false;
+    }
+    const std::size_t added = 2 * static_cast<std::size_t>(count - have);  // ", " each
+    const std::size_t length = std::strlen(line);
+    if (length + added + 1 > capacity) {
+        return false;
+    }
+    std::memmove(star + added, star, length - static_cast<std::size_t>(star - line) + 1);
+    for (std::size_t i = 0; i < added; i += 2) {
+        star[i] = ',';
+        star[i + 1] = ' ';
+    }
+    return true;
 }
 
 char* NextField(char* line, const char* delimiters) {

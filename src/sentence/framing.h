@@ -14,12 +14,16 @@
 
 namespace tideload {
 
-// A received line is at most 82 characters including CR LF.
+// A line from the device is at most 82 characters including CR LF; the
+// upgrade's receive path holds to that.
 inline constexpr std::size_t kMaxReceivedLine = 82;
 // After filling empty fields a line must stay below 99 characters, so a
 // buffer of 100 holds it with its NUL.
 inline constexpr std::size_t kMaxFilledLine = 98;
 inline constexpr std::size_t kReceiveBufferSize = 100;
+// Other callers (logs of real receivers, whose lines may run past 82) may
+// hand in lines up to what filling leaves room for.
+inline constexpr std::size_t kMaxLibraryLine = kMaxFilledLine;
 
 // The maker's mnemonic of the long proprietary form "$PQXN,<letter>,<name>".
 inline constexpr char kMakerMnemonic[] = "QXN";
@@ -28,8 +32,25 @@ inline constexpr char kMakerMnemonic[] = "QXN";
 bool HasLineEnd(const char* line);
 
 // XOR of the characters between the start character and "*" against the two
-// hexadecimal digits after it. A missing check sum rejects the line.
+// hexadecimal digits after it (either case). A missing check sum, or one
+// with a character that is not a hexadecimal digit, rejects the line.
 bool VerifyChecksum(const char* line);
+
+// The length of the sentence a line holds: the whole line, less any text a
+// receiver appended after the two check-sum digits (which is not part of the
+// sentence and does not count against its limit).
+std::size_t SentenceLength(const char* line);
+
+// Copies the sentence of a line (SentenceLength characters: up to the
+// check-sum digits, then the line's own last two characters, its line end)
+// with a NUL into dest of the given capacity. False, dest untouched, when
+// the sentence is longer than limit or does not fit.
+bool CopySentence(char* dest, std::size_t capacity, const char* line, std::size_t limit);
+
+// Cuts what follows the two check-sum digits (some receivers append their
+// own text there, as in "*4A,b003660465") and closes the line with CR LF
+// again. A line without that text is left as it is.
+void DropTextAfterChecksum(char* line);
 
 // Puts one space into every empty field, in place. The line's buffer has
 // the given capacity; a result of 99 characters or more, or one that would
@@ -38,11 +59,21 @@ bool FillEmptyFields(char* line, std::size_t capacity);
 
 // Fills the record header from the prepared line and returns where the
 // sentence's parser starts reading. The maker's long form "$PQXN,A,DBG,..."
-// is rewritten in place to "$PDBG,..." and its letter kept in subtype.
+// is rewritten in place to "$PDBG,..." and its letter kept in subtype. A "Q"
+// in the fifth place makes a query only when the line has one data field.
 char* ReadHeader(char* line, SentenceRecord& record);
 
 // True when the line holds exactly count commas.
 bool HasFieldCount(const char* line, int count);
+
+// The number of commas of the line: its data fields.
+int FieldCount(const char* line);
+
+// Appends empty fields (each one space, as filling leaves them) before the
+// "*" of a prepared line until it has count data fields. False, with the
+// line unchanged, when it has more already, has no "*", or the result would
+// not fit capacity bytes.
+bool AppendEmptyFields(char* line, std::size_t capacity, int count);
 
 // Tokenizer with one saved position: with a line it starts there, with
 // nullptr it continues. Only the first character of delimiters counts. A

@@ -29,15 +29,14 @@ bool CopyHeaderText(char (&dest)[Size], const char* text) {
 
 SentenceLayer::SentenceLayer(AisClock* clock) : codec_(std::make_unique<AisCodec>(clock)) {}
 
-DecodeResult SentenceLayer::DecodeSentence(const char* line) {
-    // Lines beyond the 82-character limit are refused here as well, so the
-    // receive buffer can never be overrun whatever the caller hands in.
-    const std::size_t length = strnlen(line, kMaxReceivedLine + 1);
-    if (length > kMaxReceivedLine) {
+DecodeResult SentenceLayer::DecodeSentence(const char* line, std::size_t lineLimit) {
+    // The limit is checked here as well, and never beyond what the receive
+    // buffer holds, whatever the caller hands in. Text a receiver appended
+    // after the check sum is not part of the sentence and is not copied.
+    const std::size_t limit = lineLimit < kMaxLibraryLine ? lineLimit : kMaxLibraryLine;
+    if (!CopySentence(receivedLine, sizeof receivedLine, line, limit)) {
         return DecodeResult::Refused;
     }
-    std::memcpy(receivedLine, line, length);
-    receivedLine[length] = '\0';
 
     if (!ParseByType(receivedLine, sizeof receivedLine, received)) {
         return DecodeResult::Refused;
@@ -68,12 +67,19 @@ DecodeResult SentenceLayer::DecodeSentence(const char* line) {
 }
 
 bool SentenceLayer::ParseByType(char* line, std::size_t capacity, SentenceRecord& record) {
-    if (!HasLineEnd(line) || !VerifyChecksum(line) || !FillEmptyFields(line, capacity)) {
+    if (!HasLineEnd(line) || !VerifyChecksum(line)) {
+        return false;
+    }
+    DropTextAfterChecksum(line);
+    if (!FillEmptyFields(line, capacity)) {
         return false;
     }
     char* start = ReadHeader(line, record);
     const FormatterRow* row = FindFormatter(record.formatter);
-    return row != nullptr && row->parse != nullptr && row->parse(start, record);
+    return row != nullptr && row->parse != nullptr &&
+           ReadAsLongestForm(start, capacity - static_cast<std::size_t>(start - line),
+                             row->fieldForms) &&
+           row->parse(start, record);
 }
 
 void SentenceLayer::StoreReceived(SentenceRecord& record) {

@@ -42,7 +42,7 @@ enum class DecodeResult : std::uint8_t {
     // characters outside the 6-bit alphabet).
     PayloadRefused,
     // A complete message whose type the AIS decoder does not handle (0, or
-    // above 26); no target was updated.
+    // above 27); no target was updated.
     MessageRefused,
     // A complete message was decoded into `message` and handed to the target
     // table, which counts it in the station's entry unless the sentence's
@@ -56,14 +56,20 @@ class SentenceLayer {
     // local clock. It must outlive the layer.
     explicit SentenceLayer(AisClock* clock = nullptr);
 
-    // Decodes one received line (NUL-terminated, ending with CR LF, at most
-    // 82 characters). The line is copied into receivedLine first; the caller's
-    // text is not changed.
-    DecodeResult DecodeSentence(const char* line);
+    // Decodes one received line (NUL-terminated, ending with CR LF). Lines
+    // whose sentence (SentenceLength: text after the check sum left out) is
+    // longer than lineLimit characters are refused: the device's 82 unless
+    // the caller reads other traffic, which may pass up to kMaxLibraryLine.
+    // The line is copied into receivedLine first; the caller's text is not
+    // changed.
+    DecodeResult DecodeSentence(const char* line, std::size_t lineLimit = kMaxReceivedLine);
 
     // Checks and prepares the line (in a buffer of capacity bytes, rewritten
-    // in place) and runs the parser of its formatter into record. Fails, with
-    // the record unchanged, before the parser when the line does not pass.
+    // in place) and runs the parser of its formatter into record. Text after
+    // the check sum is dropped, and a navigation sentence in one of its
+    // shorter forms gets its missing trailing fields as empty ones. Fails,
+    // with the record unchanged, before the parser when the line does not
+    // pass.
     static bool ParseByType(char* line, std::size_t capacity, SentenceRecord& record);
 
     // Sets the record's group and copies it into the store.

@@ -73,7 +73,7 @@ struct PositionBlock {
     float speedKnots;
     char selectionMode;
     std::uint8_t fixMode;
-    std::int8_t satelliteIds[12];
+    std::int16_t satelliteIds[12];
     float pdop;
     float hdop;
     float vdop;

@@ -181,8 +181,21 @@ TEST(DecodeAisMessage, ShortMessageStopsAtFirstFieldThatDoesNotFit) {
     EXPECT_EQ(+r.commState, 0U);
 }
 
-TEST(DecodeAisMessage, TypesOutsideOneToTwentySixAnswerFalse) {
-    for (const std::uint32_t type : {0U, 27U, 63U}) {
+TEST(DecodeAisMessage, TextTheMessageEndsInsideKeepsItsWholeCharacters) {
+    BitWriter w;
+    w.Put(21, 6).Put(0, 2).Put(123456789, 30).Put(20, 5).PutText("CHINA ROSE MURPHY EX", 20);
+    w.Put(0, 1).PutSigned(0, 28).PutSigned(0, 27).Put(0, 30).Put(1, 4).Put(50, 6);
+    w.Put(0, 13);                  // offPosition, regional, raim, virtual, assigned, spare
+    w.PutText("PRESS ALERT", 11);  // 66 of the name extension's 84 bits
+    const Decoded decoded = Decode(w.Bits());
+    ASSERT_TRUE(decoded.ok);
+    const auto m = decoded.message.As<AisAidToNavigation>();
+    EXPECT_STREQ(m.aidName, "CHINA ROSE MURPHY EX");
+    EXPECT_STREQ(m.nameExtension, "PRESS ALERT");
+}
+
+TEST(DecodeAisMessage, TypesOutsideOneToTwentySevenAnswerFalse) {
+    for (const std::uint32_t type : {0U, 28U, 63U}) {
         BitWriter w;
         w.Put(type, 6).Put(0, 2).Put(123456789, 30).Put(0xFFFFFFFF, 32).Put(0xFFFFFFFF, 32);
         const Decoded decoded = Decode(w.Bits());
@@ -298,6 +311,24 @@ TEST(DecodeAisMessage, Type26UsesTheAddressedTable) {
     EXPECT_EQ(+m.data[0], 0xCC);
 }
 
+TEST(DecodeAisMessage, LongRangeBroadcastFields) {
+    BitWriter w;
+    w.Put(27, 6).Put(3, 2).Put(206914217, 30).Put(1, 1).Put(0, 1).Put(5, 4);
+    w.PutSigned(82214, 18).PutSigned(-2904, 17).Put(57, 6).Put(167, 9).Put(0, 1).Put(0, 1);
+    const Decoded decoded = Decode(w.Bits());
+    ASSERT_TRUE(decoded.ok);
+    const auto m = decoded.message.As<AisLongRangeBroadcast>();
+    EXPECT_EQ(+m.repeat, 3);
+    EXPECT_EQ(+m.mmsi, 206914217U);
+    EXPECT_EQ(+m.accuracy, 1);
+    EXPECT_EQ(+m.navStatus, 5);
+    EXPECT_FLOAT_EQ(m.lon, 137.02333F) << "tenths of a minute";
+    EXPECT_FLOAT_EQ(m.lat, -4.84F);
+    EXPECT_EQ(+m.sog, 57);
+    EXPECT_EQ(+m.cog, 167);
+    EXPECT_EQ(+m.gnss, 0);
+}
+
 BitWriter Type8(int dataBits) {
     BitWriter w;
     w.Put(8, 6).Put(0, 2).Put(366999712, 30).Put(0, 2);
@@ -311,7 +342,7 @@ TEST(DecodeAisMessage, BinaryDataTakesTheRestOfTheMessage) {
     Decoded decoded = Decode(Type8(128).Bits());
     ASSERT_TRUE(decoded.ok);
     auto m = decoded.message.As<AisBinaryBroadcast>();
-    EXPECT_EQ(+m.binaryLength, 16);
+    EXPECT_EQ(+m.binaryBits, 128);
     EXPECT_EQ(+m.data[0], 0x92);   // 1001 0010
     EXPECT_EQ(+m.data[15], 0x92);  // data bit 120 is in phase with bit 0
     EXPECT_EQ(+m.data[16], 0);
@@ -320,7 +351,7 @@ TEST(DecodeAisMessage, BinaryDataTakesTheRestOfTheMessage) {
     decoded = Decode(Type8(130).Bits());
     ASSERT_TRUE(decoded.ok);
     m = decoded.message.As<AisBinaryBroadcast>();
-    EXPECT_EQ(+m.binaryLength, 16);
+    EXPECT_EQ(+m.binaryBits, 130) << "the two bits past the last whole byte count";
     EXPECT_EQ(+m.data[16], 0x40);  // bits 128, 129 of the data: 0, 1
     EXPECT_EQ(+m.data[17], 0);
 }
@@ -334,7 +365,7 @@ TEST(DecodeAisMessage, BinaryAddressedKeepsItsHeader) {
     const auto m = decoded.message.As<AisBinaryAddressed>();
     EXPECT_EQ(+m.sequence, 3);
     EXPECT_EQ(+m.destination, 313240222U);
-    EXPECT_EQ(+m.binaryLength, 8);
+    EXPECT_EQ(+m.binaryBits, 64);
     EXPECT_EQ(+m.data[0], 669 >> 2);
     EXPECT_EQ(+m.data[2], 0xEB);
     EXPECT_EQ(+m.data[7], 0xF1);
@@ -353,8 +384,8 @@ TEST(DecodeAisMessage, OverlongPayloadStaysInsideItsAreas) {
         std::size_t areaBytes;
     };
     const Case cases[] = {
-        {"type 6 data", 6, 72, offsetof(AisBinaryAddressed, binaryLength), kAisType6DataBytes},
-        {"type 8 data", 8, 40, offsetof(AisBinaryBroadcast, binaryLength), kAisType8DataBytes},
+        {"type 6 data", 6, 72, offsetof(AisBinaryAddressed, binaryBits), kAisType6DataBytes},
+        {"type 8 data", 8, 40, offsetof(AisBinaryBroadcast, binaryBits), kAisType8DataBytes},
         {"type 12 text", 12, 72, sizeof(AisSafetyAddressed), 157},
         {"type 14 text", 14, 40, sizeof(AisSafetyBroadcast), 162},
     };
@@ -370,7 +401,7 @@ TEST(DecodeAisMessage, OverlongPayloadStaysInsideItsAreas) {
             if (c.type == 6 || c.type == 8) {
                 std::uint16_t length = 0;
                 std::memcpy(&length, bytes + c.areaEnd, sizeof length);
-                EXPECT_EQ(length, c.areaBytes) << c.legend;
+                EXPECT_EQ(length, c.areaBytes * 8) << c.legend;
                 EXPECT_EQ(bytes[c.areaEnd - 1], 0xFF) << c.legend;
                 for (std::size_t i = c.areaEnd + 2; i < kAisMessageSize; ++i) {
                     ASSERT_EQ(bytes[i], 0) << c.legend << " byte " << i;
@@ -443,8 +474,8 @@ TEST(DecodeAisFields, UnknownKindFails) {
     BitWriter w;
     w.Put(1, 6).Put(0xFF, 8);
     AisMessage message{};
-    std::uint16_t binaryBytes = 0;
-    EXPECT_FALSE(DecodeAisFields(table, w.Bits(), message, binaryBytes));
+    std::uint16_t binaryBits = 0;
+    EXPECT_FALSE(DecodeAisFields(table, w.Bits(), message, binaryBits));
 }
 
 // Real traffic with values checked by hand in the file's comments.
@@ -488,13 +519,13 @@ class GpsdSample : public ::testing::Test {
     std::vector<Entry> decoded_;
 };
 
-TEST_F(GpsdSample, EveryTypeOneToTwentySixDecodesAndOthersAreRefused) {
+TEST_F(GpsdSample, EveryTypeOneToTwentySevenDecodesAndOthersAreRefused) {
     ASSERT_GT(decoded_.size(), 100U);
     int typesSeen = 0;
     bool seen[64] = {};
     for (const Entry& e : decoded_) {
         const int type = e.message.Type();
-        EXPECT_EQ(e.ok, type >= 1 && type <= 26) << e.sentence;
+        EXPECT_EQ(e.ok, type >= 1 && type <= 27) << e.sentence;
         if (!seen[type]) {
             seen[type] = true;
             ++typesSeen;
@@ -632,7 +663,7 @@ TEST_F(GpsdSample, NamesTextsAndChannelManagement) {
 
 TEST_F(GpsdSample, BinaryMessages) {
     const auto m8 = Find(8, 366999712).As<AisBinaryBroadcast>();
-    EXPECT_EQ(+m8.binaryLength, (16 + 256) / 8);
+    EXPECT_EQ(+m8.binaryBits, 16 + 256);
     EXPECT_EQ(+m8.data[0], (366 << 6 | 56) >> 8);
     EXPECT_EQ(+m8.data[1], (366 << 6 | 56) & 0xFF);
     EXPECT_EQ(+m8.data[2], 0x3A);
@@ -641,7 +672,7 @@ TEST_F(GpsdSample, BinaryMessages) {
     const auto m6 = Find(6, 150834090).As<AisBinaryAddressed>();
     EXPECT_EQ(+m6.sequence, 3);
     EXPECT_EQ(+m6.destination, 313240222U);
-    EXPECT_EQ(+m6.binaryLength, (16 + 48) / 8);
+    EXPECT_EQ(+m6.binaryBits, 16 + 48);
     EXPECT_EQ(+m6.data[2], 0xEB);
 
     const auto m25 = Find(25, 563648328).As<AisSingleSlotBroadcast>();

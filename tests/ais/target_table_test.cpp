@@ -135,8 +135,8 @@ TEST_F(TargetTable, NewStationTakesTheNextEntryAndIsFoundAgain) {
     EXPECT_EQ(codec_->LastMessageCode(), 1);
 }
 
-TEST_F(TargetTable, TypesZeroAndAboveTwentyFiveChangeNothing) {
-    for (const std::uint8_t type : {std::uint8_t{0}, std::uint8_t{26}, std::uint8_t{27}}) {
+TEST_F(TargetTable, TypesZeroAndAboveTwentySevenChangeNothing) {
+    for (const std::uint8_t type : {std::uint8_t{0}, std::uint8_t{28}, std::uint8_t{63}}) {
         AisMessage message = Position(244670316);
         message.bytes[0] = type;
         EXPECT_EQ(Vdm(message), -1) << int{type};
@@ -144,6 +144,53 @@ TEST_F(TargetTable, TypesZeroAndAboveTwentyFiveChangeNothing) {
     EXPECT_EQ(codec_->Table().targetCount, 1);
     EXPECT_EQ(codec_->LastTargetIndex(), -1);
     EXPECT_EQ(clock_.reads, 0);
+}
+
+TEST_F(TargetTable, LongRangeBroadcastUpdatesItsStation) {
+    AisLongRangeBroadcast report{};
+    report.type = 27;
+    report.mmsi = 206914217;
+    report.accuracy = 1;
+    report.navStatus = 5;
+    report.lon = 137.0233F;
+    report.lat = 4.84F;
+    report.sog = 57;
+    report.cog = 167;
+    const std::int32_t index = Vdm(Message(report));
+    ASSERT_EQ(index, 1);
+    const AisTarget& t = Target(index);
+    EXPECT_EQ(t.mmsi, 206914217U);
+    EXPECT_EQ(t.category, kAisClassA);
+    EXPECT_EQ(t.navStatus, 5);
+    EXPECT_EQ(t.lon, 137.0233F);
+    EXPECT_EQ(t.lat, 4.84F);
+    EXPECT_EQ(t.sog, 57.0F);
+    EXPECT_EQ(t.cog, 167.0F);
+    EXPECT_EQ(t.flags & kAisFlagAccuracy, kAisFlagAccuracy);
+
+    report.sog = 63;
+    report.cog = 511;
+    Vdm(Message(report));
+    EXPECT_EQ(t.sog, 102.3F) << "not available, as a type 1 report has it";
+    EXPECT_EQ(t.cog, 360.0F);
+
+    AisMessage classB = Message(report);
+    classB.bytes[0] = 18;
+    Vdm(classB);
+    Vdm(Message(report));
+    EXPECT_EQ(t.category, kAisClassB) << "a known category is kept";
+}
+
+TEST_F(TargetTable, Type26ReachesItsStation) {
+    AisSingleSlotAddressed message{};
+    message.type = 26;
+    message.mmsi = 137920605;
+    message.destination = 838351848;
+    const std::int32_t index = Vdm(Message(message));
+    ASSERT_EQ(index, 1);
+    EXPECT_EQ(Target(index).mmsi, 137920605U);
+    EXPECT_EQ(Target(index).lastSeenTime.hour, 2);
+    EXPECT_EQ(codec_->LastMessageCode(), 26);
 }
 
 TEST_F(TargetTable, CountMessageIgnoresEntriesNotInUse) {
@@ -401,34 +448,48 @@ TEST_F(TargetTable, LongSafetyTextsAreCutButStayTerminated) {
 }
 
 TEST_F(TargetTable, FullTableEvictsTheLeastRecentlyHeardStation) {
-    // Entries 1 to 2249, each heard a second later than the one before,
-    // except entries 700 and 701, which share the oldest stamp.
+    // Entries 1 to 2249 in the order they are heard; the clock plays no part,
+    // so entries 700 and 701, stamped earlier than all, are not the oldest.
     for (std::uint32_t i = 1; i < kAisTargetCapacity; ++i) {
-        clock_.SetSeconds(static_cast<int>(i) + 100);
-        if (i == 700 || i == 701) {
-            clock_.SetSeconds(5);
-        }
+        clock_.SetSeconds(i == 700 || i == 701 ? 5 : static_cast<int>(i) + 100);
         ASSERT_EQ(Vdm(Position(200000000 + i)), static_cast<std::int32_t>(i));
         codec_->CountMessage(static_cast<std::int32_t>(i), false);
     }
     clock_.SetSeconds(0);
     Vdo(Position(211000001));  // own ship, heard before all others: never evicted
     EXPECT_EQ(codec_->Table().targetCount, kAisTargetCapacity);
+    Vdm(Position(200000001));  // entry 1 heard again: now the most recent
 
     clock_.SetSeconds(100000);
     const std::int32_t first = Vdm(Position(300000001));
-    EXPECT_EQ(first, 700) << "oldest stamp, lowest index of the tie";
+    EXPECT_EQ(first, 2) << "heard longest ago";
     const AisTarget& t = Target(first);
     EXPECT_EQ(t.mmsi, 300000001U);
     EXPECT_EQ(t.vdmCount, 0U);
     EXPECT_EQ(t.firstSeenDate.day, 2);
     EXPECT_EQ(codec_->Table().targetCount, kAisTargetCapacity);
 
-    EXPECT_EQ(Vdm(Position(300000002)), 701);
-    EXPECT_EQ(Vdm(Position(300000003)), 1);
+    EXPECT_EQ(Vdm(Position(300000002)), 3);
     // The evicted station is a stranger now and takes the next oldest entry.
-    EXPECT_EQ(Vdm(Position(200000700)), 2);
-    EXPECT_EQ(Vdm(Position(300000001)), 700) << "still found";
+    EXPECT_EQ(Vdm(Position(200000002)), 4);
+    EXPECT_EQ(Vdm(Position(300000001)), 2) << "still found";
+}
+
+TEST_F(TargetTable, ClockSetBackDoesNotEvictTheStationJustHeard) {
+    // The table fills from 02:00 on; then the clock goes back an hour (end of
+    // daylight saving time) and station 10 is heard again.
+    for (std::uint32_t i = 1; i < kAisTargetCapacity; ++i) {
+        clock_.Set(2026, 10, 25, 2, static_cast<int>(i % 3600 / 60), static_cast<int>(i % 60));
+        Vdm(Position(200000000 + i));
+    }
+    clock_.Set(2026, 10, 25, 1, 37, 30);
+    const std::int32_t heardAgain = Vdm(Position(200000010));
+    ASSERT_EQ(heardAgain, 10);
+    EXPECT_EQ(Target(heardAgain).lastSeenTime.hour, 1) << "stamps stay local time";
+    EXPECT_EQ(Target(heardAgain).lastSeenTime.minute, 37);
+
+    EXPECT_EQ(Vdm(Position(300000001)), 1) << "the station heard longest ago gives way";
+    EXPECT_EQ(Vdm(Position(200000010)), 10) << "the station just heard is kept";
 }
 
 TEST_F(TargetTable, EvictedEntryStartsFromNotAvailable) {
@@ -510,30 +571,11 @@ TEST_F(TargetTable, IndexedLookupAgreesWithScansOverManyMessages) {
         const int station = pick(random);
         const bool isOwn = station == 0;
         const auto mmsi = static_cast<std::uint32_t>(station < 3 ? station : 200000000 + station);
-        const std::int32_t expected =
-            reference.Update(mmsi, isOwn, TimeValue(clock_.now.date, clock_.now.time));
+        const std::int32_t expected = reference.Update(mmsi, isOwn, static_cast<std::uint32_t>(n));
         const std::int32_t actual = codec_->UpdateTarget(Position(mmsi), 0, 0, isOwn);
         ASSERT_EQ(actual, expected) << "message " << n << " from " << mmsi;
     }
     EXPECT_EQ(codec_->Table().targetCount, kAisTargetCapacity);
-}
-
-TEST(TimeValue, SecondsOfTheCenturyYearWithoutLeapDays) {
-    struct Case {
-        CalendarDate date;
-        TimeOfDay time;
-        std::uint32_t expected;
-    };
-    const Case cases[] = {
-        {{2000, 1, 0}, {0, 0, 0, 0}, 0},
-        {{2000, 1, 1}, {0, 0, 1, 99}, 86401},
-        {{2026, 3, 1}, {2, 3, 4, 0}, ((26U * 365 + 59 + 1) * 24 + 2) * 3600 + 3 * 60 + 4},
-        {{2026, 12, 31}, {23, 59, 59, 0}, ((26U * 365 + 334 + 31) * 24 + 23) * 3600 + 59 * 60 + 59},
-        {{2126, 1, 1}, {0, 0, 0, 0}, (26U * 365 + 1) * 86400},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(TimeValue(c.date, c.time), c.expected) << c.date.year << "-" << int{c.date.month};
-    }
 }
 
 // Real traffic through decoder and table: stations, names and positions.

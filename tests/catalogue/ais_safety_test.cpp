@@ -36,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AcceptCase{"vdm plain", '!', "AIVDM,1,1,,B,13aGhtw0R<OJf=6LgQ?Ad1FF05`L,0", true},
         AcceptCase{"vdm empty fill bits", '!', "AIVDM,1,1,,B,13aGhtw0R<OJf=6LgQ?Ad1FF05`L,", false},
-        AcceptCase{"vdm fill bits 6", '!', "AIVDM,1,1,,B,13aGhtw0R<OJf=6LgQ?Ad1FF05`L,6", false},
+        AcceptCase{"vdm fill bits 6", '!', "AIVDM,1,1,,B,13aGhtw0R<OJf=6LgQ?Ad1FF05`L,6", true},
+        AcceptCase{"vdm fill bits 7", '!', "AIVDM,1,1,,B,13aGhtw0R<OJf=6LgQ?Ad1FF05`L,7", false},
         AcceptCase{"vdm count 10", '!', "AIVDM,10,1,,B,13aGhtw0R<OJf=6LgQ?Ad1FF05`L,0", false},
         AcceptCase{"vdm sequence 10", '!', "AIVDM,2,1,10,B,13aGhtw0R<OJf=6LgQ?Ad1FF05`L,0", false},
         AcceptCase{"vdm 5 fields", '!', "AIVDM,1,1,,B,13aGhtw0R<OJf=6LgQ?Ad1FF05`L", false},
@@ -51,6 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptCase{"abm empty sequence", '!', "AIABM,1,1,,366999712,1,6,1P000Oh1IT,0", false},
         AcceptCase{"abm sequence 4", '!', "AIABM,1,1,4,366999712,1,6,1P000Oh1IT,0", false},
         AcceptCase{"abm count 0", '!', "AIABM,0,1,1,366999712,1,6,1P000Oh1IT,0", false},
+        AcceptCase{"abm empty count", '!', "AIABM,,1,1,366999712,1,6,1P000Oh1IT,0", false},
+        AcceptCase{"abm empty number", '!', "AIABM,1,,1,366999712,1,6,1P000Oh1IT,0", false},
         AcceptCase{"abm destination of ten digits", '!', "AIABM,1,1,1,1000000000,1,6,1P000Oh1IT,0",
                    false},
         AcceptCase{"abm negative destination", '!', "AIABM,1,1,1,-1,1,6,1P000Oh1IT,0", false},
@@ -94,17 +97,16 @@ TEST_F(AisParse, VdmFields) {
     EXPECT_STREQ(vdm.payload, "B3aC3LP00063aj7RNpl03wSUwP06");
 }
 
-// Payloads of 63 characters do not fit a received line of 82 characters,
-// so the length rule is checked on the parser itself.
-TEST(AisPayloadLength, SixtyThreeCharactersNeedASequentialIdentifier) {
+// A payload may take the body's room of 72 characters whatever the
+// sequential identifier; receivers send such lines of up to 92 characters.
+TEST(AisPayloadLength, PayloadsUpToTheRoomOfTheBody) {
     struct Case {
         const char* sequence;
         std::size_t length;
         bool accepted;
     };
     const Case cases[] = {
-        {" ", 62, true}, {" ", 63, false}, {"0", 63, false},
-        {"1", 63, true}, {"9", 63, true},  {"9", 64, false},
+        {" ", 63, true}, {" ", 72, true}, {" ", 73, false}, {"9", 72, true}, {"9", 73, false},
     };
     for (const Case& c : cases) {
         std::string line = std::string("!AIVDM,2,1,") + c.sequence + ",A," +
@@ -253,26 +255,29 @@ TEST_F(AisParse, VsdSentinels) {
 }
 
 TEST_F(AisParse, AiqAndSmg) {
-    // A received "$--AIQ" has Q at index 5 and is read as a query, so the AIQ
-    // parser is checked on its own.
+    // "Q" at index 5 makes a query only with one data field; AIQ has two.
     struct Case {
-        const char* line;
+        const char* text;
         bool accepted;
     };
     const Case cases[] = {
-        {"$AIAIQ,Smg,3*00\r\n", true},
-        {"$AIAIQ,VDM,3*00\r\n", false},
-        {"$AIAIQ,smg,3*00\r\n", false},
-        {"$AIAIQ,Smg*00\r\n", false},
+        {"AIAIQ,Smg,3", true},
+        {"AIAIQ,VDM,3", false},
+        {"AIAIQ,smg,3", false},
+        {"AIAIQ,Smg", false},
     };
     for (const Case& c : cases) {
-        std::string line = c.line;
-        SentenceRecord record{};
-        EXPECT_EQ(ParseAiq(line.data(), record), c.accepted) << c.line;
+        auto fresh = std::make_unique<SentenceLayer>();
+        const bool read = Accepts(*fresh, c.text);
+        EXPECT_EQ(read && std::strcmp(fresh->received.formatter, "AIQ") == 0, c.accepted) << c.text;
         if (c.accepted) {
-            EXPECT_EQ(record.body.aiq.number, 3);
+            EXPECT_EQ(fresh->received.body.aiq.number, 3);
+            EXPECT_EQ(fresh->received.group, GroupUnknown);
         }
     }
+    ASSERT_TRUE(Accepts(*layer, "AIGPQ,RMC"));
+    EXPECT_STREQ(layer->received.formatter, "Q");
+    EXPECT_STREQ(body().query.formatter, "RMC");
 
     ASSERT_TRUE(Accepts(*layer, "AISmg,,7"));
     EXPECT_STREQ(body().smg.text, " ");

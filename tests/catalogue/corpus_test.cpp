@@ -111,8 +111,23 @@ void CheckRecord(const std::string& line, const SentenceRecord& record) {
         EXPECT_EQ(body.rmc.date.day, std::stoi(f[8].substr(0, 2)));
         EXPECT_EQ(body.rmc.date.month, std::stoi(f[8].substr(2, 2)));
         EXPECT_EQ(+body.rmc.date.year, 2000 + std::stoi(f[8].substr(4, 2)));
+        // With 11 fields the receiver left the direction out, not the mode.
+        const std::size_t mode = f.size() == 11 ? 10 : 11;
         EXPECT_EQ(body.rmc.variationDirection, kMarkNotAvailable);
-        EXPECT_EQ(body.rmc.mode, f[11][0]);
+        EXPECT_EQ(body.rmc.mode, f[mode][0]);
+        EXPECT_EQ(body.rmc.navStatus, ' ');
+    } else if (formatter == "GGA") {
+        ExpectTime(body.gga.utcTime, f[0]);
+        ExpectPosition(body.gga.position, f, 1);
+        EXPECT_EQ(body.gga.quality, std::stoi(f[5]));
+        EXPECT_EQ(body.gga.satellitesUsed, f[6].empty() ? -128 : std::stoi(f[6]));
+        EXPECT_FLOAT_EQ(body.gga.altitude, RealOrSentinel(f[8]));
+        EXPECT_EQ(body.gga.dgpsStation, f.size() > 13 && !f[13].empty() ? std::stoi(f[13]) : -1);
+    } else if (formatter == "DTM") {
+        EXPECT_EQ(std::string(body.dtm.localDatum), f[0]);
+        EXPECT_EQ(body.dtm.localSubdivision, f[1][0]);
+        EXPECT_FLOAT_EQ(body.dtm.latOffset, f.size() > 2 ? std::stof(f[2]) : 0.0F);
+        EXPECT_STREQ(body.dtm.referenceDatum, f.size() > 7 ? f[7].c_str() : "");
     } else if (formatter == "GBS") {
         ExpectTime(body.gbs.utcTime, f[0]);
         EXPECT_FLOAT_EQ(body.gbs.latError, RealOrSentinel(f[1]));
@@ -168,8 +183,7 @@ void SkipWithoutCorpus(const std::string& name) {
 }
 
 // A transponder's output. Its GGA has 13 data fields (no station field),
-// its RMC 11 (the variation direction is missing) and its DTM 2: the exact
-// field counts refuse them; every other sentence is read.
+// its RMC 11 (the variation direction is missing) and its DTM 2: all read.
 TEST(Corpus, TransponderLog) {
     const std::string name = "gpsd-saab-r4.log";
     SkipWithoutCorpus(name);
@@ -178,7 +192,7 @@ TEST(Corpus, TransponderLog) {
     }
     const std::map<std::string, Tally> expected = {
         {"GLL", {12, 0}}, {"VTG", {12, 0}}, {"ZDA", {12, 0}}, {"HDT", {12, 0}}, {"ROT", {12, 0}},
-        {"VDM", {2, 0}},  {"VDO", {12, 0}}, {"GGA", {0, 12}}, {"RMC", {0, 12}}, {"DTM", {0, 12}},
+        {"VDM", {2, 0}},  {"VDO", {12, 0}}, {"GGA", {12, 0}}, {"RMC", {12, 0}}, {"DTM", {12, 0}},
     };
     EXPECT_EQ(DecodeLog(name), expected);
 }

@@ -19,7 +19,7 @@ SentenceRecord Rmc(TimeOfDay time, char status, Position position, float speed, 
                    CalendarDate date, float variation, char direction, char mode) {
     SentenceRecord record = Addressed("GP", "RMC");
     record.body.rmc =
-        RmcBody{time, status, position, speed, course, date, variation, direction, mode};
+        RmcBody{time, status, position, speed, course, date, variation, direction, mode, ' '};
     return record;
 }
 
@@ -63,8 +63,8 @@ TEST(NavigationCompose, RmcExactText) {
 TEST(NavigationCompose, GbsExactText) {
     SentenceRecord record = Addressed("GP", "GBS");
     record.body.gbs =
-        GbsBody{{19, 49, 7, 0},   3.0F, 1.9F, 4.2F, 255, kRealNotAvailable, kRealNotAvailable,
-                kRealNotAvailable};
+        GbsBody{{19, 49, 7, 0},    3.0F, 1.9F, 4.2F, 255, kRealNotAvailable, kRealNotAvailable,
+                kRealNotAvailable, 0,    0};
     EXPECT_EQ(Composed(record), "$GPGBS,194907.00,3.00,1.90,4.20,,,,*7E\r\n");
 
     record.body.gbs = GbsBody{{19, 49, 7, 0},
@@ -74,7 +74,9 @@ TEST(NavigationCompose, GbsExactText) {
                               7,
                               0.05F,
                               -1.25F,
-                              2.5F};
+                              2.5F,
+                              0,
+                              0};
     EXPECT_EQ(Composed(record), "$GPGBS,194907.00,,,,7,0.05,-1.25,2.50*6D\r\n");
 
     // Taken as signed, 200 is negative; 100 is beyond two digits: both empty.
@@ -86,9 +88,9 @@ TEST(NavigationCompose, GbsExactText) {
 
 TEST(NavigationCompose, GsaWritesTwelveIdentifierFields) {
     SentenceRecord record = Addressed("GP", "GSA");
-    record.body.gsa =
-        GsaBody{'A',  3,    {5, 12, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128},
-                1.5F, 0.9F, 1.2F};
+    record.body.gsa = GsaBody{
+        'A',  3, {5, 12, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128}, 1.5F, 0.9F,
+        1.2F, 0};
     EXPECT_EQ(Composed(record), "$GPGSA,A,3,05,12,,,,,,,,,,,1.50,0.90,1.20*0A\r\n");
 }
 
@@ -133,12 +135,13 @@ TEST(NavigationCompose, ComposedSentencesDecodeToTheSameBody) {
 
     SentenceRecord gsa = Addressed("GN", "GSA");
     gsa.body.gsa =
-        GsaBody{'M', 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 99}, 2.5F, kRealNotAvailable, 1.0F};
+        GsaBody{'M', 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 99}, 2.5F, kRealNotAvailable, 1.0F, 0};
     ASSERT_NE(layer->DecodeSentence(Composed(gsa).c_str()), DecodeResult::Refused);
     EXPECT_EQ(std::memcmp(&layer->received.body.gsa, &gsa.body.gsa, sizeof(GsaBody)), 0);
 
     SentenceRecord gbs = Addressed("GP", "GBS");
-    gbs.body.gbs = GbsBody{{1, 2, 3, 25}, 0.5F, kRealNotAvailable, 4.25F, 12, 0.75F, -2.5F, 3.0F};
+    gbs.body.gbs =
+        GbsBody{{1, 2, 3, 25}, 0.5F, kRealNotAvailable, 4.25F, 12, 0.75F, -2.5F, 3.0F, 0, 0};
     ASSERT_NE(layer->DecodeSentence(Composed(gbs).c_str()), DecodeResult::Refused);
     EXPECT_EQ(std::memcmp(&layer->received.body.gbs, &gbs.body.gbs, sizeof(GbsBody)), 0);
 }
@@ -148,6 +151,17 @@ TEST(NavigationCompose, ComposedSentencesDecodeToTheSameBody) {
 
 namespace tideload {
 namespace {
+
+TEST(NavigationCompose, TimesComposeAsTheyWereReceived) {
+    // Hundredths are rounded to the nearest, never up to a 100th hundredth.
+    for (const char* time : {"235959.99", "123519.34", "000000.01"}) {
+        auto layer = std::make_unique<SentenceLayer>();
+        const std::string text = std::string("GPRMC,") + time +
+                                 ",A,4807.50000,N,01103.75000,E,0.000,0.00,230394,0.00,,A";
+        ASSERT_EQ(layer->DecodeSentence(test::Framed(text).c_str()), DecodeResult::Read) << time;
+        EXPECT_EQ(test::Encoded(*layer, "RMC", "GP"), test::Framed(text)) << time;
+    }
+}
 
 TEST(NavigationCompose, TextThatDoesNotFitIsRefused) {
     SentenceRecord record = test::Addressed("HE", "HDT");

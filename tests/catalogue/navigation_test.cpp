@@ -39,9 +39,17 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptCase{"gga plain", "GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,",
                    true},
         AcceptCase{"gga 13 fields", "GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,",
+                   true},
+        AcceptCase{"gga 12 fields", "GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M",
                    false},
+        AcceptCase{"gga 15 fields",
+                   "GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,,", false},
         AcceptCase{"gga 13 satellites",
-                   "GPGGA,123519,4807.038,N,01131.000,E,1,13,0.9,545.4,M,46.9,M,,", false},
+                   "GPGGA,123519,4807.038,N,01131.000,E,1,13,0.9,545.4,M,46.9,M,,", true},
+        AcceptCase{"gga 99 satellites",
+                   "GPGGA,123519,4807.038,N,01131.000,E,1,99,0.9,545.4,M,46.9,M,,", true},
+        AcceptCase{"gga 100 satellites",
+                   "GPGGA,123519,4807.038,N,01131.000,E,1,100,0.9,545.4,M,46.9,M,,", false},
         AcceptCase{"gga 268 satellites, 12 once cut to a byte",
                    "GPGGA,123519,4807.038,N,01131.000,E,1,268,0.9,545.4,M,46.9,M,,", false},
         AcceptCase{"gga hdop 99.9",
@@ -61,12 +69,45 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptCase{"gns empty hdop", "GNGNS,123519,4807.038,N,01131.000,E,AA,08,,545.4,46.9,,",
                    true},
         AcceptCase{"gsv 7 fields", "GPGSV,3,1,11,03,03,111,00", true},
+        AcceptCase{"gsv 8 fields, signal identifier", "GPGSV,3,1,11,03,03,111,00,1", true},
+        AcceptCase{"gsv 3 fields, no satellite in view", "GPGSV,1,1,00", true},
+        AcceptCase{"gsv 4 fields, no satellite, signal identifier", "GPGSV,1,1,00,1", true},
+        AcceptCase{"gsv 2 fields", "GPGSV,1,1", false},
         AcceptCase{"gsv 9 fields", "GPGSV,3,1,11,03,03,111,00,04,15", false},
+        AcceptCase{"gsv 20 fields",
+                   "GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00,8", true},
         AcceptCase{"gsv 19 fields",
                    "GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00", true},
         AcceptCase{"gsv 23 fields",
                    "GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00,1,2,3,4",
                    false},
+        AcceptCase{"gsv 24 fields",
+                   "GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00,1,2,3,4,1",
+                   false},
+        AcceptCase{"rmc 10 fields", "GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394",
+                   false},
+        AcceptCase{"rmc 11 fields",
+                   "GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,3.1,W", true},
+        AcceptCase{"rmc 13 fields",
+                   "GNRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,3.1,W,A,V", true},
+        AcceptCase{"rmc 14 fields",
+                   "GNRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,3.1,W,A,V,", false},
+        AcceptCase{"gll 5 fields", "GPGLL,4916.45,N,12311.12,W,225444", false},
+        AcceptCase{"gll 6 fields", "GPGLL,4916.45,N,12311.12,W,225444,A", true},
+        AcceptCase{"gll 8 fields", "GPGLL,4916.45,N,12311.12,W,225444,A,A,", false},
+        AcceptCase{"vtg 8 fields", "GPVTG,054.7,T,034.4,M,005.5,N,010.2,K", true},
+        AcceptCase{"vtg 7 fields", "GPVTG,054.7,T,034.4,M,005.5,N,010.2", false},
+        AcceptCase{"gsa 18 fields", "GNGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1,1", true},
+        AcceptCase{"gsa 19 fields", "GNGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1,1,", false},
+        AcceptCase{"gns 13 fields", "GNGNS,123519,4807.038,N,01131.000,E,AA,08,0.9,545.4,46.9,,,V",
+                   true},
+        AcceptCase{"gns 11 fields", "GNGNS,123519,4807.038,N,01131.000,E,AA,08,0.9,545.4,46.9,",
+                   false},
+        AcceptCase{"gbs 10 fields", "GNGBS,015509.00,-0.031,-0.186,0.219,19,0.000,-0.354,6.972,1,1",
+                   true},
+        AcceptCase{"gbs 9 fields", "GNGBS,015509.00,-0.031,-0.186,0.219,19,0.000,-0.354,6.972,1",
+                   false},
+        AcceptCase{"dtm 3 fields", "GPDTM,W84,C,0.0", false},
         AcceptCase{"gsv message count 10", "GPGSV,10,1,11,03,03,111,00", false},
         AcceptCase{"gsv message number 10", "GPGSV,3,10,11,03,03,111,00", false},
         AcceptCase{"gsv elevation 90", "GPGSV,3,1,11,03,90,111,00", true},
@@ -84,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptCase{"zda zone hours -13", "GPZDA,201530.00,04,07,2003,-13,00", true},
         AcceptCase{"zda zone minutes 60", "GPZDA,201530.00,04,07,2003,00,60", false},
         AcceptCase{"hdt 3 fields", "HEHDT,274.07,T,", false},
-        AcceptCase{"rot", "HEROT,-2.3,A", true}, AcceptCase{"dtm 2 fields", "GPDTM,W84,C", false},
+        AcceptCase{"rot", "HEROT,-2.3,A", true}, AcceptCase{"dtm 2 fields", "GPDTM,W84,C", true},
         AcceptCase{"rma takes any number of fields", "GPRMA,A,4807.038,N,01131.000,E,,,,,,", true},
         AcceptCase{"rma with its status alone", "GPRMA,A", true},
         AcceptCase{"wpl 4 fields", "GPWPL,4917.16,N,12310.64,W", false},
@@ -122,6 +163,90 @@ TEST_F(NavigationParse, GgaFieldsAndSentinels) {
     EXPECT_EQ(+gga.dgpsAge, kRealNotAvailable);
     EXPECT_EQ(+gga.dgpsStation, -1);
     EXPECT_EQ(+layer->received.group, GroupPosition);
+}
+
+// Older and newer editions' forms: missing trailing fields read as not
+// available, the fields of newer editions are kept.
+TEST_F(NavigationParse, ShortFormsReadTheirMissingFieldsAsNotAvailable) {
+    ASSERT_TRUE(Accepts(*layer, "GPGGA,130711,5012.790800,N,00806.879600,W,2,,,,,,,"));
+    EXPECT_EQ(+body().gga.quality, 2);
+    EXPECT_EQ(+body().gga.dgpsStation, -1);
+    EXPECT_NEAR(body().gga.position.longitude, -8.11466, 1e-4);
+
+    ASSERT_TRUE(Accepts(*layer, "GPGLL,4916.45,N,12311.12,W,225444,A"));
+    EXPECT_EQ(+body().gll.status, 'A');
+    EXPECT_EQ(+body().gll.mode, ' ');
+
+    ASSERT_TRUE(Accepts(*layer, "GPVTG,054.7,T,034.4,M,005.5,N,010.2,K"));
+    EXPECT_EQ(+body().vtg.kmhMark, 'K');
+    EXPECT_EQ(+body().vtg.mode, ' ');
+
+    ASSERT_TRUE(Accepts(*layer, "GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,3.1,W"));
+    EXPECT_EQ(+body().rmc.variationDirection, 'W');
+    EXPECT_EQ(+body().rmc.mode, ' ');
+    EXPECT_EQ(+body().rmc.navStatus, ' ');
+
+    ASSERT_TRUE(Accepts(*layer, "GPDTM,W84,C"));
+    EXPECT_STREQ(body().dtm.localDatum, "W84");
+    EXPECT_EQ(+body().dtm.localSubdivision, 'C');
+    EXPECT_EQ(+body().dtm.latOffset, 0.0F);
+    EXPECT_STREQ(body().dtm.referenceDatum, "");
+}
+
+TEST_F(NavigationParse, RmcWithoutItsVariationDirectionKeepsTheMode) {
+    // A transponder's 11 fields: the mode stands where the direction belongs.
+    ASSERT_TRUE(
+        Accepts(*layer, "GPRMC,130711.00,A,5012.790800,N,00806.879600,W,0.5,3.0,010611,,A"));
+    EXPECT_EQ(+body().rmc.variationDirection, kMarkNotAvailable);
+    EXPECT_EQ(+body().rmc.mode, 'A');
+}
+
+TEST_F(NavigationParse, NewerFormsKeepTheirNewFields) {
+    ASSERT_TRUE(
+        Accepts(*layer, "GNRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,3.1,W,D,S"));
+    EXPECT_EQ(+body().rmc.variationDirection, 'W');
+    EXPECT_EQ(+body().rmc.mode, 'D');
+    EXPECT_EQ(+body().rmc.navStatus, 'S');
+
+    ASSERT_TRUE(Accepts(*layer, "GNGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1,4"));
+    EXPECT_EQ(+body().gsa.systemId, 4);
+    EXPECT_FLOAT_EQ(body().gsa.vdop, 2.1F);
+
+    ASSERT_TRUE(Accepts(*layer, "GNGNS,123519,4807.038,N,01131.000,E,AA,08,0.9,545.4,46.9,,,V"));
+    EXPECT_EQ(+body().gns.navStatus, 'V');
+
+    ASSERT_TRUE(Accepts(*layer, "GNGBS,015509.00,-0.031,-0.186,0.219,19,0.000,-0.354,6.972,3,B"));
+    EXPECT_FLOAT_EQ(body().gbs.biasDeviation, 6.972F);
+    EXPECT_EQ(+body().gbs.systemId, 3);
+    EXPECT_EQ(+body().gbs.signalId, 11);
+
+    ASSERT_TRUE(Accepts(*layer, "GPGSV,3,1,11,03,03,111,00,04,15,270,00,1"));
+    EXPECT_EQ(+body().gsv.satelliteCount, 2);
+    EXPECT_EQ(+body().gsv.satelliteIds[1], 4);
+    EXPECT_EQ(+body().gsv.snrs[1], 0);
+    EXPECT_EQ(+body().gsv.signalId, 1);
+
+    ASSERT_TRUE(Accepts(*layer, "GPGSV,1,1,00"));
+    EXPECT_EQ(+body().gsv.satelliteCount, 0);
+    EXPECT_EQ(+body().gsv.satellitesInView, 0);
+    EXPECT_EQ(+body().gsv.satelliteIds[0], -128);
+}
+
+TEST_F(NavigationParse, MultiConstellationNumbersAreKept) {
+    ASSERT_TRUE(Accepts(*layer, "GNGGA,123519,4807.038,N,01131.000,E,1,24,0.6,545.4,M,46.9,M,,"));
+    EXPECT_EQ(+body().gga.satellitesUsed, 24);
+
+    ASSERT_TRUE(Accepts(*layer, "GNGSA,A,3,133,201,255,,,,,,,,,,1.0,0.6,0.8,4"));
+    EXPECT_EQ(+body().gsa.satelliteIds[0], 133);
+    EXPECT_EQ(+body().gsa.satelliteIds[1], 201);
+    EXPECT_EQ(+body().gsa.satelliteIds[2], 255);
+    EXPECT_EQ(+layer->store.position.satelliteIds[0], 133) << "and stored";
+    EXPECT_EQ(test::Encoded(*layer, "GSA", "GN"),
+              test::Framed("GNGSA,A,3,133,201,255,,,,,,,,,,1.00,0.60,0.80"));
+
+    ASSERT_TRUE(Accepts(*layer, "GBGSV,2,1,08,133,45,120,40,201,30,300,35"));
+    EXPECT_EQ(+body().gsv.satelliteIds[0], 133);
+    EXPECT_EQ(+body().gsv.satelliteIds[1], 201);
 }
 
 TEST_F(NavigationParse, GgaEmptyQualityIs128) {

@@ -17,7 +17,7 @@ AisMessage MessageOf(const View& view) {
 }
 
 TEST(AisMessageJsonTest, EveryHandledTypeHasAViewThatFitsTheRecord) {
-    for (int type = 1; type <= 26; ++type) {
+    for (int type = 1; type <= 27; ++type) {
         AisMessage message;
         message.Clear();
         message.bytes[0] = static_cast<std::uint8_t>(type);
@@ -85,10 +85,10 @@ TEST(AisMessageJsonTest, BinaryBroadcastDataIsTheWholeBytesReceived) {
     for (std::size_t i = 0; i < sizeof broadcast.data; ++i) {
         broadcast.data[i] = static_cast<std::uint8_t>(0xA0 + i);
     }
-    broadcast.binaryLength = 3;
+    broadcast.binaryBits = 20;
     const Json object = AisMessageJson(MessageOf(broadcast));
-    EXPECT_EQ(object.at("data"), "A0A1A2");
-    EXPECT_EQ(object.at("binaryLength"), 3);
+    EXPECT_EQ(object.at("data"), "A0A1A2") << "the byte that holds the last four bits too";
+    EXPECT_EQ(object.at("binaryBits"), 20);
 }
 
 TEST(AisMessageJsonTest, DataLinkReservationsAreObjects) {
@@ -104,8 +104,8 @@ TEST(AisMessageJsonTest, DataLinkReservationsAreObjects) {
 TEST(AisMessageJsonTest, TypeWithoutViewGivesOnlyTheType) {
     AisMessage message;
     message.Clear();
-    message.bytes[0] = 27;
-    EXPECT_EQ(AisMessageJson(message).dump(), R"({"type":27})");
+    message.bytes[0] = 28;
+    EXPECT_EQ(AisMessageJson(message).dump(), R"({"type":28})");
 }
 
 }  // namespace

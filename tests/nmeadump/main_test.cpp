@@ -119,7 +119,8 @@ TEST(NmeadumpTest, TargetTableHoldsTheStationsOfTheSample) {
 
     EXPECT_EQ(targets[1].at("mmsi"), 211000001);
     EXPECT_EQ(targets[1].at("category"), 3);
-    EXPECT_EQ(targets[1].at("vdmCount"), 2) << "the type 1 report and the type 5 message";
+    EXPECT_EQ(targets[1].at("vdmCount"), 3)
+        << "the type 1 reports (one of 167 bits) and the type 5 message";
     EXPECT_EQ(targets[1].at("shipName"), "NMEA TEST VESSEL");
     EXPECT_EQ(targets[1].at("callSign"), "TEST7");
     EXPECT_EQ(targets[1].at("destination"), "KIEL");

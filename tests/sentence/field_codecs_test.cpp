@@ -80,7 +80,10 @@ struct TimeCase {
 const TimeCase kTimeCases[] = {
     {"half a second", "123519.5", {12, 35, 19, 50}},
     {"hundredths just below in the float", "101056.78", {10, 10, 56, 78}},
-    {"59.99 seconds give 100 hundredths", "235959.99", {23, 59, 59, 100}},
+    {"19.34 seconds, the float just above", "123519.34", {12, 35, 19, 34}},
+    {"59.99 seconds stay within the second", "235959.99", {23, 59, 59, 99}},
+    {"half a hundredth rounds up", "120000.125", {12, 0, 0, 13}},
+    {"a thousandth below the next second stays at 99", "120059.999", {12, 0, 59, 99}},
     {"whole seconds", "000000", {0, 0, 0, 0}},
     {"empty keeps hundredths", " ", {24, 60, 60, 77}},
 };

@@ -10,7 +10,7 @@ namespace tideload {
 namespace {
 
 SentenceRecord Fragment(const char* formatter, int count, int number, int fillBits,
-                        const std::string& payload) {
+                        const std::string& payload, int sequenceId = -128, char channel = 'A') {
     SentenceRecord record{};
     record.start = '!';
     std::strcpy(record.talker, "AI");
@@ -18,10 +18,10 @@ SentenceRecord Fragment(const char* formatter, int count, int number, int fillBi
     EncapsulationBody& body = record.body.encapsulation;
     body.sentenceCount = static_cast<std::int8_t>(count);
     body.sentenceNumber = static_cast<std::int8_t>(number);
-    body.sequenceId = -128;
+    body.sequenceId = static_cast<std::int8_t>(sequenceId);
     body.fillBits = static_cast<std::int8_t>(fillBits);
     std::strncpy(body.payload, payload.c_str(), sizeof body.payload - 1);
-    body.channel = 'A';
+    body.channel = static_cast<std::int8_t>(channel);
     return record;
 }
 
@@ -36,12 +36,13 @@ class AssembleFragmentTest : public ::testing::Test {
     FragmentRecord assembled{};
 };
 
-TEST_F(AssembleFragmentTest, SingleSentenceCompletesAndMovesToTheNextSlot) {
+TEST_F(AssembleFragmentTest, SingleSentenceCompletesWithoutTakingASlot) {
+    EXPECT_FALSE(Take(Fragment("VDM", 2, 1, 0, "AAAA")));
     EXPECT_TRUE(Take(Fragment("VDM", 1, 1, 0, "13u?etPv2")));
     EXPECT_STREQ(assembled.payload, "13u?etPv2");
     EXPECT_EQ(assembled.sentenceCount, 1);
     EXPECT_EQ(assembled.fillBits, 0);
-    EXPECT_EQ(vdm.current, 1);
+    EXPECT_STREQ(vdm.slots[0].payload, "AAAA") << "the waiting message is kept";
     EXPECT_EQ(vdo.current, 0);
 }
 
@@ -61,12 +62,75 @@ TEST_F(AssembleFragmentTest, SecondSentenceFirstIsRefusedAndTheFirstStartsAnew) 
     EXPECT_STREQ(assembled.payload, "AAAACCCC");
 }
 
-TEST_F(AssembleFragmentTest, InterleavedMessagesMixBecauseIdentifiersAreNotCompared) {
-    EXPECT_FALSE(Take(Fragment("VDM", 2, 1, 0, "AAAA")));
-    EXPECT_FALSE(Take(Fragment("VDM", 2, 1, 0, "XXXX")));
-    EXPECT_TRUE(Take(Fragment("VDM", 2, 2, 0, "aaaa")));
-    EXPECT_STREQ(assembled.payload, "XXXXaaaa");
+// One sentence of an interleaving case and the payload it completes ("" when
+// it completes nothing).
+struct Step {
+    int count;
+    int number;
+    int sequenceId;  // -128: empty field
+    char channel;    // -128: empty field
+    const char* payload;
+    const char* completes;
+};
+
+struct InterleaveCase {
+    const char* legend;
+    std::vector<Step> steps;
+};
+
+class InterleavedFragments : public ::testing::TestWithParam<InterleaveCase> {};
+
+TEST_P(InterleavedFragments, JoinOnlySentencesOfTheSameMessage) {
+    FragmentSlots vdm{};
+    FragmentSlots vdo{};
+    FragmentRecord assembled{};
+    int index = 0;
+    for (const Step& step : GetParam().steps) {
+        const SentenceRecord record = Fragment("VDM", step.count, step.number, 0, step.payload,
+                                               step.sequenceId, step.channel);
+        const bool completes = AssembleFragment(vdm, vdo, record, assembled);
+        EXPECT_EQ(completes, step.completes[0] != '\0') << GetParam().legend << ", step " << index;
+        if (completes) {
+            EXPECT_STREQ(assembled.payload, step.completes)
+                << GetParam().legend << ", step " << index;
+        }
+        ++index;
+    }
 }
+
+constexpr char kEmpty = static_cast<char>(-128);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InterleavedFragments,
+    ::testing::Values(InterleaveCase{"two identifiers on one channel",
+                                     {{2, 1, 1, 'A', "AAAA", ""},
+                                      {2, 1, 2, 'A', "XXXX", ""},
+                                      {2, 2, 1, 'A', "aaaa", "AAAAaaaa"},
+                                      {2, 2, 2, 'A', "xxxx", "XXXXxxxx"}}},
+                      InterleaveCase{"one identifier on two channels",
+                                     {{2, 1, 3, 'A', "AAAA", ""},
+                                      {2, 1, 3, 'B', "BBBB", ""},
+                                      {2, 2, 3, 'B', "bbbb", "BBBBbbbb"},
+                                      {2, 2, 3, 'A', "aaaa", "AAAAaaaa"}}},
+                      InterleaveCase{
+                          "a second part whose first part was lost leaves the waiting message",
+                          {{2, 1, 4, 'A', "AAAA", ""},
+                           {2, 2, 1, 'A', "oooo", ""},
+                           {2, 2, 4, 'A', "aaaa", "AAAAaaaa"}}},
+                      InterleaveCase{"one-sentence messages between the parts",
+                                     {{2, 1, 5, 'B', "BBBB", ""},
+                                      {1, 1, -128, 'A', "1111", "1111"},
+                                      {1, 1, -128, 'B', "2222", "2222"},
+                                      {2, 2, 5, 'B', "bbbb", "BBBBbbbb"}}},
+                      InterleaveCase{"empty identifier and channel match only empty ones",
+                                     {{2, 1, -128, kEmpty, "EEEE", ""},
+                                      {2, 2, 0, kEmpty, "0000", ""},
+                                      {2, 2, -128, 'A', "AAAA", ""},
+                                      {2, 2, -128, kEmpty, "eeee", "EEEEeeee"}}},
+                      InterleaveCase{"a repeated first part starts its message again",
+                                     {{2, 1, 6, 'A', "AAAA", ""},
+                                      {2, 1, 6, 'A', "BBBB", ""},
+                                      {2, 2, 6, 'A', "bbbb", "BBBBbbbb"}}}));
 
 TEST_F(AssembleFragmentTest, ADifferentTotalClearsTheSlot) {
     EXPECT_FALSE(Take(Fragment("VDM", 3, 1, 0, "AAAA")));
@@ -88,11 +152,17 @@ TEST_F(AssembleFragmentTest, OtherFormattersAreNotAssembled) {
     EXPECT_EQ(vdm.current, 0);
 }
 
-TEST_F(AssembleFragmentTest, TheCurrentSlotWrapsAfterTen) {
-    for (int i = 0; i < 10; ++i) {
-        EXPECT_TRUE(Take(Fragment("VDO", 1, 1, 0, "0000")));
+TEST_F(AssembleFragmentTest, TheEleventhWaitingMessageTakesTheSlotOfTheFirst) {
+    for (int id = 0; id < 10; ++id) {
+        EXPECT_FALSE(Take(Fragment("VDO", 2, 1, 0, "AAAA", id)));
     }
     EXPECT_EQ(vdo.current, 0);
+    EXPECT_FALSE(Take(Fragment("VDO", 2, 1, 0, "BBBB", 0, 'B')));
+    EXPECT_FALSE(Take(Fragment("VDO", 2, 2, 0, "aaaa", 0))) << "the first message was dropped";
+    EXPECT_TRUE(Take(Fragment("VDO", 2, 2, 0, "aaaa", 9)));
+    EXPECT_STREQ(assembled.payload, "AAAAaaaa");
+    EXPECT_FALSE(Take(Fragment("VDO", 2, 1, 0, "CCCC", 5, 'B'))) << "takes the slot just freed";
+    EXPECT_STREQ(vdo.slots[9].payload, "CCCC");
 }
 
 TEST_F(AssembleFragmentTest, PayloadOf175CharactersIsTheLimit) {
@@ -105,14 +175,16 @@ TEST_F(AssembleFragmentTest, PayloadOf175CharactersIsTheLimit) {
     EXPECT_FALSE(Take(Fragment("VDM", 3, 1, 0, full)));
     EXPECT_FALSE(Take(Fragment("VDM", 3, 2, 0, full)));
     EXPECT_FALSE(Take(Fragment("VDM", 3, 3, 0, std::string(50, 'w')))) << "176 characters";
-    EXPECT_EQ(vdm.slots[vdm.current].sentenceCount, 0) << "the whole message is refused";
+    for (const FragmentRecord& slot : vdm.slots) {
+        EXPECT_EQ(slot.sentenceCount, 0) << "the whole message is refused";
+    }
 }
 
 TEST_F(AssembleFragmentTest, APayloadWithoutNulIsTakenOnlyUpToItsRoom) {
     SentenceRecord record = Fragment("VDM", 1, 1, 0, "");
     std::memset(record.body.encapsulation.payload, 'w', sizeof record.body.encapsulation.payload);
     EXPECT_TRUE(Take(record));
-    EXPECT_EQ(std::strlen(assembled.payload), 63U);
+    EXPECT_EQ(std::strlen(assembled.payload), sizeof record.body.encapsulation.payload - 1);
 }
 
 struct SixBitCase {
@@ -167,8 +239,9 @@ TEST_P(UnpackPayloadTest, PacksSixBitCharactersIntoBytes) {
     for (std::size_t i = 0; i < c.firstBytes.size(); ++i) {
         EXPECT_EQ(bits.data[i], c.firstBytes[i]) << c.legend << " byte " << i;
     }
-    for (std::size_t i = static_cast<std::size_t>(c.bitCount / 8); i < sizeof bits.data; ++i) {
-        EXPECT_EQ(bits.data[i], 0) << c.legend << " byte " << i << " beyond the message is cleared";
+    for (int bit = c.bitCount; bit < static_cast<int>(sizeof bits.data) * 8; ++bit) {
+        EXPECT_EQ(bits.data[bit / 8] & (0x80 >> (bit % 8)), 0)
+            << c.legend << " bit " << bit << " beyond the message is cleared";
     }
 }
 
@@ -181,18 +254,32 @@ const UnpackCase kUnpackCases[] = {
      true,
      168,
      {0x04, 0x3F, 0x4F}},
-    {"leftover characters ignored without fill bits", "wwwwww", 0, true, 24, {0xFF, 0xFF, 0xFF}},
+    {"leftover characters are kept without fill bits",
+     "wwwwww",
+     0,
+     true,
+     36,
+     {0xFF, 0xFF, 0xFF, 0xFF, 0xF0}},
     {"fill 2: three characters give two bytes", "0000www", 2, true, 40, {0, 0, 0, 0xFF, 0xFF}},
     {"fill 4: two characters give one byte", "w7", 4, true, 8, {0xFC}},
-    {"fill 2 without three characters left", "0000w", 2, false, 0, {}},
-    {"fill 1", "0000", 1, false, 0, {}},
-    {"fill 3", "0000", 3, false, 0, {}},
-    {"fill 5", "0000", 5, false, 0, {}},
+    {"fill 2 with one character left keeps four bits", "0000w", 2, true, 28, {0, 0, 0, 0xF0}},
+    {"fill 1 keeps 23 bits", "000w", 1, true, 23, {0x00, 0x00, 0x3E}},
+    {"fill 3 keeps 21 bits", "000w", 3, true, 21, {0x00, 0x00, 0x38}},
+    {"fill 5 keeps 19 bits", "000w", 5, true, 19, {0x00, 0x00, 0x20}},
+    {"fill 6: a whole padding character", "000w", 6, true, 18, {0x00, 0x00, 0x00}},
+    {"fill 7 is refused", "0000", 7, false, 0, {}},
+    {"more fill bits than the payload has", "", 2, false, 0, {}},
     {"capital X is outside the alphabet", "00X0", 0, false, 0, {}},
     {"bad character in the tail", "0000wX", 4, false, 0, {}},
     {"170 characters with fill 4 fill all 127 bytes", std::string(170, 'w'), 4, true, 1016, {0xFF}},
+    {"170 characters without fill bits would need 128 bytes",
+     std::string(170, 'w'),
+     0,
+     false,
+     0,
+     {}},
     {"171 characters with fill 2 would need 128 bytes", std::string(171, 'w'), 2, false, 0, {}},
-    {"175 characters would need 129 bytes", std::string(175, 'w'), 0, false, 0, {}},
+    {"175 characters would need 132 bytes", std::string(175, 'w'), 0, false, 0, {}},
     {"empty payload", "", 0, true, 0, {}},
 };
 

@@ -22,9 +22,13 @@ const ChecksumCase kChecksumCases[] = {
     {"all-empty ZDA", "$GPZDA,,,,,,*48\r\n", true},
     {"digits swapped", "$GPZDA,,,,,,*84\r\n", false},
     {"letter in second position, upper case", "$GPGGA,1*4B\r\n", true},
-    {"letter in second position, lower case", "$GPGGA,1*4b\r\n", false},
+    {"letter in second position, lower case", "$GPGGA,1*4b\r\n", true},
     {"letter in first position, upper case", "$GPTXT,\xA0*C3\r\n", true},
-    {"letter in first position, lower case still matches", "$GPTXT,\xA0*c3\r\n", true},
+    {"letter in first position, lower case", "$GPTXT,\xA0*c3\r\n", true},
+    // Each of these pairs once passed as 0x48 by the digit arithmetic alone.
+    {"a letter beyond F in the first place", "$GPZDA,,,,,,*K8\r\n", false},
+    {"punctuation in the first place", "$GPZDA,,,,,,*$8\r\n", false},
+    {"a letter beyond F in the second place", "$GPZDA,,,,,,*3O\r\n", false},
     {"no check sum", "$GPZDA,,,,,,\r\n", false},
     {"star without digits", "$GPZDA,,,,,,*\r\n", false},
     {"one digit only", "$GPZDA,,,,,,*4\r\n", false},
@@ -37,7 +41,7 @@ const ChecksumCase kChecksumCases[] = {
 
 class VerifyChecksumTest : public ::testing::TestWithParam<ChecksumCase> {};
 
-TEST_P(VerifyChecksumTest, AcceptsOnlyMatchingUpperCaseSums) {
+TEST_P(VerifyChecksumTest, AcceptsOnlyMatchingHexadecimalSums) {
     EXPECT_EQ(VerifyChecksum(GetParam().line), GetParam().accepted) << GetParam().legend;
 }
 

@@ -197,6 +197,53 @@ TEST_F(SentenceLayerTest, FullLineWithSixteenEmptyFieldsDecodesAndSeventeenDoNot
     EXPECT_EQ(Decode(shorter), DecodeResult::Read) << "one character less fits";
 }
 
+// A type 5 message in one sentence of 92 characters, as real receivers send.
+const char* const kLongVdm =
+    "!AIVDM,1,1,,B,53R6dW400001=N3SSK5=0U8UB0tJ05@Pu<00000t2PQ735d076@E23lp000000000000000,2";
+
+TEST_F(SentenceLayerTest, OverLongLinesAreReadOnlyWhenTheCallerAllowsThem) {
+    const std::string line = Sentence(kLongVdm);
+    ASSERT_EQ(line.size(), 92U);
+    EXPECT_EQ(Decode(line), DecodeResult::Refused) << "the device's 82 characters by default";
+    ASSERT_EQ(layer.DecodeSentence(line.c_str(), kMaxLibraryLine), DecodeResult::MessageDecoded);
+    EXPECT_EQ(layer.message.Type(), 5);
+    EXPECT_EQ(layer.payloadBits.bitCount, 424);
+
+    const std::string tooLong = Sentence("$GPTXT,01,01,02," + std::string(80, 'x'));
+    EXPECT_EQ(layer.DecodeSentence(tooLong.c_str(), kMaxLibraryLine), DecodeResult::Refused);
+    EXPECT_EQ(layer.DecodeSentence(tooLong.c_str(), 1000), DecodeResult::Refused)
+        << "never beyond the receive buffer";
+}
+
+TEST_F(SentenceLayerTest, TextAfterTheCheckSumIsIgnored) {
+    struct Case {
+        const char* legend;
+        std::string line;
+        DecodeResult result;
+    };
+    const std::string vdm = Sentence("!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,0");
+    const std::string gga = Sentence("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,,,,");
+    const Case cases[] = {
+        {"receiver's own text", vdm.substr(0, vdm.size() - 2) + ",b003660465\r\n",
+         DecodeResult::MessageDecoded},
+        {"text with commas after a short form", gga.substr(0, gga.size() - 2) + ",1,2,3,4\r\n",
+         DecodeResult::Read},
+        {"a blank", vdm.substr(0, vdm.size() - 2) + " \r\n", DecodeResult::MessageDecoded},
+        {"text that takes the line past every limit",
+         vdm.substr(0, vdm.size() - 2) + ",s28089,d-103,T39.44353985,x147521,r08TPHI1,1242958962," +
+             std::string(60, 'x') + "\r\n",
+         DecodeResult::MessageDecoded},
+        {"text without a line end after it", vdm.substr(0, vdm.size() - 2) + ",b003660465",
+         DecodeResult::Refused},
+        {"a wrong check sum stays wrong", "!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,0*00,b0\r\n",
+         DecodeResult::Refused},
+    };
+    for (const Case& c : cases) {
+        SentenceLayer fresh;
+        EXPECT_EQ(fresh.DecodeSentence(c.line.c_str(), kMaxLibraryLine), c.result) << c.legend;
+    }
+}
+
 TEST_F(SentenceLayerTest, ParserThatRefusesLeavesNoStoreUpdate) {
     EXPECT_EQ(Decode(Sentence("$PMOB,00a1FF,1,0C,,")), DecodeResult::Refused);
     EXPECT_EQ(layer.store.proprietary.mobNumber, 0);
@@ -270,20 +317,45 @@ TEST(SentenceLayerAisTest, MessageOfAnUnhandledTypeUpdatesNoTarget) {
         DecodeResult::MessageRefused)
         << "type 0";
     EXPECT_EQ(
-        layer.DecodeSentence(Sentence("!AIVDM,1,1,,A,K000000000000000000000000000,0").c_str()),
+        layer.DecodeSentence(Sentence("!AIVDM,1,1,,A,L000000000000000000000000000,0").c_str()),
         DecodeResult::MessageRefused)
-        << "type 27";
+        << "type 28";
     EXPECT_EQ(layer.Codec().Table().targetCount, 1);
     EXPECT_EQ(layer.Codec().LastTargetIndex(), -1);
 }
 
-TEST_F(SentenceLayerTest, OddFillBitsAndBadCharactersAreRefusedAfterAssembly) {
-    EXPECT_EQ(Decode(Sentence("!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,1")),
-              DecodeResult::PayloadRefused);
-    EXPECT_EQ(Decode(Sentence("!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,3")),
-              DecodeResult::PayloadRefused);
-    EXPECT_EQ(Decode(Sentence("!AIVDO,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,5")),
-              DecodeResult::PayloadRefused);
+// Messages of any bit count (real lines): every bit of the payload but the
+// fill bits is unpacked and decoded.
+TEST(SentenceLayerAisTest, MessagesOfAnyBitCountAreDecodedWhole) {
+    struct Case {
+        const char* legend;
+        const char* text;
+        int bitCount;
+        int type;
+        int binaryBits;  // types 6 and 8
+    };
+    const Case cases[] = {
+        {"type 7, 2 fill bits", "!AIVDM,1,1,,B,7`0Pv1L:Ac8rbgPKHA8`P,2", 124, 7, 0},
+        {"type 21, 2 fill bits", "!AIVDM,1,1,,,E>jHCD09b92PVh6WWa4W3h77hHR02u0p>oC0P1088;Rf006H2,2",
+         292, 21, 0},
+        {"type 6 of 102 bits", "!AIVDM,1,1,,A,601uEP19bi7P04810,0", 102, 6, 30},
+        {"type 1, 5 fill bits", "!AIVDM,1,1,,A,13aIkM@P00PJ@qPNL=e@0?wJ28JO,5", 163, 1, 0},
+        {"type 1, 1 fill bit", "!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,1", 167, 1, 0},
+        {"type 6, a whole padding character", "!AIVDM,1,1,,2,601uEP19bi7P04810,6", 96, 6, 24},
+    };
+    for (const Case& c : cases) {
+        SentenceLayer layer;
+        ASSERT_EQ(layer.DecodeSentence(Sentence(c.text).c_str()), DecodeResult::MessageDecoded)
+            << c.legend;
+        EXPECT_EQ(layer.payloadBits.bitCount, c.bitCount) << c.legend;
+        EXPECT_EQ(layer.message.Type(), c.type) << c.legend;
+        if (c.type == 6) {
+            EXPECT_EQ(layer.message.As<AisBinaryAddressed>().binaryBits, c.binaryBits) << c.legend;
+        }
+    }
+}
+
+TEST_F(SentenceLayerTest, BadCharactersAreRefusedAfterAssembly) {
     EXPECT_EQ(Decode(Sentence("!AIVDM,1,1,,A,13u?etPv2;0n:XdDPwUM1U1Cb069D,0")),
               DecodeResult::PayloadRefused);
 }

@@ -53,16 +53,12 @@ constexpr FieldDesc kStaticVoyage[] = {
     NMEADUMP_FIELD(AisStaticVoyage, spare),
 };
 
-// The data area is written from binaryLength, see AisMessageJson.
+// The data area is written from binaryBits, see AisMessageJson.
 constexpr FieldDesc kBinaryAddressed[] = {
-    NMEADUMP_FIELD(AisBinaryAddressed, type),
-    NMEADUMP_FIELD(AisBinaryAddressed, repeat),
-    NMEADUMP_FIELD(AisBinaryAddressed, mmsi),
-    NMEADUMP_FIELD(AisBinaryAddressed, sequence),
-    NMEADUMP_FIELD(AisBinaryAddressed, destination),
-    NMEADUMP_FIELD(AisBinaryAddressed, retransmit),
-    NMEADUMP_FIELD(AisBinaryAddressed, spare),
-    NMEADUMP_FIELD(AisBinaryAddressed, binaryLength),
+    NMEADUMP_FIELD(AisBinaryAddressed, type),        NMEADUMP_FIELD(AisBinaryAddressed, repeat),
+    NMEADUMP_FIELD(AisBinaryAddressed, mmsi),        NMEADUMP_FIELD(AisBinaryAddressed, sequence),
+    NMEADUMP_FIELD(AisBinaryAddressed, destination), NMEADUMP_FIELD(AisBinaryAddressed, retransmit),
+    NMEADUMP_FIELD(AisBinaryAddressed, spare),       NMEADUMP_FIELD(AisBinaryAddressed, binaryBits),
 };
 
 constexpr FieldDesc kAcknowledge[] = {
@@ -75,9 +71,9 @@ constexpr FieldDesc kAcknowledge[] = {
 };
 
 constexpr FieldDesc kBinaryBroadcast[] = {
-    NMEADUMP_FIELD(AisBinaryBroadcast, type),         NMEADUMP_FIELD(AisBinaryBroadcast, repeat),
-    NMEADUMP_FIELD(AisBinaryBroadcast, mmsi),         NMEADUMP_FIELD(AisBinaryBroadcast, spare),
-    NMEADUMP_FIELD(AisBinaryBroadcast, binaryLength),
+    NMEADUMP_FIELD(AisBinaryBroadcast, type),       NMEADUMP_FIELD(AisBinaryBroadcast, repeat),
+    NMEADUMP_FIELD(AisBinaryBroadcast, mmsi),       NMEADUMP_FIELD(AisBinaryBroadcast, spare),
+    NMEADUMP_FIELD(AisBinaryBroadcast, binaryBits),
 };
 
 constexpr FieldDesc kSarAircraft[] = {
@@ -268,6 +264,15 @@ constexpr FieldDesc kSingleSlotBroadcast[] = {
     NMEADUMP_HEX_FIELD(AisSingleSlotBroadcast, data),
 };
 
+constexpr FieldDesc kLongRangeBroadcast[] = {
+    NMEADUMP_FIELD(AisLongRangeBroadcast, type), NMEADUMP_FIELD(AisLongRangeBroadcast, repeat),
+    NMEADUMP_FIELD(AisLongRangeBroadcast, mmsi), NMEADUMP_FIELD(AisLongRangeBroadcast, accuracy),
+    NMEADUMP_FIELD(AisLongRangeBroadcast, raim), NMEADUMP_FIELD(AisLongRangeBroadcast, navStatus),
+    NMEADUMP_FIELD(AisLongRangeBroadcast, lon),  NMEADUMP_FIELD(AisLongRangeBroadcast, lat),
+    NMEADUMP_FIELD(AisLongRangeBroadcast, sog),  NMEADUMP_FIELD(AisLongRangeBroadcast, cog),
+    NMEADUMP_FIELD(AisLongRangeBroadcast, gnss), NMEADUMP_FIELD(AisLongRangeBroadcast, spare),
+};
+
 // Views by message type; types 24 and 25 are chosen in AisViewFields.
 constexpr std::span<const FieldDesc> kViewsByType[] = {
     {},                    // 0
@@ -297,6 +302,7 @@ constexpr std::span<const FieldDesc> kViewsByType[] = {
     kStaticPartA,          // 24, part B below
     kSingleSlotBroadcast,  // 25, addressed below
     kSingleSlotAddressed,  // 26
+    kLongRangeBroadcast,   // 27
 };
 
 }  // namespace
@@ -321,11 +327,13 @@ Json AisMessageJson(const AisMessage& message) {
     WriteFields(object, message.bytes, sizeof message.bytes, AisViewFields(message));
     if (message.Type() == 6) {
         const auto view = message.As<AisBinaryAddressed>();
-        const std::size_t length = std::min<std::size_t>(view.binaryLength, sizeof view.data);
+        const std::size_t length =
+            std::min<std::size_t>((view.binaryBits + 7U) / 8U, sizeof view.data);
         object["data"] = HexText(view.data, length);
     } else if (message.Type() == 8) {
         const auto view = message.As<AisBinaryBroadcast>();
-        const std::size_t length = std::min<std::size_t>(view.binaryLength, sizeof view.data);
+        const std::size_t length =
+            std::min<std::size_t>((view.binaryBits + 7U) / 8U, sizeof view.data);
         object["data"] = HexText(view.data, length);
     }
     return object;

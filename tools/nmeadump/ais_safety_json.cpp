@@ -1,3 +1,6 @@
+#include <iterator>
+#include <span>
+
 #include "body_json.h"
 #include "catalogue/ais_safety_bodies.h"
 #include "catalogue/bodies.h"
@@ -6,16 +9,30 @@ namespace tideload::nmeadump {
 
 namespace {
 
-constexpr FieldDesc kEncapsulation[] = {
+// Each encapsulation sentence lists only the fields it has: the body is
+// shared, and a VDM read after an ABM still holds the ABM's later fields.
+constexpr FieldDesc kVdm[] = {
     NMEADUMP_FIELD(EncapsulationBody, sentenceCount),
     NMEADUMP_FIELD(EncapsulationBody, sentenceNumber),
     NMEADUMP_FIELD(EncapsulationBody, sequenceId),
     NMEADUMP_FIELD(EncapsulationBody, fillBits),
     NMEADUMP_FIELD(EncapsulationBody, payload),
     NMEADUMP_LETTER_FIELD(EncapsulationBody, channel),
+};
+
+constexpr FieldDesc kAbm[] = {
+    NMEADUMP_FIELD(EncapsulationBody, sentenceCount),
+    NMEADUMP_FIELD(EncapsulationBody, sentenceNumber),
+    NMEADUMP_FIELD(EncapsulationBody, sequenceId),
+    NMEADUMP_FIELD(EncapsulationBody, fillBits),
+    NMEADUMP_FIELD(EncapsulationBody, payload),
+    NMEADUMP_FIELD(EncapsulationBody, channel),
     NMEADUMP_FIELD(EncapsulationBody, messageId),
     NMEADUMP_FIELD(EncapsulationBody, destination),
 };
+
+// BBM has ABM's fields but the destination.
+constexpr std::span<const FieldDesc> kBbm = std::span(kAbm).first(std::size(kAbm) - 1);
 
 constexpr FieldDesc kTxt[] = {
     NMEADUMP_FIELD(TxtBody, sentenceCount),
@@ -85,11 +102,9 @@ constexpr FieldDesc kSmg[] = {
 };
 
 constexpr BodyFields kBodies[] = {
-    {"VDM", kEncapsulation}, {"VDO", kEncapsulation}, {"ABM", kEncapsulation},
-    {"BBM", kEncapsulation}, {"TXT", kTxt},           {"ABK", kAbk},
-    {"ACK", kAck},           {"ALR", kAlr},           {"ACA", kAca},
-    {"ACS", kAcs},           {"SSD", kSsd},           {"VSD", kVsd},
-    {"AIQ", kAiq},           {"Smg", kSmg},
+    {"VDM", kVdm}, {"VDO", kVdm}, {"ABM", kAbm}, {"BBM", kBbm}, {"TXT", kTxt},
+    {"ABK", kAbk}, {"ACK", kAck}, {"ALR", kAlr}, {"ACA", kAca}, {"ACS", kAcs},
+    {"SSD", kSsd}, {"VSD", kVsd}, {"AIQ", kAiq}, {"Smg", kSmg},
 };
 
 }  // namespace

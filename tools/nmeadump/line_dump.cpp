@@ -55,16 +55,23 @@ Json LineDump::Dump(std::string_view text, long lineNumber) {
         return Unread(std::move(object), "refused", "holds a NUL character");
     }
     const std::string line = std::string(text) + "\r\n";
-    if (line.size() > kMaxReceivedLine) {
+    // Text a receiver appended after the check sum does not count.
+    const std::size_t length = SentenceLength(line.c_str());
+    if (length > kMaxLibraryLine) {
         return Unread(std::move(object), "refused",
-                      std::to_string(line.size()) + " characters with CR LF, more than " +
-                          std::to_string(kMaxReceivedLine));
+                      std::to_string(length) + " characters with CR LF, more than " +
+                          std::to_string(kMaxLibraryLine));
+    }
+    // Read all the same: real receivers send such lines; the device may not.
+    if (length > kMaxReceivedLine) {
+        object["overLong"] = std::to_string(length) + " characters with CR LF, more than the " +
+                             std::to_string(kMaxReceivedLine) + " of a sentence";
     }
     if (line.front() != '$' && line.front() != '!') {
         return Unread(std::move(object), "refused", "does not begin with $ or !");
     }
 
-    const DecodeResult result = layer_->DecodeSentence(line.c_str());
+    const DecodeResult result = layer_->DecodeSentence(line.c_str(), kMaxLibraryLine);
     if (result == DecodeResult::Refused) {
         return Unread(std::move(object), ResultWord(result), RefusalReason(line.c_str()));
     }

@@ -16,6 +16,7 @@ constexpr FieldDesc kGbs[] = {
     NMEADUMP_FIELD(GbsBody, lonError),        NMEADUMP_FIELD(GbsBody, altError),
     NMEADUMP_FIELD(GbsBody, failedSatellite), NMEADUMP_FIELD(GbsBody, missProbability),
     NMEADUMP_FIELD(GbsBody, biasEstimate),    NMEADUMP_FIELD(GbsBody, biasDeviation),
+    NMEADUMP_FIELD(GbsBody, systemId),        NMEADUMP_FIELD(GbsBody, signalId),
 };
 
 constexpr FieldDesc kGga[] = {
@@ -44,6 +45,7 @@ constexpr FieldDesc kGns[] = {
     NMEADUMP_FIELD(GnsBody, geoidSeparation),
     NMEADUMP_FIELD(GnsBody, dgpsAge),
     NMEADUMP_FIELD(GnsBody, dgpsStation),
+    NMEADUMP_FIELD(GnsBody, navStatus),
 };
 
 constexpr FieldDesc kGrs[] = {
@@ -56,6 +58,7 @@ constexpr FieldDesc kGsa[] = {
     NMEADUMP_FIELD(GsaBody, selectionMode), NMEADUMP_FIELD(GsaBody, fixMode),
     NMEADUMP_FIELD(GsaBody, satelliteIds),  NMEADUMP_FIELD(GsaBody, pdop),
     NMEADUMP_FIELD(GsaBody, hdop),          NMEADUMP_FIELD(GsaBody, vdop),
+    NMEADUMP_FIELD(GsaBody, systemId),
 };
 
 constexpr FieldDesc kGst[] = {
@@ -70,6 +73,7 @@ constexpr FieldDesc kGsv[] = {
     NMEADUMP_FIELD(GsvBody, satellitesInView), NMEADUMP_FIELD(GsvBody, satelliteCount),
     NMEADUMP_FIELD(GsvBody, satelliteIds),     NMEADUMP_FIELD(GsvBody, elevations),
     NMEADUMP_FIELD(GsvBody, azimuths),         NMEADUMP_FIELD(GsvBody, snrs),
+    NMEADUMP_FIELD(GsvBody, signalId),
 };
 
 constexpr FieldDesc kRmc[] = {
@@ -82,6 +86,7 @@ constexpr FieldDesc kRmc[] = {
     NMEADUMP_FIELD(RmcBody, magneticVariation),
     NMEADUMP_FIELD(RmcBody, variationDirection),
     NMEADUMP_FIELD(RmcBody, mode),
+    NMEADUMP_FIELD(RmcBody, navStatus),
 };
 
 constexpr FieldDesc kVtg[] = {
