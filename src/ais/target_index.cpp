@@ -8,9 +8,12 @@ namespace tideload {
 void TargetIndex::Clear() {
     std::fill(std::begin(slotIndex_), std::end(slotIndex_), kEmptySlot);
     std::fill(std::begin(slotMmsi_), std::end(slotMmsi_), 0U);
-    std::fill(std::begin(heapPosition_), std::end(heapPosition_), std::int16_t{-1});
+    std::fill(std::begin(older_), std::end(older_), kNone);
+    std::fill(std::begin(newer_), std::end(newer_), kNone);
+    std::fill(std::begin(linked_), std::end(linked_), false);
     std::fill(std::begin(stamp_), std::end(stamp_), 0U);
-    heapSize_ = 0;
+    oldest_ = kNone;
+    newest_ = kNone;
 }
 
 int TargetIndex::Find(std::uint32_t mmsi) const {
@@ -58,59 +61,38 @@ void TargetIndex::Erase(std::uint32_t mmsi) {
     }
 }
 
-void TargetIndex::Place(int position, int index) {
-    heap_[position] = static_cast<std::int16_t>(index);
-    heapPosition_[index] = static_cast<std::int16_t>(position);
+void TargetIndex::Unlink(int index) {
+    const std::int16_t older = older_[index];
+    const std::int16_t newer = newer_[index];
+    (older != kNone ? newer_[older] : oldest_) = newer;
+    (newer != kNone ? older_[newer] : newest_) = older;
+    linked_[index] = false;
 }
 
-void TargetIndex::SiftUp(int position) {
-    const int index = heap_[position];
-    while (position > 0) {
-        const int parent = (position - 1) / 2;
-        if (!Older(index, heap_[parent])) {
-            break;
-        }
-        Place(position, heap_[parent]);
-        position = parent;
-    }
-    Place(position, index);
-}
-
-void TargetIndex::SiftDown(int position) {
-    const int index = heap_[position];
-    for (;;) {
-        int child = 2 * position + 1;
-        if (child >= heapSize_) {
-            break;
-        }
-        if (child + 1 < heapSize_ && Older(heap_[child + 1], heap_[child])) {
-            ++child;
-        }
-        if (!Older(heap_[child], index)) {
-            break;
-        }
-        Place(position, heap_[child]);
-        position = child;
-    }
-    Place(position, index);
+void TargetIndex::LinkAfter(int before, int index) {
+    const std::int16_t newer = before != kNone ? newer_[before] : oldest_;
+    const auto self = static_cast<std::int16_t>(index);
+    older_[index] = static_cast<std::int16_t>(before);
+    newer_[index] = newer;
+    (before != kNone ? newer_[before] : oldest_) = self;
+    (newer != kNone ? older_[newer] : newest_) = self;
+    linked_[index] = true;
 }
 
 void TargetIndex::Touch(int index, std::uint64_t heard) {
     if (index < 1 || index >= kAisTargetCapacity) {
         return;
     }
-    const std::uint64_t previous = stamp_[index];
-    stamp_[index] = heard;
-    int position = heapPosition_[index];
-    if (position < 0) {
-        position = heapSize_++;
-        Place(position, index);
-        SiftUp(position);
-    } else if (heard < previous) {
-        SiftUp(position);
-    } else if (heard > previous) {
-        SiftDown(position);
+    if (linked_[index]) {
+        Unlink(index);
     }
+    stamp_[index] = heard;
+    // From the back: a stamp newer than all others stops at once.
+    int before = newest_;
+    while (before != kNone && Older(index, before)) {
+        before = older_[before];
+    }
+    LinkAfter(before, index);
 }
 
 }  // namespace tideload

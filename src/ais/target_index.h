@@ -1,7 +1,7 @@
 #pragma once
 
 // Lookup structures kept beside the target table so that an update costs a
-// hash probe and a few heap steps instead of scans over 2250 entries, with
+// hash probe and a few list steps instead of scans over 2250 entries, with
 // exactly the answers of the scans: the entry of an MMSI among entries 1 and
 // up (own ship, entry 0, is compared directly by the caller, and comes first),
 // and the least recently heard entry, the lowest index on equal stamps.
@@ -31,7 +31,7 @@ class TargetIndex {
     void Touch(int index, std::uint64_t heard);
     // The entry with the smallest stamp, the lowest index on ties; -1 when
     // no entry of 1 and up is in use.
-    int LeastRecent() const { return heapSize_ > 0 ? heap_[0] : -1; }
+    int LeastRecent() const { return oldest_; }
 
   private:
     static constexpr int kSlotBits = 12;
@@ -45,17 +45,23 @@ class TargetIndex {
     bool Older(int a, int b) const {
         return stamp_[a] != stamp_[b] ? stamp_[a] < stamp_[b] : a < b;
     }
-    void Place(int position, int index);
-    void SiftUp(int position);
-    void SiftDown(int position);
+    void Unlink(int index);
+    // Puts index after `before` in the age order; at the front for kNone.
+    void LinkAfter(int before, int index);
 
     std::uint32_t slotMmsi_[kSlots];
     std::int16_t slotIndex_[kSlots];
 
-    std::int16_t heap_[kAisTargetCapacity];
-    std::int16_t heapPosition_[kAisTargetCapacity];  // -1 when not in the heap
+    // The entries of 1 and up that were touched, oldest first, as a doubly
+    // linked list: the codec's stamps only grow, so a touched entry goes to
+    // the back in one step.
+    static constexpr std::int16_t kNone = -1;
+    std::int16_t older_[kAisTargetCapacity];
+    std::int16_t newer_[kAisTargetCapacity];
+    bool linked_[kAisTargetCapacity];
     std::uint64_t stamp_[kAisTargetCapacity];
-    int heapSize_ = 0;
+    std::int16_t oldest_ = kNone;
+    std::int16_t newest_ = kNone;
 };
 
 }  // namespace tideload
