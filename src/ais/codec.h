@@ -62,9 +62,6 @@ class AisCodec {
     AisTargetTable table_;
     TargetIndex index_;
     AisLatestMessages latest_;
-    // Orders eviction: the station heard longest ago gives way, whatever
-    // the local clock did meanwhile.
-    std::uint64_t updateCount_ = 0;
     std::int32_t lastTargetIndex_ = -1;
     std::int32_t lastMessageCode_ = -1;
 };

@@ -1,7 +1,6 @@
 #include "ais/message_decoder.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
@@ -125,12 +124,16 @@ std::int64_t SignExtend(std::uint32_t value, int width) {
     return value;
 }
 
-// The factors 0.1 and 0.0001 have no exact binary form: multiplying by them
-// gives 139 tenths of a knot as 13.900001. Dividing by the power of ten they
-// stand for gives the float nearest to 13.9.
+// The factors 0.1 and 0.0001 have no exact float form: multiplying by the
+// float gives 139 tenths of a knot as 13.900001. Their double values are
+// exact far below a float's precision, so the product rounds to the float
+// nearest to 13.9.
 double Scaled(double value, float factor) {
-    if (factor > 0.0F && factor < 1.0F) {
-        return value / std::round(1.0 / static_cast<double>(factor));
+    if (factor == kTenth) {
+        return value * 0.1;
+    }
+    if (factor == kTenThousandth) {
+        return value * 0.0001;
     }
     return value * static_cast<double>(factor);
 }

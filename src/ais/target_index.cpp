@@ -10,8 +10,6 @@ void TargetIndex::Clear() {
     std::fill(std::begin(slotMmsi_), std::end(slotMmsi_), 0U);
     std::fill(std::begin(older_), std::end(older_), kNone);
     std::fill(std::begin(newer_), std::end(newer_), kNone);
-    std::fill(std::begin(linked_), std::end(linked_), false);
-    std::fill(std::begin(stamp_), std::end(stamp_), 0U);
     oldest_ = kNone;
     newest_ = kNone;
 }
@@ -61,38 +59,30 @@ void TargetIndex::Erase(std::uint32_t mmsi) {
     }
 }
 
-void TargetIndex::Unlink(int index) {
-    const std::int16_t older = older_[index];
-    const std::int16_t newer = newer_[index];
-    (older != kNone ? newer_[older] : oldest_) = newer;
-    (newer != kNone ? older_[newer] : newest_) = older;
-    linked_[index] = false;
-}
-
-void TargetIndex::LinkAfter(int before, int index) {
-    const std::int16_t newer = before != kNone ? newer_[before] : oldest_;
-    const auto self = static_cast<std::int16_t>(index);
-    older_[index] = static_cast<std::int16_t>(before);
-    newer_[index] = newer;
-    (before != kNone ? newer_[before] : oldest_) = self;
-    (newer != kNone ? older_[newer] : newest_) = self;
-    linked_[index] = true;
-}
-
-void TargetIndex::Touch(int index, std::uint64_t heard) {
-    if (index < 1 || index >= kAisTargetCapacity) {
+void TargetIndex::Touch(int index) {
+    if (index < 1 || index >= kAisTargetCapacity || index == newest_) {
         return;
     }
-    if (linked_[index]) {
-        Unlink(index);
+    // Every listed entry but the newest has a newer one; an entry not yet
+    // listed has none.
+    const int older = older_[index];
+    const int newer = newer_[index];
+    if (newer != kNone) {
+        if (older != kNone) {
+            newer_[older] = static_cast<std::int16_t>(newer);
+        } else {
+            oldest_ = newer;
+        }
+        older_[newer] = static_cast<std::int16_t>(older);
     }
-    stamp_[index] = heard;
-    // From the back: a stamp newer than all others stops at once.
-    int before = newest_;
-    while (before != kNone && Older(index, before)) {
-        before = older_[before];
+    older_[index] = static_cast<std::int16_t>(newest_);
+    newer_[index] = kNone;
+    if (newest_ != kNone) {
+        newer_[newest_] = static_cast<std::int16_t>(index);
+    } else {
+        oldest_ = index;
     }
-    LinkAfter(before, index);
+    newest_ = index;
 }
 
 }  // namespace tideload

@@ -4,9 +4,9 @@
 // hash probe and a few list steps instead of scans over 2250 entries, with
 // exactly the answers of the scans: the entry of an MMSI among entries 1 and
 // up (own ship, entry 0, is compared directly by the caller, and comes first),
-// and the least recently heard entry, the lowest index on equal stamps.
-// Stamps are the codec's count of updates, not clock readings, so the order
-// of hearing holds when the local clock is set back.
+// and the least recently heard entry. The entries are kept in the order they
+// were last heard, not by clock readings, so that order holds when the local
+// clock is set back.
 
 #include <cstdint>
 
@@ -26,11 +26,10 @@ class TargetIndex {
     void Insert(std::uint32_t mmsi, int index);
     void Erase(std::uint32_t mmsi);
 
-    // Sets the stamp of an entry (1 and up), taking it into the age order
-    // when it is not there yet.
-    void Touch(int index, std::uint64_t heard);
-    // The entry with the smallest stamp, the lowest index on ties; -1 when
-    // no entry of 1 and up is in use.
+    // Makes an entry (1 and up) the most recently heard, taking it into the
+    // order when it is not there yet.
+    void Touch(int index);
+    // The entry heard longest ago; -1 when no entry of 1 and up is in use.
     int LeastRecent() const { return oldest_; }
 
   private:
@@ -42,26 +41,15 @@ class TargetIndex {
     static int Home(std::uint32_t mmsi) {
         return static_cast<int>((mmsi * 0x9E3779B1U) >> (32 - kSlotBits));
     }
-    bool Older(int a, int b) const {
-        return stamp_[a] != stamp_[b] ? stamp_[a] < stamp_[b] : a < b;
-    }
-    void Unlink(int index);
-    // Puts index after `before` in the age order; at the front for kNone.
-    void LinkAfter(int before, int index);
-
     std::uint32_t slotMmsi_[kSlots];
     std::int16_t slotIndex_[kSlots];
 
-    // The entries of 1 and up that were touched, oldest first, as a doubly
-    // linked list: the codec's stamps only grow, so a touched entry goes to
-    // the back in one step.
+    // The entries in use, from the one heard longest ago to the newest.
     static constexpr std::int16_t kNone = -1;
     std::int16_t older_[kAisTargetCapacity];
     std::int16_t newer_[kAisTargetCapacity];
-    bool linked_[kAisTargetCapacity];
-    std::uint64_t stamp_[kAisTargetCapacity];
-    std::int16_t oldest_ = kNone;
-    std::int16_t newest_ = kNone;
+    int oldest_ = kNone;
+    int newest_ = kNone;
 };
 
 }  // namespace tideload

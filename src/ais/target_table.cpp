@@ -97,7 +97,7 @@ std::int32_t AisCodec::UpdateTarget(const AisMessage& message, std::int32_t chan
     target.lastSeenDate = now.date;
     target.lastSeenTime = now.time;
     if (index > 0) {
-        index_.Touch(index, ++updateCount_);
+        index_.Touch(index);
     }
     lastTargetIndex_ = index;
     lastMessageCode_ = type == 24 ? 24 + PartNumber(message) : type;
@@ -137,8 +137,7 @@ int AisCodec::FindOrTake(std::uint32_t mmsi, bool isOwn, bool& isNew) {
     return index;
 }
 
-// The least recently heard station (lowest index among equals) gives way;
-// own ship never does.
+// The least recently heard station gives way; own ship never does.
 int AisCodec::Evict() {
     const int index = index_.LeastRecent();
     AisTarget& target = table_.targets[index];

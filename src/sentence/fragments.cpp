@@ -8,6 +8,7 @@ namespace tideload {
 namespace {
 
 constexpr std::uint8_t kNotSixBit = 255;
+constexpr std::uint32_t kSixBitMax = 63;
 // A VDM or VDO may say 6: a whole padding character.
 constexpr std::size_t kMaxFillBits = 6;
 
@@ -148,30 +149,28 @@ bool UnpackPayload(const FragmentRecord& assembled, PayloadBits& bits) {
     if (bitCount > sizeof bits.data * 8) {
         return false;
     }
-    // Four characters make three whole bytes: the payload goes through in
-    // such groups, and what is left one character at a time.
-    const char* payload = assembled.payload;
+    // Four characters make three bytes; the rest goes six bits in, whole
+    // bytes out. The fill bits of the last character are taken in and then
+    // cut off, so the bits past bitCount stay zero.
     std::size_t i = 0;
     std::size_t byte = 0;
     for (; i + 4 <= characters && byte + 3 <= sizeof bits.data; i += 4, byte += 3) {
-        const std::uint32_t a = SixBitValue(payload[i]);
-        const std::uint32_t b = SixBitValue(payload[i + 1]);
-        const std::uint32_t c = SixBitValue(payload[i + 2]);
-        const std::uint32_t d = SixBitValue(payload[i + 3]);
-        if ((a | b | c | d) > 63) {
+        const std::uint32_t a = SixBitValue(assembled.payload[i]);
+        const std::uint32_t b = SixBitValue(assembled.payload[i + 1]);
+        const std::uint32_t c = SixBitValue(assembled.payload[i + 2]);
+        const std::uint32_t d = SixBitValue(assembled.payload[i + 3]);
+        if ((a | b | c | d) > kSixBitMax) {  // one of them is kNotSixBit
             return false;
         }
-        const std::uint32_t group = (a << 18) | (b << 12) | (c << 6) | d;
+        const std::uint32_t group = a << 18 | b << 12 | c << 6 | d;
         bits.data[byte] = static_cast<std::uint8_t>(group >> 16);
         bits.data[byte + 1] = static_cast<std::uint8_t>(group >> 8);
         bits.data[byte + 2] = static_cast<std::uint8_t>(group);
     }
-    // Six bits in, whole bytes out; the fill bits of the last character are
-    // taken in and then cut off, so the bits past bitCount stay zero.
     std::uint32_t pending = 0;
     int pendingBits = 0;
     for (; i < characters; ++i) {
-        const std::uint8_t six = SixBitValue(payload[i]);
+        const std::uint8_t six = SixBitValue(assembled.payload[i]);
         if (six == kNotSixBit) {
             return false;
         }

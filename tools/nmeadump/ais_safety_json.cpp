@@ -1,3 +1,6 @@
+#include <iterator>
+#include <span>
+
 #include "body_json.h"
 #include "catalogue/ais_safety_bodies.h"
 #include "catalogue/bodies.h"
@@ -17,16 +20,6 @@ constexpr FieldDesc kVdm[] = {
     NMEADUMP_LETTER_FIELD(EncapsulationBody, channel),
 };
 
-constexpr FieldDesc kBbm[] = {
-    NMEADUMP_FIELD(EncapsulationBody, sentenceCount),
-    NMEADUMP_FIELD(EncapsulationBody, sentenceNumber),
-    NMEADUMP_FIELD(EncapsulationBody, sequenceId),
-    NMEADUMP_FIELD(EncapsulationBody, fillBits),
-    NMEADUMP_FIELD(EncapsulationBody, payload),
-    NMEADUMP_FIELD(EncapsulationBody, channel),
-    NMEADUMP_FIELD(EncapsulationBody, messageId),
-};
-
 constexpr FieldDesc kAbm[] = {
     NMEADUMP_FIELD(EncapsulationBody, sentenceCount),
     NMEADUMP_FIELD(EncapsulationBody, sentenceNumber),
@@ -37,6 +30,9 @@ constexpr FieldDesc kAbm[] = {
     NMEADUMP_FIELD(EncapsulationBody, messageId),
     NMEADUMP_FIELD(EncapsulationBody, destination),
 };
+
+// BBM has ABM's fields but the destination.
+constexpr std::span<const FieldDesc> kBbm = std::span(kAbm).first(std::size(kAbm) - 1);
 
 constexpr FieldDesc kTxt[] = {
     NMEADUMP_FIELD(TxtBody, sentenceCount),
