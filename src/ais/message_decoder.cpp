@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "ais/read_bits.h"
 
@@ -32,40 +34,6 @@ static_assert(FieldOffset(kSingleSlotAddressed, 3) == kSelectorOffset);
 static_assert(FieldOffset(kChannelManagement, 12) == kChannelAddressedOffset);
 static_assert(FieldOffset(kChannelManagement, 8) == kChannelDestination1Offset);
 static_assert(FieldOffset(kChannelManagement, 10) == kChannelDestination2Offset);
-
-constexpr AisFieldTable kNoTable{0, nullptr};
-
-// Index: message type. Types 24 and 25 are chosen from the payload.
-constexpr AisFieldTable kTablesByType[28] = {
-    kNoTable,
-    MakeAisFieldTable(kPositionReport),
-    MakeAisFieldTable(kPositionReport),
-    MakeAisFieldTable(kPositionReport),
-    MakeAisFieldTable(kBaseStationReport),
-    MakeAisFieldTable(kStaticVoyage),
-    MakeAisFieldTable(kBinaryAddressed),
-    MakeAisFieldTable(kAcknowledge),
-    MakeAisFieldTable(kBinaryBroadcast),
-    MakeAisFieldTable(kSarAircraft),
-    MakeAisFieldTable(kUtcInquiry),
-    MakeAisFieldTable(kBaseStationReport),
-    MakeAisFieldTable(kSafetyAddressed),
-    MakeAisFieldTable(kAcknowledge),
-    MakeAisFieldTable(kSafetyBroadcast),
-    MakeAisFieldTable(kInterrogation),
-    MakeAisFieldTable(kAssignedMode),
-    MakeAisFieldTable(kGnssBroadcast),
-    MakeAisFieldTable(kClassBPosition),
-    MakeAisFieldTable(kClassBExtended),
-    MakeAisFieldTable(kDataLinkManagement),
-    MakeAisFieldTable(kAidToNavigation),
-    MakeAisFieldTable(kChannelManagement),
-    MakeAisFieldTable(kGroupAssignment),
-    MakeAisFieldTable(kStaticPartA),
-    MakeAisFieldTable(kSingleSlotBroadcast),
-    MakeAisFieldTable(kSingleSlotAddressed),
-    MakeAisFieldTable(kLongRangeBroadcast),
-};
 
 // What the kind codes do, looked up once per field.
 enum class Conversion : std::uint8_t {
@@ -209,22 +177,186 @@ void PutText(const PayloadBits& bits, int p, int count, AisMessage& message, std
     message.bytes[at + static_cast<std::size_t>(count)] = 0;
 }
 
+// Converts a numeric field's raw value into the form its record stores.
+template <Conversion C>
+void PutNumeric(std::uint32_t value, int width, float factor, AisMessage& message, std::size_t at) {
+    if constexpr (C == Conversion::kU8) {
+        Put(message, at, static_cast<std::uint8_t>(value));
+    } else if constexpr (C == Conversion::kU16) {
+        Put(message, at, static_cast<std::uint16_t>(value));
+    } else if constexpr (C == Conversion::kU32) {
+        Put(message, at, value);
+    } else if constexpr (C == Conversion::kHeading) {
+        Put(message, at, static_cast<std::uint16_t>(value > 359 ? 511 : value));
+    } else if constexpr (C == Conversion::kScaled) {
+        PutFloat(message, at, Scaled(static_cast<double>(value), factor));
+    } else if constexpr (C == Conversion::kDegrees) {
+        PutFloat(message, at,
+                 Scaled(static_cast<double>(SignExtend(value, width)), factor) * kOneSixtieth);
+    } else {
+        static_assert(C == Conversion::kRateOfTurn);
+        PutFloat(message, at, RateOfTurn(value));
+    }
+}
+
+void PutNumeric(Conversion conversion, std::uint32_t value, int width, float factor,
+                AisMessage& message, std::size_t at) {
+    switch (conversion) {
+        case Conversion::kU8:
+            return PutNumeric<Conversion::kU8>(value, width, factor, message, at);
+        case Conversion::kU16:
+            return PutNumeric<Conversion::kU16>(value, width, factor, message, at);
+        case Conversion::kU32:
+            return PutNumeric<Conversion::kU32>(value, width, factor, message, at);
+        case Conversion::kHeading:
+            return PutNumeric<Conversion::kHeading>(value, width, factor, message, at);
+        case Conversion::kScaled:
+            return PutNumeric<Conversion::kScaled>(value, width, factor, message, at);
+        case Conversion::kDegrees:
+            return PutNumeric<Conversion::kDegrees>(value, width, factor, message, at);
+        default:
+            return PutNumeric<Conversion::kRateOfTurn>(value, width, factor, message, at);
+    }
+}
+
+// Straight-line decoders, one per table, made from the table at compile
+// time: every field's bit offset, record offset and conversion is a
+// constant, so no descriptor is read while decoding. They serve tables of
+// fixed-width fields only (numbers and texts) and messages that hold the
+// whole table; anything else goes through the generic loop, which gives the
+// same record in those cases.
+template <const auto& Fields>
+constexpr bool IsStraightTable() {
+    for (const AisFieldDesc& field : Fields) {
+        const Conversion conversion = ConversionOf(field.kind);
+        if (!IsNumeric(conversion) && conversion != Conversion::kText) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <const auto& Fields>
+constexpr int BitOffsetOf(std::size_t index) {
+    int offset = 0;
+    for (std::size_t i = 0; i < index; ++i) {
+        offset += Fields[i].width;
+    }
+    return offset;
+}
+
+template <const auto& Fields>
+constexpr std::size_t RecordOffsetOf(std::size_t index) {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < index; ++i) {
+        at += AisStoredSize(Fields[i], BitOffsetOf<Fields>(i));
+    }
+    return at;
+}
+
+template <const auto& Fields, std::size_t I>
+void DecodeStraightField(const PayloadBits& bits, AisMessage& message) {
+    constexpr AisFieldDesc field = Fields[I];
+    constexpr Conversion conversion = ConversionOf(field.kind);
+    constexpr int p = BitOffsetOf<Fields>(I);
+    constexpr std::size_t at = RecordOffsetOf<Fields>(I);
+    static_assert(at + AisStoredSize(field, p) <= kAisMessageSize);
+    if constexpr (conversion == Conversion::kText) {
+        PutText(bits, p, field.width / 6, message, at);
+    } else {
+        PutNumeric<conversion>(ReadBits(bits, static_cast<std::uint16_t>(p), field.width),
+                               field.width, field.factor, message, at);
+    }
+}
+
+template <const auto& Fields, std::size_t... I>
+void DecodeStraightFields(const PayloadBits& bits, AisMessage& message,
+                          std::index_sequence<I...> /*fields after the type*/) {
+    (DecodeStraightField<Fields, I + 1>(bits, message), ...);
+}
+
+// False, with nothing written, when the generic loop must decode the message.
+template <const auto& Fields>
+bool DecodeStraight(const PayloadBits& bits, AisMessage& message) {
+    if constexpr (!IsStraightTable<Fields>()) {
+        return false;
+    } else {
+        if (bits.bitCount < AisFixedBits(Fields)) {
+            return false;
+        }
+        DecodeStraightFields<Fields>(bits, message,
+                                     std::make_index_sequence<std::size(Fields) - 1>{});
+        return true;
+    }
+}
+
+using StraightDecoder = bool (*)(const PayloadBits&, AisMessage&);
+
+// A message layout: its table, and the straight-line decoder made from it.
+struct AisLayout {
+    AisFieldTable table;
+    StraightDecoder straight;
+};
+
+template <const auto& Fields>
+constexpr AisLayout Layout() {
+    return {MakeAisFieldTable(Fields), &DecodeStraight<Fields>};
+}
+
+constexpr AisLayout kNoLayout{{0, nullptr}, nullptr};
+
+// Index: message type. Types 24 and 25 are chosen from the payload.
+constexpr AisLayout kLayoutsByType[28] = {
+    kNoLayout,
+    Layout<kPositionReport>(),
+    Layout<kPositionReport>(),
+    Layout<kPositionReport>(),
+    Layout<kBaseStationReport>(),
+    Layout<kStaticVoyage>(),
+    Layout<kBinaryAddressed>(),
+    Layout<kAcknowledge>(),
+    Layout<kBinaryBroadcast>(),
+    Layout<kSarAircraft>(),
+    Layout<kUtcInquiry>(),
+    Layout<kBaseStationReport>(),
+    Layout<kSafetyAddressed>(),
+    Layout<kAcknowledge>(),
+    Layout<kSafetyBroadcast>(),
+    Layout<kInterrogation>(),
+    Layout<kAssignedMode>(),
+    Layout<kGnssBroadcast>(),
+    Layout<kClassBPosition>(),
+    Layout<kClassBExtended>(),
+    Layout<kDataLinkManagement>(),
+    Layout<kAidToNavigation>(),
+    Layout<kChannelManagement>(),
+    Layout<kGroupAssignment>(),
+    Layout<kStaticPartA>(),
+    Layout<kSingleSlotBroadcast>(),
+    Layout<kSingleSlotAddressed>(),
+    Layout<kLongRangeBroadcast>(),
+};
+
+// The layout of a message of type 1 to 27.
+AisLayout ChooseLayout(const PayloadBits& bits, std::uint8_t type) {
+    if (type == 24) {
+        const bool partB = ReadBits(bits, kSelectorOffset, 2) == 1;
+        return partB ? Layout<kStaticPartB>() : Layout<kStaticPartA>();
+    }
+    if (type == 25) {
+        const bool addressed = ReadBits(bits, kSelectorOffset, 1) == 1;
+        return addressed ? Layout<kSingleSlotAddressed>() : Layout<kSingleSlotBroadcast>();
+    }
+    return kLayoutsByType[type];
+}
+
 }  // namespace
 
 bool ChooseAisFieldTable(const PayloadBits& bits, std::uint8_t type, AisFieldTable& table) {
     if (type < 1 || type > 27) {
         return false;
     }
-    if (type == 24) {
-        const bool partB = ReadBits(bits, kSelectorOffset, 2) == 1;
-        table = partB ? MakeAisFieldTable(kStaticPartB) : MakeAisFieldTable(kStaticPartA);
-    } else if (type == 25) {
-        const bool addressed = ReadBits(bits, kSelectorOffset, 1) == 1;
-        table = addressed ? MakeAisFieldTable(kSingleSlotAddressed)
-                          : MakeAisFieldTable(kSingleSlotBroadcast);
-    } else {
-        table = kTablesByType[type];
-    }
+    table = ChooseLayout(bits, type).table;
     return true;
 }
 
@@ -252,32 +384,8 @@ bool DecodeAisFields(const AisFieldTable& table, const PayloadBits& bits, AisMes
             if (width < 1 || width > 32 || at + size > sizeof message.bytes) {
                 return false;
             }
-            const std::uint32_t value = ReadBits(bits, static_cast<std::uint16_t>(p), width);
-            switch (conversion) {
-                case Conversion::kU8:
-                    Put(message, at, static_cast<std::uint8_t>(value));
-                    break;
-                case Conversion::kU16:
-                    Put(message, at, static_cast<std::uint16_t>(value));
-                    break;
-                case Conversion::kU32:
-                    Put(message, at, value);
-                    break;
-                case Conversion::kHeading:
-                    Put(message, at, static_cast<std::uint16_t>(value > 359 ? 511 : value));
-                    break;
-                case Conversion::kScaled:
-                    PutFloat(message, at, Scaled(static_cast<double>(value), field.factor));
-                    break;
-                case Conversion::kDegrees:
-                    PutFloat(message, at,
-                             Scaled(static_cast<double>(SignExtend(value, width)), field.factor) *
-                                 kOneSixtieth);
-                    break;
-                default:
-                    PutFloat(message, at, RateOfTurn(value));
-                    break;
-            }
+            PutNumeric(conversion, ReadBits(bits, static_cast<std::uint16_t>(p), width), width,
+                       field.factor, message, at);
             p += width;
             at += size;
             continue;
@@ -324,12 +432,13 @@ bool DecodeAisFields(const AisFieldTable& table, const PayloadBits& bits, AisMes
 bool DecodeAisMessage(const PayloadBits& bits, AisMessage& message) {
     const auto type = static_cast<std::uint8_t>(ReadBits(bits, 0, 6));
     message.bytes[0] = type;
-    AisFieldTable table{};
-    if (!ChooseAisFieldTable(bits, type, table)) {
+    if (type < 1 || type > 27) {
         return false;
     }
+    const AisLayout layout = ChooseLayout(bits, type);
     std::uint16_t binaryBits = 0;
-    if (!DecodeAisFields(table, bits, message, binaryBits)) {
+    if (!layout.straight(bits, message) &&
+        !DecodeAisFields(layout.table, bits, message, binaryBits)) {
         return false;
     }
     if (type == 6) {

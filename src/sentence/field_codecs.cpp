@@ -43,10 +43,6 @@ bool IsExactly(const char* field, const char* text) {
 
 }  // namespace
 
-bool IsEmptyField(const char* field) {
-    return field == nullptr || field[0] == ' ' || field[0] == '\0';
-}
-
 std::int64_t ReadInteger(const char* field) {
     if (field == nullptr) {
         return 0;
@@ -111,16 +107,16 @@ bool CopyField(char* dest, std::size_t capacity, const char* field) {
     if (capacity == 0) {
         return false;
     }
-    std::size_t i = 0;
-    for (; field != nullptr && field[i] != '\0'; ++i) {
-        if (i + 1 == capacity) {
-            dest[i] = '\0';
-            return false;
-        }
-        dest[i] = field[i];
+    // The length is found first (at most capacity characters are looked at)
+    // and the text copied in one piece.
+    const std::size_t length = field == nullptr ? 0 : strnlen(field, capacity);
+    const bool fits = length < capacity;
+    const std::size_t copied = fits ? length : capacity - 1;
+    if (copied > 0) {
+        std::memcpy(dest, field, copied);
     }
-    dest[i] = '\0';
-    return true;
+    dest[copied] = '\0';
+    return fits;
 }
 
 float MinutesToDegrees(float value, float limit) {

@@ -48,7 +48,9 @@ struct DegreesMinutes {
 
 // A field is empty when it begins with a space (the marker FillEmptyFields
 // leaves), or when there is no field at all.
-bool IsEmptyField(const char* field);
+inline bool IsEmptyField(const char* field) {
+    return field == nullptr || field[0] == ' ' || field[0] == '\0';
+}
 
 // The leading signed decimal integer of a field (optional sign, digits up to
 // the first other character), 0 when no digit leads. Digits beyond 64 bits

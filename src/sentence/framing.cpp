@@ -1,5 +1,6 @@
 #include "sentence/framing.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -174,12 +175,9 @@ char* ReadHeader(char* line, SentenceRecord& record) {
 }
 
 int FieldCount(const char* line) {
-    int commas = 0;
-    for (const char* comma = std::strchr(line, ','); comma != nullptr;
-         comma = std::strchr(comma + 1, ',')) {
-        ++commas;
-    }
-    return commas;
+    // One sweep over the line: fields are short, and a search call per comma
+    // costs more than looking at each character.
+    return static_cast<int>(std::count(line, line + std::strlen(line), ','));
 }
 
 bool HasFieldCount(const char* line, int count) {
@@ -210,8 +208,13 @@ char* NextField(char* line, const char* delimiters) {
     if (start == nullptr || delimiters[0] == '\0') {
         return nullptr;
     }
-    char* end = std::strchr(start, delimiters[0]);
-    if (end == nullptr) {
+    // Most fields are a character or two: a plain sweep beats a search call.
+    const char delimiter = delimiters[0];
+    char* end = start;
+    while (*end != delimiter && *end != '\0') {
+        ++end;
+    }
+    if (*end == '\0') {
         g_nextFieldPosition = nullptr;
         return nullptr;
     }
