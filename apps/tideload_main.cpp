@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <string>
 
-#include "gui/hand_over_pump.h"
-#include "gui/port_change_watch.h"
-#include "gui/qt_platform.h"
-#include "gui/wizard_window.h"
+#include "qt/hand_over_pump.h"
+#include "qt/port_change_watch.h"
+#include "qt/qt_platform.h"
+#include "qt/wizard_window.h"
 #include "wizard/form1.h"
 #include "wizard/udev_port_discovery.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <span>
 
-#include "gui/wizard_window.h"
+#include "qt/wizard_window.h"
 #include "vcl/recording_platform.h"
 #include "wizard/form1.h"
 

@@ -1,4 +1,4 @@
-#include "gui/qt_drawing_painter.h"
+#include "qt/qt_drawing_painter.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -6,7 +6,7 @@
 #include <QRadialGradient>
 #include <type_traits>
 
-#include "gui/qt_convert.h"
+#include "qt/qt_convert.h"
 
 namespace tideload {
 namespace {

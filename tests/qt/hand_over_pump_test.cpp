@@ -1,4 +1,4 @@
-#include "gui/hand_over_pump.h"
+#include "qt/hand_over_pump.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <atomic>
 #include <thread>
 
-#include "gui/qt_platform.h"
+#include "qt/qt_platform.h"
 #include "gui_fixture.h"
 #include "vcl/recording_platform.h"
 #include "vcl/synchronize.h"

@@ -27,9 +27,9 @@
 #include <ostream>
 #include <string>
 
-#include "gui/hand_over_pump.h"
-#include "gui/qt_platform.h"
-#include "gui/wizard_window.h"
+#include "qt/hand_over_pump.h"
+#include "qt/qt_platform.h"
+#include "qt/wizard_window.h"
 #include "gui_fixture.h"
 #include "wizard/form1.h"
 

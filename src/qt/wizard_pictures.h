@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "gui/picture_source.h"
+#include "qt/picture_source.h"
 
 namespace tideload {
 

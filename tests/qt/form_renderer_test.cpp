@@ -1,4 +1,4 @@
-#include "gui/form_renderer.h"
+#include "qt/form_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <QTest>
 #include <memory>
 
-#include "gui/control_widgets.h"
-#include "gui/picture_source.h"
+#include "qt/control_widgets.h"
+#include "qt/picture_source.h"
 #include "gui_fixture.h"
 #include "vcl/forms.h"
 #include "vcl/recording_platform.h"

@@ -2,9 +2,9 @@
 
 #include <QWidget>
 
-#include "gui/form_renderer.h"
-#include "gui/timer_binding.h"
-#include "gui/wizard_pictures.h"
+#include "qt/form_renderer.h"
+#include "qt/timer_binding.h"
+#include "qt/wizard_pictures.h"
 #include "wizard/form1.h"
 
 namespace tideload {

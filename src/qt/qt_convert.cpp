@@ -1,4 +1,4 @@
-#include "gui/qt_convert.h"
+#include "qt/qt_convert.h"
 
 namespace tideload {
 

@@ -1,4 +1,4 @@
-#include "gui/qt_platform.h"
+#include "qt/qt_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "gui/timer_binding.h"
+#include "qt/timer_binding.h"
 #include "gui_fixture.h"
 
 namespace tideload::test {

@@ -1,6 +1,6 @@
-#include "gui/wizard_pictures.h"
+#include "qt/wizard_pictures.h"
 
-#include "gui/qt_drawing_painter.h"
+#include "qt/qt_drawing_painter.h"
 #include "pictures/wizard_picture_catalogue.h"
 
 namespace tideload {

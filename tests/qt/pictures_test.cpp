@@ -1,4 +1,4 @@
-#include "gui/pictures.h"
+#include "qt/pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "gui/wizard_pictures.h"
+#include "qt/wizard_pictures.h"
 #include "gui_fixture.h"
 
 namespace tideload::test {

@@ -1,4 +1,4 @@
-#include "gui/port_change_watch.h"
+#include "qt/port_change_watch.h"
 
 namespace tideload {
 

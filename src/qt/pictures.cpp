@@ -1,6 +1,6 @@
-#include "gui/pictures.h"
+#include "qt/pictures.h"
 
-#include "gui/qt_drawing_painter.h"
+#include "qt/qt_drawing_painter.h"
 
 namespace tideload {
 

@@ -1,4 +1,4 @@
-#include "gui/hand_over_pump.h"
+#include "qt/hand_over_pump.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

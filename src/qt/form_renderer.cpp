@@ -1,4 +1,4 @@
-#include "gui/form_renderer.h"
+#include "qt/form_renderer.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <exception>
 
-#include "gui/control_widgets.h"
-#include "gui/picture_source.h"
-#include "gui/qt_convert.h"
+#include "qt/control_widgets.h"
+#include "qt/picture_source.h"
+#include "qt/qt_convert.h"
 #include "vcl/image.h"
 #include "vcl/page_control.h"
 

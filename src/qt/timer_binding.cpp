@@ -1,4 +1,4 @@
-#include "gui/timer_binding.h"
+#include "qt/timer_binding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "gui/wizard_window.h"
+#include "qt/wizard_window.h"
 
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -16,8 +16,8 @@
 #include <algorithm>
 #include <string>
 
-#include "gui/control_widgets.h"
-#include "gui/hand_over_pump.h"
+#include "qt/control_widgets.h"
+#include "qt/hand_over_pump.h"
 #include "gui_fixture.h"
 
 namespace tideload::test {

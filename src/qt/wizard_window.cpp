@@ -1,4 +1,4 @@
-#include "gui/wizard_window.h"
+#include "qt/wizard_window.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -7,8 +7,8 @@
 #include <QShortcut>
 #include <exception>
 
-#include "gui/pictures.h"
-#include "gui/qt_convert.h"
+#include "qt/pictures.h"
+#include "qt/qt_convert.h"
 
 namespace tideload {
 

@@ -1,11 +1,11 @@
-#include "gui/control_widgets.h"
+#include "qt/control_widgets.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "gui/picture_source.h"
-#include "gui/qt_convert.h"
+#include "qt/picture_source.h"
+#include "qt/qt_convert.h"
 
 namespace tideload {
 

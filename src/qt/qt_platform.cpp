@@ -1,4 +1,4 @@
-#include "gui/qt_platform.h"
+#include "qt/qt_platform.h"
 
 #include <QDesktopServices>
 #include <QMessageBox>
@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "gui/qt_convert.h"
+#include "qt/qt_convert.h"
 
 namespace tideload {
 namespace {
