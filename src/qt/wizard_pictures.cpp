@@ -1,7 +1,7 @@
 #include "qt/wizard_pictures.h"
 
-#include "qt/qt_drawing_painter.h"
 #include "pictures/wizard_picture_catalogue.h"
+#include "qt/qt_drawing_painter.h"
 
 namespace tideload {
 namespace {

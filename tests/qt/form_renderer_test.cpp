@@ -11,9 +11,9 @@
 #include <QTest>
 #include <memory>
 
+#include "gui_fixture.h"
 #include "qt/control_widgets.h"
 #include "qt/picture_source.h"
-#include "gui_fixture.h"
 #include "vcl/forms.h"
 #include "vcl/recording_platform.h"
 

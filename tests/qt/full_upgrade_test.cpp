@@ -27,10 +27,10 @@
 #include <ostream>
 #include <string>
 
+#include "gui_fixture.h"
 #include "qt/hand_over_pump.h"
 #include "qt/qt_platform.h"
 #include "qt/wizard_window.h"
-#include "gui_fixture.h"
 #include "wizard/form1.h"
 
 namespace tideload::test {

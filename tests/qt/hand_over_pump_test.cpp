@@ -9,8 +9,8 @@
 #include <atomic>
 #include <thread>
 
-#include "qt/qt_platform.h"
 #include "gui_fixture.h"
+#include "qt/qt_platform.h"
 #include "vcl/recording_platform.h"
 #include "vcl/synchronize.h"
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "qt/wizard_pictures.h"
 #include "gui_fixture.h"
+#include "qt/wizard_pictures.h"
 
 namespace tideload::test {
 namespace {

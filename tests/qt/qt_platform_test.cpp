@@ -9,8 +9,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "qt/timer_binding.h"
 #include "gui_fixture.h"
+#include "qt/timer_binding.h"
 
 namespace tideload::test {
 namespace {

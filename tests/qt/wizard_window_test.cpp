@@ -16,9 +16,9 @@
 #include <algorithm>
 #include <string>
 
+#include "gui_fixture.h"
 #include "qt/control_widgets.h"
 #include "qt/hand_over_pump.h"
-#include "gui_fixture.h"
 
 namespace tideload::test {
 namespace {
