@@ -400,7 +400,10 @@ bool DecodeAisFields(const AisFieldTable& table, const PayloadBits& bits, AisMes
                 p += width;
                 break;
             case Conversion::kTextRest: {
-                const int count = std::min((bitCount - p) / 6, static_cast<int>(area) - 1);
+                const int count = (bitCount - p) / 6;
+                if (count > static_cast<int>(area) - 1) {
+                    return false;
+                }
                 PutText(bits, p, count, message, at);
                 p += 6 * count;
                 break;
@@ -408,6 +411,12 @@ bool DecodeAisFields(const AisFieldTable& table, const PayloadBits& bits, AisMes
             case Conversion::kBinary: {
                 const int start = p;
                 const int end = width == 0 ? bitCount : p + width;
+                // Data past the record's area (a message longer than the air
+                // interface carries) refuses the message, as a text past its
+                // area does, rather than losing the tail unseen.
+                if (static_cast<std::size_t>(end - start) > area * 8) {
+                    return false;
+                }
                 std::size_t written = 0;
                 while (p < end && written < area) {
                     message.bytes[at + written] =
@@ -416,8 +425,7 @@ bool DecodeAisFields(const AisFieldTable& table, const PayloadBits& bits, AisMes
                     p += 8;
                 }
                 if (width == 0) {
-                    binaryBits = static_cast<std::uint16_t>(
-                        std::min<std::size_t>(static_cast<std::size_t>(end - start), area * 8));
+                    binaryBits = static_cast<std::uint16_t>(end - start);
                 }
                 break;
             }

@@ -23,7 +23,8 @@ bool ChooseAisFieldTable(const PayloadBits& bits, std::uint8_t type, AisFieldTab
 // on into `message`, stopping at the first field the payload is too short
 // for (a text field keeps the whole characters that the payload holds). `binaryBits` receives the
 // bits of a binary field that takes the rest of the message (0 when there is none); its last byte
-// may be partly used. False for an unknown kind or a table that does not fit the record.
+// may be partly used. False for an unknown kind, a table that does not fit the record, or binary
+// data longer than the record holds.
 bool DecodeAisFields(const AisFieldTable& table, const PayloadBits& bits, AisMessage& message,
                      std::uint16_t& binaryBits);
 

@@ -8,7 +8,7 @@ namespace tideload {
 
 // The `width` bits (1 to 32) of the payload starting at bit `offset`, the
 // first of them the most significant bit of the result. Bits beyond the
-// 127-byte data area read as zero; a width outside 1 to 32 gives 0.
+// data area read as zero; a width outside 1 to 32 gives 0.
 inline std::uint32_t ReadBits(const PayloadBits& bits, std::uint16_t offset, int width) {
     if (width < 1 || width > 32) {
         return 0;

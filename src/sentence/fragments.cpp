@@ -34,7 +34,7 @@ void ClearSlot(FragmentRecord& slot) {
 }
 
 // Appends an encapsulation payload (at most 72 characters and its NUL) to
-// the slot; false when the joined text would pass 175 characters.
+// the slot; false when the joined text would pass kMaxPayloadCharacters.
 bool AppendPayload(FragmentRecord& slot, const EncapsulationBody& body) {
     const std::size_t have = strnlen(slot.payload, sizeof slot.payload);
     const std::size_t add = strnlen(body.payload, sizeof body.payload - 1);
@@ -120,7 +120,7 @@ bool AssembleFragment(FragmentSlots& vdm, FragmentSlots& vdo, const SentenceReco
         const bool continues =
             slot->sentenceCount == static_cast<std::uint8_t>(body.sentenceCount) &&
             static_cast<std::uint8_t>(body.sentenceNumber) == slot->sentenceNumber + 1;
-        // A message that would pass 175 payload characters is refused as a
+        // A message that would pass kMaxPayloadCharacters is refused as a
         // whole, like a sentence out of sequence.
         if (!continues || !AppendPayload(*slot, body)) {
             ClearSlot(*slot);

@@ -11,7 +11,14 @@
 namespace tideload {
 
 inline constexpr int kFragmentSlotCount = 10;
-inline constexpr std::size_t kMaxPayloadCharacters = 175;
+// A message may announce up to nine sentences. Receivers do send messages
+// longer than the 168 characters that fit the air interface (sentences
+// joined by the receiver); they are kept whole and decoded as far as their
+// layout reaches.
+inline constexpr int kMaxMessageSentences = 9;
+inline constexpr std::size_t kMaxPayloadCharacters =
+    kMaxMessageSentences * (kEncapsulationPayloadRoom - 1);
+static_assert(sizeof(PayloadBits::data) * 8 >= kMaxPayloadCharacters * 6);
 
 #pragma pack(push, 1)
 
@@ -43,15 +50,15 @@ struct FragmentSlots {
 // empty one), and only as its next sentence of the same count; a sentence
 // that matches no slot is refused and changes nothing, one that matches but
 // does not continue clears that slot, as does a payload that would take the
-// message past 175 characters. True when the sentence completes a message,
+// message past kMaxPayloadCharacters. True when the sentence completes a message,
 // which is then copied into assembled and its slot freed. False for any other
 // formatter and for a message still waiting for sentences.
 bool AssembleFragment(FragmentSlots& vdm, FragmentSlots& vdo, const SentenceRecord& record,
                       FragmentRecord& assembled);
 
 // Unpacks the armoured payload into its 6 * characters - fill bits. Fill
-// bits above 6 or above what the payload holds, a character outside the
-// 6-bit alphabet, or a message of more than 127 bytes fail.
+// bits above 6 or above what the payload holds, or a character outside the
+// 6-bit alphabet fail.
 bool UnpackPayload(const FragmentRecord& assembled, PayloadBits& bits);
 
 // "0".."W" give 0..39, "`".."w" give 40..63; anything else 255.

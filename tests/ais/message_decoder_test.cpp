@@ -66,9 +66,11 @@ TEST(ReadBits, TakesFieldsAcrossByteBoundariesMostSignificantBitFirst) {
     PayloadBits bits{};
     const std::uint8_t pattern[] = {0xDE, 0xAD, 0xBE, 0xEF, 0x12, 0x34, 0x56};
     std::memcpy(bits.data, pattern, sizeof pattern);
-    bits.data[119] = 0x81;
-    bits.data[126] = 0xA5;
-    bits.bitCount = 1016;
+    constexpr std::uint16_t kLastByte = kPayloadBitsBytes - 1;
+    constexpr std::uint16_t kAreaBits = kPayloadBitsBytes * 8;
+    bits.data[kLastByte - 7] = 0x81;
+    bits.data[kLastByte] = 0xA5;
+    bits.bitCount = kAreaBits;
     struct Case {
         const char* legend;
         std::uint16_t offset;
@@ -82,10 +84,10 @@ TEST(ReadBits, TakesFieldsAcrossByteBoundariesMostSignificantBitFirst) {
         {"32 bits aligned", 0, 32, 0xDEADBEEF},
         {"32 bits from bit 7 span five bytes", 7, 32, 0x56DF7789},
         {"30 bits from bit 12", 12, 30, 0x36FBBC48},
-        {"last eight whole bytes", 952, 32, 0x81000000},
-        {"inside the last eight bytes", 956, 8, 0x10},
-        {"last byte of the data area", 1008, 8, 0xA5},
-        {"past the data area reads zero", 1012, 12, 0x500},
+        {"last eight whole bytes", kAreaBits - 64, 32, 0x81000000},
+        {"inside the last eight bytes", kAreaBits - 60, 8, 0x10},
+        {"last byte of the data area", kAreaBits - 8, 8, 0xA5},
+        {"past the data area reads zero", kAreaBits - 4, 12, 0x500},
         {"far past the end", 60000, 32, 0},
         {"width 0 gives 0", 0, 0, 0},
         {"width 33 gives 0", 0, 33, 0},
@@ -371,47 +373,51 @@ TEST(DecodeAisMessage, BinaryAddressedKeepsItsHeader) {
     EXPECT_EQ(+m.data[7], 0xF1);
 }
 
-// A payload longer than 168 characters (the sentence layer may assemble up
-// to 127 bytes) or a bitCount beyond the data area must not write past the
-// data and text areas: such a write would land inside the record, where no
-// memory checker sees it.
-TEST(DecodeAisMessage, OverlongPayloadStaysInsideItsAreas) {
+// The data and text areas hold what 168 characters carry. A longer payload
+// (the sentence layer keeps messages of up to nine sentences) or a bitCount
+// beyond the data area refuses the message instead of cutting its tail, and
+// never writes past the areas: such a write would land inside the record,
+// where no memory checker sees it.
+TEST(DecodeAisMessage, PayloadPastItsAreaIsRefusedWithoutWritingPastIt) {
     struct Case {
         const char* legend;
         std::uint32_t type;
-        int headerBits;
         std::size_t areaEnd;
         std::size_t areaBytes;
     };
     const Case cases[] = {
-        {"type 6 data", 6, 72, offsetof(AisBinaryAddressed, binaryBits), kAisType6DataBytes},
-        {"type 8 data", 8, 40, offsetof(AisBinaryBroadcast, binaryBits), kAisType8DataBytes},
-        {"type 12 text", 12, 72, sizeof(AisSafetyAddressed), 157},
-        {"type 14 text", 14, 40, sizeof(AisSafetyBroadcast), 162},
+        {"type 6 data", 6, offsetof(AisBinaryAddressed, binaryBits), kAisType6DataBytes},
+        {"type 8 data", 8, offsetof(AisBinaryBroadcast, binaryBits), kAisType8DataBytes},
+        {"type 12 text", 12, sizeof(AisSafetyAddressed), 157},
+        {"type 14 text", 14, sizeof(AisSafetyBroadcast), 162},
     };
     for (const Case& c : cases) {
-        for (const std::uint16_t bitCount : {std::uint16_t{1016}, std::uint16_t{65535}}) {
+        const bool binary = c.type == 6 || c.type == 8;
+        for (const std::uint16_t bitCount :
+             {std::uint16_t{kAisMaxMessageBits}, std::uint16_t{1016}, std::uint16_t{65535}}) {
             PayloadBits bits{};
             std::memset(bits.data, 0xFF, sizeof bits.data);
-            bits.data[0] = static_cast<std::uint8_t>(c.type << 2 | 3);
+            bits.data[0] = static_cast<std::uint8_t>(c.type << 2 | 1);
             bits.bitCount = bitCount;
             const Decoded decoded = Decode(bits);
-            ASSERT_TRUE(decoded.ok) << c.legend;
+            const bool fits = bitCount == kAisMaxMessageBits;
+            ASSERT_EQ(decoded.ok, fits) << c.legend << " of " << bitCount << " bits";
             const std::uint8_t* bytes = decoded.message.bytes;
-            if (c.type == 6 || c.type == 8) {
+            const std::size_t tail = binary ? c.areaEnd + 2 : c.areaEnd;
+            for (std::size_t i = tail; i < kAisMessageSize; ++i) {
+                ASSERT_EQ(bytes[i], 0) << c.legend << " byte " << i;
+            }
+            if (!fits) {
+                continue;
+            }
+            if (binary) {
                 std::uint16_t length = 0;
                 std::memcpy(&length, bytes + c.areaEnd, sizeof length);
                 EXPECT_EQ(length, c.areaBytes * 8) << c.legend;
                 EXPECT_EQ(bytes[c.areaEnd - 1], 0xFF) << c.legend;
-                for (std::size_t i = c.areaEnd + 2; i < kAisMessageSize; ++i) {
-                    ASSERT_EQ(bytes[i], 0) << c.legend << " byte " << i;
-                }
             } else {
                 const char* text = reinterpret_cast<const char*>(bytes + c.areaEnd - c.areaBytes);
                 EXPECT_EQ(std::strlen(text), c.areaBytes - 1) << c.legend;
-                for (std::size_t i = c.areaEnd; i < kAisMessageSize; ++i) {
-                    ASSERT_EQ(bytes[i], 0) << c.legend << " byte " << i;
-                }
             }
         }
     }

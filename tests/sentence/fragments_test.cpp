@@ -165,19 +165,19 @@ TEST_F(AssembleFragmentTest, TheEleventhWaitingMessageTakesTheSlotOfTheFirst) {
     EXPECT_STREQ(vdo.slots[9].payload, "CCCC");
 }
 
-TEST_F(AssembleFragmentTest, PayloadOf175CharactersIsTheLimit) {
-    const std::string full(63, 'w');
-    EXPECT_FALSE(Take(Fragment("VDM", 3, 1, 0, full)));
-    EXPECT_FALSE(Take(Fragment("VDM", 3, 2, 0, full)));
-    EXPECT_TRUE(Take(Fragment("VDM", 3, 3, 0, std::string(49, 'w'))));
-    EXPECT_EQ(std::strlen(assembled.payload), 175U);
-
-    EXPECT_FALSE(Take(Fragment("VDM", 3, 1, 0, full)));
-    EXPECT_FALSE(Take(Fragment("VDM", 3, 2, 0, full)));
-    EXPECT_FALSE(Take(Fragment("VDM", 3, 3, 0, std::string(50, 'w')))) << "176 characters";
-    for (const FragmentRecord& slot : vdm.slots) {
-        EXPECT_EQ(slot.sentenceCount, 0) << "the whole message is refused";
+// Receivers join sentences into messages longer than the air interface
+// carries; the nine sentences a message may announce, each full, are kept.
+TEST_F(AssembleFragmentTest, NineFullSentencesAreKeptWhole) {
+    const std::string full(72, 'w');
+    for (int number = 1; number < 9; ++number) {
+        EXPECT_FALSE(Take(Fragment("VDM", 9, number, 0, full)));
     }
+    EXPECT_TRUE(Take(Fragment("VDM", 9, 9, 0, full)));
+    EXPECT_EQ(std::strlen(assembled.payload), kMaxPayloadCharacters);
+    EXPECT_EQ(kMaxPayloadCharacters, 648U);
+    PayloadBits bits{};
+    ASSERT_TRUE(UnpackPayload(assembled, bits));
+    EXPECT_EQ(bits.bitCount, 648 * 6);
 }
 
 TEST_F(AssembleFragmentTest, APayloadWithoutNulIsTakenOnlyUpToItsRoom) {
@@ -271,15 +271,8 @@ const UnpackCase kUnpackCases[] = {
     {"more fill bits than the payload has", "", 2, false, 0, {}},
     {"capital X is outside the alphabet", "00X0", 0, false, 0, {}},
     {"bad character in the tail", "0000wX", 4, false, 0, {}},
-    {"170 characters with fill 4 fill all 127 bytes", std::string(170, 'w'), 4, true, 1016, {0xFF}},
-    {"170 characters without fill bits would need 128 bytes",
-     std::string(170, 'w'),
-     0,
-     false,
-     0,
-     {}},
-    {"171 characters with fill 2 would need 128 bytes", std::string(171, 'w'), 2, false, 0, {}},
-    {"175 characters would need 132 bytes", std::string(175, 'w'), 0, false, 0, {}},
+    {"175 characters, past the 168 the air carries", std::string(175, 'w'), 0, true, 1050, {0xFF}},
+    {"648 characters with fill 4", std::string(648, 'w'), 4, true, 3884, {0xFF}},
     {"empty payload", "", 0, true, 0, {}},
 };
 

@@ -355,6 +355,45 @@ TEST(SentenceLayerAisTest, MessagesOfAnyBitCountAreDecodedWhole) {
     }
 }
 
+// Receivers join sentences into messages longer than the 168 characters the
+// air interface carries. A position report keeps its fields; a binary
+// message whose data would pass its record's area is refused, not cut.
+TEST(SentenceLayerAisTest, MessagesLongerThanTheAirCarriesAreReadAsFarAsTheirLayout) {
+    const std::string report = "13u?etPv2;0n:dDPwUM1U1Cb069D";
+    const std::string filler(64, 'w');
+    // Four sentences of 64 + 64 + 64 + 18 characters: 1,260 bits.
+    const auto join = [&](SentenceLayer& layer, const std::string& start) {
+        const std::string parts[] = {start + filler.substr(start.size()), filler, filler,
+                                     filler.substr(0, 18)};
+        DecodeResult result = DecodeResult::Refused;
+        for (int number = 1; number <= 4; ++number) {
+            const std::string line =
+                Sentence("!AIVDM,4," + std::to_string(number) + ",7,A," + parts[number - 1] + ",0");
+            result = layer.DecodeSentence(line.c_str(), kMaxLibraryLine);
+            if (number < 4) {
+                EXPECT_EQ(result, DecodeResult::ReadNoMessage) << start << " sentence " << number;
+            }
+        }
+        EXPECT_EQ(layer.payloadBits.bitCount, 210 * 6) << start;
+        return result;
+    };
+
+    SentenceLayer joined;
+    ASSERT_EQ(join(joined, report), DecodeResult::MessageDecoded);
+    SentenceLayer single;
+    ASSERT_EQ(single.DecodeSentence(Sentence("!AIVDM,1,1,,A," + report + ",0").c_str()),
+              DecodeResult::MessageDecoded);
+    const AisPositionReport& expected = single.message.As<AisPositionReport>();
+    const AisPositionReport& got = joined.message.As<AisPositionReport>();
+    EXPECT_EQ(+got.mmsi, +expected.mmsi);
+    EXPECT_EQ(+got.lat, +expected.lat);
+    EXPECT_EQ(+got.lon, +expected.lon);
+    EXPECT_EQ(+got.sog, +expected.sog);
+
+    SentenceLayer binary;
+    EXPECT_EQ(join(binary, "8"), DecodeResult::MessageRefused);
+}
+
 TEST_F(SentenceLayerTest, BadCharactersAreRefusedAfterAssembly) {
     EXPECT_EQ(Decode(Sentence("!AIVDM,1,1,,A,13u?etPv2;0n:XdDPwUM1U1Cb069D,0")),
               DecodeResult::PayloadRefused);
