@@ -4,7 +4,7 @@
 //
 // Input: byte 0 chooses the form of the rest:
 //   bit 7 clear: bits 0-2 are the fill bits, the rest is the armoured
-//                payload (cut to 175 characters), unpacked as the sentence
+//                payload (cut to kMaxPayloadCharacters), unpacked as the sentence
 //                layer does it;
 //   bit 7 set:   bytes 1-2 are a bit count (any value, big-endian), the rest
 //                the message bytes, so the decoder meets counts that no
