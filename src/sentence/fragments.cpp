@@ -138,16 +138,25 @@ bool AssembleFragment(FragmentSlots& vdm, FragmentSlots& vdo, const SentenceReco
     return true;
 }
 
-bool UnpackPayload(const FragmentRecord& assembled, PayloadBits& bits) {
+namespace {
+
+// What a refused payload leaves behind: no bits.
+bool RefusePayload(PayloadBits& bits) {
     std::memset(&bits, 0, sizeof bits);
+    return false;
+}
+
+}  // namespace
+
+bool UnpackPayload(const FragmentRecord& assembled, PayloadBits& bits) {
     const std::size_t characters = strnlen(assembled.payload, sizeof assembled.payload);
     const std::size_t fill = assembled.fillBits;
     if (fill > kMaxFillBits || fill > characters * 6) {
-        return false;
+        return RefusePayload(bits);
     }
     const std::size_t bitCount = characters * 6 - fill;
     if (bitCount > sizeof bits.data * 8) {
-        return false;
+        return RefusePayload(bits);
     }
     // Four characters make three bytes; the rest goes six bits in, whole
     // bytes out. The fill bits of the last character are taken in and then
@@ -160,7 +169,7 @@ bool UnpackPayload(const FragmentRecord& assembled, PayloadBits& bits) {
         const std::uint32_t c = SixBitValue(assembled.payload[i + 2]);
         const std::uint32_t d = SixBitValue(assembled.payload[i + 3]);
         if ((a | b | c | d) > kSixBitMax) {  // one of them is kNotSixBit
-            return false;
+            return RefusePayload(bits);
         }
         const std::uint32_t group = a << 18 | b << 12 | c << 6 | d;
         bits.data[byte] = static_cast<std::uint8_t>(group >> 16);
@@ -172,7 +181,7 @@ bool UnpackPayload(const FragmentRecord& assembled, PayloadBits& bits) {
     for (; i < characters; ++i) {
         const std::uint8_t six = SixBitValue(assembled.payload[i]);
         if (six == kNotSixBit) {
-            return false;
+            return RefusePayload(bits);
         }
         pending = (pending << 6) | six;
         pendingBits += 6;
