@@ -1,0 +1,270 @@
+#include "json_writer.h"
+
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+#include <system_error>
+
+#include <nlohmann/detail/conversions/to_chars.hpp>
+
+namespace tideload::nmeadump {
+
+namespace {
+
+// The buffer goes to the sink in blocks of about this size; a line longer
+// than the room left makes the buffer grow once and keeps it so.
+constexpr std::size_t kFlushBytes = std::size_t{256} * 1024;
+constexpr std::size_t kBufferBytes = kFlushBytes + std::size_t{64} * 1024;
+
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+// Bytes a text copies as they are; the others need an escape or a UTF-8 check.
+constexpr std::array<bool, 256> kPlainBytes = [] {
+    std::array<bool, 256> plain{};
+    for (int byte = 0x20; byte < 0x80; ++byte) {
+        plain[byte] = byte != '"' && byte != '\\';
+    }
+    return plain;
+}();
+
+struct Utf8Sequence {
+    std::size_t length;  // bytes it stands for
+    bool wellFormed;     // else one U+FFFD replaces those bytes
+};
+
+// The sequence at the start of text (its first byte at least 0x80). An
+// ill-formed one stands for its longest well-formed beginning, at least its
+// first byte; the byte that broke it starts the next sequence.
+Utf8Sequence ReadUtf8(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    std::size_t length = 0;
+    // Range of the second byte, which rules out overlong forms, surrogates
+    // and code points above U+10FFFF; later bytes are 0x80 to 0xBF.
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead == 0xE0) {
+        length = 3;
+        low = 0xA0;
+    } else if (lead == 0xED) {
+        length = 3;
+        high = 0x9F;
+    } else if (lead >= 0xE1 && lead <= 0xEF) {
+        length = 3;
+    } else if (lead == 0xF0) {
+        length = 4;
+        low = 0x90;
+    } else if (lead == 0xF4) {
+        length = 4;
+        high = 0x8F;
+    } else if (lead >= 0xF1 && lead <= 0xF3) {
+        length = 4;
+    } else {
+        return {1, false};
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if (i == text.size()) {
+            return {i, false};
+        }
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < low || byte > high) {
+            return {i, false};
+        }
+        low = 0x80;
+        high = 0xBF;
+    }
+    return {length, true};
+}
+
+// The escape of a control character, a quotation mark or a backslash.
+std::string_view Escape(unsigned char byte, char (&room)[7]) {
+    switch (byte) {
+        case '"':
+            return "\\\"";
+        case '\\':
+            return "\\\\";
+        case '\b':
+            return "\\b";
+        case '\t':
+            return "\\t";
+        case '\n':
+            return "\\n";
+        case '\f':
+            return "\\f";
+        case '\r':
+            return "\\r";
+        default:
+            break;
+    }
+    static constexpr char kDigits[] = "0123456789abcdef";
+    room[0] = '\\';
+    room[1] = 'u';
+    room[2] = '0';
+    room[3] = '0';
+    room[4] = kDigits[byte >> 4];
+    room[5] = kDigits[byte & 0x0F];
+    return {room, 6};
+}
+
+// The float as the double nearest to its shortest decimal (0.1f as 0.1,
+// not as 0.100000001490116...).
+double ShortestDouble(float value) {
+    char digits[32];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value);
+    double widened = static_cast<double>(value);
+    std::from_chars(digits, written.ptr, widened);
+    return widened;
+}
+
+}  // namespace
+
+JsonWriter::JsonWriter(std::FILE* sink) : sink_(sink) {
+    buffer_.reserve(kBufferBytes);
+}
+
+void JsonWriter::Separate() {
+    if (afterKey_) {
+        afterKey_ = false;
+        return;
+    }
+    if (depth_ > 0) {
+        if (hasMembers_[depth_ - 1]) {
+            buffer_.push_back(',');
+        }
+        hasMembers_[depth_ - 1] = true;
+    }
+}
+
+void JsonWriter::Open(char bracket) {
+    if (depth_ == kMaxDepth) {
+        throw std::length_error("JSON nested deeper than " + std::to_string(kMaxDepth));
+    }
+    Separate();
+    buffer_.push_back(bracket);
+    hasMembers_[depth_++] = false;
+}
+
+void JsonWriter::Close(char bracket) {
+    if (depth_ == 0 || afterKey_) {
+        throw std::logic_error(std::string("JSON ") + bracket + " without its value or opening");
+    }
+    --depth_;
+    buffer_.push_back(bracket);
+}
+
+void JsonWriter::BeginObject() {
+    Open('{');
+}
+
+void JsonWriter::EndObject() {
+    Close('}');
+}
+
+void JsonWriter::BeginArray() {
+    Open('[');
+}
+
+void JsonWriter::EndArray() {
+    Close(']');
+}
+
+void JsonWriter::Key(std::string_view name) {
+    Separate();
+    buffer_.push_back('"');
+    Append(name);
+    Append("\":");
+    afterKey_ = true;
+}
+
+void JsonWriter::String(std::string_view text) {
+    Separate();
+    buffer_.push_back('"');
+    EscapedRun(text);
+    buffer_.push_back('"');
+}
+
+void JsonWriter::EscapedRun(std::string_view text) {
+    std::size_t copied = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (kPlainBytes[byte]) {
+            ++at;
+            continue;
+        }
+        Append(text.substr(copied, at - copied));
+        if (byte >= 0x80) {
+            const Utf8Sequence sequence = ReadUtf8(text.substr(at));
+            Append(sequence.wellFormed ? text.substr(at, sequence.length) : kReplacementCharacter);
+            at += sequence.length;
+        } else {
+            char room[7];
+            Append(Escape(byte, room));
+            ++at;
+        }
+        copied = at;
+    }
+    Append(text.substr(copied));
+}
+
+void JsonWriter::Int(std::int64_t value) {
+    Separate();
+    char digits[24];
+    Append({digits, std::to_chars(digits, digits + sizeof digits, value).ptr});
+}
+
+void JsonWriter::Bool(bool value) {
+    Separate();
+    Append(value ? "true" : "false");
+}
+
+void JsonWriter::Float(float value) {
+    Separate();
+    if (!std::isfinite(value)) {
+        Append("null");
+        return;
+    }
+    // The double's digits as the document library's Grisu2 makes them,
+    // which keeps the output byte for byte what it has always been: mostly
+    // the shortest, now and then 17 digits ("113.81005999999999" for
+    // 113.81006f), always with a fraction or an exponent ("181.0", "1e-07").
+    char text[64];
+    char* const end = nlohmann::detail::to_chars(text, text + sizeof text, ShortestDouble(value));
+    Append({text, static_cast<std::size_t>(end - text)});
+}
+
+void JsonWriter::Hex(const unsigned char* bytes, std::size_t count) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    Separate();
+    buffer_.push_back('"');
+    for (std::size_t i = 0; i < count; ++i) {
+        buffer_.push_back(kDigits[bytes[i] >> 4]);
+        buffer_.push_back(kDigits[bytes[i] & 0x0F]);
+    }
+    buffer_.push_back('"');
+}
+
+void JsonWriter::EndLine() {
+    buffer_.push_back('\n');
+    if (sink_ != nullptr && buffer_.size() >= kFlushBytes) {
+        Flush();
+    }
+}
+
+bool JsonWriter::Flush() {
+    if (sink_ == nullptr) {
+        return true;
+    }
+    if (!buffer_.empty() &&
+        std::fwrite(buffer_.data(), 1, buffer_.size(), sink_) != buffer_.size()) {
+        sinkFailed_ = true;
+    }
+    buffer_.clear();
+    if (std::fflush(sink_) != 0) {
+        sinkFailed_ = true;
+    }
+    return !sinkFailed_;
+}
+
+}  // namespace tideload::nmeadump

@@ -1,0 +1,72 @@
+#pragma once
+
+// A streaming JSON writer: values go straight into one output buffer, with
+// no document built in between, and the buffer goes to the output in large
+// blocks. It writes the form the tool's output has always had: compact,
+// members in the order written, texts as UTF-8 with each ill-formed sequence
+// replaced by U+FFFD.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace tideload::nmeadump {
+
+class JsonWriter {
+  public:
+    // sink: where complete lines go once the buffer holds enough of them;
+    // nullptr keeps everything in the buffer (Text()).
+    explicit JsonWriter(std::FILE* sink = nullptr);
+
+    void BeginObject();
+    void EndObject();
+    void BeginArray();
+    void EndArray();
+
+    // The name of the next member of the open object: one of the tool's own
+    // identifiers, written as it stands.
+    void Key(std::string_view name);
+
+    void String(std::string_view text);
+    void Int(std::int64_t value);
+    void Bool(bool value);
+    // The float's shortest decimal (see the definition), always with a
+    // fraction or an exponent ("181.0", "0.1", "1e-07"); null when not finite.
+    void Float(float value);
+    // The bytes as one text of upper-case hexadecimal digits, two per byte.
+    void Hex(const unsigned char* bytes, std::size_t count);
+
+    // Ends a top-level value with a line end; hands the buffer to the sink
+    // once it holds enough.
+    void EndLine();
+
+    // Writes what the buffer holds to the sink; false when any write to it
+    // has failed.
+    bool Flush();
+
+    // What is written and not yet handed to the sink.
+    std::string_view Text() const { return buffer_; }
+
+  private:
+    // The comma before a value or key that is not the first of its container.
+    void Separate();
+    void Open(char bracket);
+    void Close(char bracket);
+    void Append(std::string_view text) { buffer_.append(text); }
+    void EscapedRun(std::string_view text);
+
+    static constexpr std::size_t kMaxDepth = 16;
+
+    std::FILE* sink_;
+    bool sinkFailed_ = false;
+    std::string buffer_;
+    // Per open container: whether it has a member yet.
+    std::array<bool, kMaxDepth> hasMembers_{};
+    std::size_t depth_ = 0;
+    bool afterKey_ = false;
+};
+
+}  // namespace tideload::nmeadump
