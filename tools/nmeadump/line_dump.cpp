@@ -1,8 +1,6 @@
 #include "line_dump.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <span>
 
 #include "ais_json.h"
 #include "body_json.h"
@@ -20,11 +18,6 @@ void WriteUnread(JsonWriter& out, const char* result, std::string_view reason) {
     out.String(result);
     out.Key("reason");
     out.String(reason);
-}
-
-// What snprintf wrote into room, given what it returned.
-std::string_view Printed(std::span<const char> room, int written) {
-    return {room.data(), std::min(static_cast<std::size_t>(std::max(written, 0)), room.size() - 1)};
 }
 
 }  // namespace
@@ -79,10 +72,10 @@ void LineDump::WriteOutcome(std::string_view text, JsonWriter& out) {
     line_.append("\r\n");
     // Text a receiver appended after the check sum does not count.
     const std::size_t length = SentenceLength(line_.c_str());
-    char reason[96];
+    ReasonRoom reason;
     if (length > kMaxLibraryLine) {
         WriteUnread(out, "refused",
-                    Printed(reason, std::snprintf(reason, sizeof reason,
+                    Printed(reason, std::snprintf(reason.data(), reason.size(),
                                                   "%zu characters with CR LF, more than %zu",
                                                   length, kMaxLibraryLine)));
         return;
@@ -90,7 +83,7 @@ void LineDump::WriteOutcome(std::string_view text, JsonWriter& out) {
     // Read all the same: real receivers send such lines; the device may not.
     if (length > kMaxReceivedLine) {
         out.Key("overLong");
-        out.String(Printed(reason, std::snprintf(reason, sizeof reason,
+        out.String(Printed(reason, std::snprintf(reason.data(), reason.size(),
                                                  "%zu characters with CR LF, more than the %zu "
                                                  "of a sentence",
                                                  length, kMaxReceivedLine)));
@@ -102,7 +95,7 @@ void LineDump::WriteOutcome(std::string_view text, JsonWriter& out) {
 
     const DecodeResult result = layer_->DecodeSentence(line_.c_str(), kMaxLibraryLine);
     if (result == DecodeResult::Refused) {
-        WriteUnread(out, ResultWord(result), RefusalReason(line_.c_str()));
+        WriteUnread(out, ResultWord(result), RefusalReason(line_.c_str(), reason));
         return;
     }
     out.Key("decoded");
