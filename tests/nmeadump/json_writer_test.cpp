@@ -153,6 +153,18 @@ TEST(JsonWriterTest, NestingBeyondItsDepthOrAnUnopenedCloseIsRefused) {
     EXPECT_THROW(out.BeginArray(), std::length_error);
 }
 
+TEST(JsonWriterTest, ALineLongerThanTheBufferGrowsIt) {
+    const std::string text(1 << 20, 'x');
+    const unsigned char bytes[300] = {};
+    const std::string written = Written([&](JsonWriter& out) {
+        out.BeginArray();
+        out.String(text);
+        out.Hex(bytes, sizeof bytes);
+        out.EndArray();
+    });
+    EXPECT_EQ(written, "[\"" + text + "\",\"" + std::string(600, '0') + "\"]");
+}
+
 TEST(JsonWriterTest, LinesReachTheSinkOnFlush) {
     std::FILE* sink = std::tmpfile();
     ASSERT_NE(sink, nullptr);

@@ -1,5 +1,6 @@
 #include "json_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -120,7 +121,11 @@ double ShortestDouble(float value) {
 }  // namespace
 
 JsonWriter::JsonWriter(std::FILE* sink) : sink_(sink) {
-    buffer_.reserve(kBufferBytes);
+    buffer_.resize(kBufferBytes);
+}
+
+void JsonWriter::Grow(std::size_t count) {
+    buffer_.resize(std::max(2 * buffer_.size(), used_ + count));
 }
 
 void JsonWriter::Separate() {
@@ -130,7 +135,7 @@ void JsonWriter::Separate() {
     }
     if (depth_ > 0) {
         if (hasMembers_[depth_ - 1]) {
-            buffer_.push_back(',');
+            Put(',');
         }
         hasMembers_[depth_ - 1] = true;
     }
@@ -141,7 +146,7 @@ void JsonWriter::Open(char bracket) {
         throw std::length_error("JSON nested deeper than " + std::to_string(kMaxDepth));
     }
     Separate();
-    buffer_.push_back(bracket);
+    Put(bracket);
     hasMembers_[depth_++] = false;
 }
 
@@ -150,7 +155,7 @@ void JsonWriter::Close(char bracket) {
         throw std::logic_error(std::string("JSON ") + bracket + " without its value or opening");
     }
     --depth_;
-    buffer_.push_back(bracket);
+    Put(bracket);
 }
 
 void JsonWriter::BeginObject() {
@@ -171,17 +176,21 @@ void JsonWriter::EndArray() {
 
 void JsonWriter::Key(std::string_view name) {
     Separate();
-    buffer_.push_back('"');
-    Append(name);
-    Append("\":");
+    char* at = Room(name.size() + 3);
+    *at++ = '"';
+    std::memcpy(at, name.data(), name.size());
+    at += name.size();
+    *at++ = '"';
+    *at = ':';
+    used_ += name.size() + 3;
     afterKey_ = true;
 }
 
 void JsonWriter::String(std::string_view text) {
     Separate();
-    buffer_.push_back('"');
+    Put('"');
     EscapedRun(text);
-    buffer_.push_back('"');
+    Put('"');
 }
 
 void JsonWriter::EscapedRun(std::string_view text) {
@@ -237,17 +246,19 @@ void JsonWriter::Float(float value) {
 void JsonWriter::Hex(const unsigned char* bytes, std::size_t count) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     Separate();
-    buffer_.push_back('"');
+    char* at = Room(2 * count + 2);
+    *at++ = '"';
     for (std::size_t i = 0; i < count; ++i) {
-        buffer_.push_back(kDigits[bytes[i] >> 4]);
-        buffer_.push_back(kDigits[bytes[i] & 0x0F]);
+        *at++ = kDigits[bytes[i] >> 4];
+        *at++ = kDigits[bytes[i] & 0x0F];
     }
-    buffer_.push_back('"');
+    *at = '"';
+    used_ += 2 * count + 2;
 }
 
 void JsonWriter::EndLine() {
-    buffer_.push_back('\n');
-    if (sink_ != nullptr && buffer_.size() >= kFlushBytes) {
+    Put('\n');
+    if (sink_ != nullptr && used_ >= kFlushBytes) {
         Flush();
     }
 }
@@ -256,11 +267,10 @@ bool JsonWriter::Flush() {
     if (sink_ == nullptr) {
         return true;
     }
-    if (!buffer_.empty() &&
-        std::fwrite(buffer_.data(), 1, buffer_.size(), sink_) != buffer_.size()) {
+    if (used_ > 0 && std::fwrite(buffer_.data(), 1, used_, sink_) != used_) {
         sinkFailed_ = true;
     }
-    buffer_.clear();
+    used_ = 0;
     if (std::fflush(sink_) != 0) {
         sinkFailed_ = true;
     }

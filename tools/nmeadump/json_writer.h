@@ -10,8 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <string>
+#include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace tideload::nmeadump {
 
@@ -48,21 +49,38 @@ class JsonWriter {
     bool Flush();
 
     // What is written and not yet handed to the sink.
-    std::string_view Text() const { return buffer_; }
+    std::string_view Text() const { return {buffer_.data(), used_}; }
 
   private:
     // The comma before a value or key that is not the first of its container.
     void Separate();
     void Open(char bracket);
     void Close(char bracket);
-    void Append(std::string_view text) { buffer_.append(text); }
+    // count bytes free at the end of the buffer, which grows when a line
+    // needs more; the caller then counts what it wrote into used_.
+    char* Room(std::size_t count) {
+        if (buffer_.size() - used_ < count) {
+            Grow(count);
+        }
+        return buffer_.data() + used_;
+    }
+    void Grow(std::size_t count);
+    void Put(char character) {
+        *Room(1) = character;
+        ++used_;
+    }
+    void Append(std::string_view text) {
+        std::memcpy(Room(text.size()), text.data(), text.size());
+        used_ += text.size();
+    }
     void EscapedRun(std::string_view text);
 
     static constexpr std::size_t kMaxDepth = 16;
 
     std::FILE* sink_;
     bool sinkFailed_ = false;
-    std::string buffer_;
+    std::vector<char> buffer_;
+    std::size_t used_ = 0;
     // Per open container: whether it has a member yet.
     std::array<bool, kMaxDepth> hasMembers_{};
     std::size_t depth_ = 0;
