@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
-#include <system_error>
 
 #include <nlohmann/detail/conversions/to_chars.hpp>
 

@@ -34,8 +34,9 @@ class JsonWriter {
     void String(std::string_view text);
     void Int(std::int64_t value);
     void Bool(bool value);
-    // The float's shortest decimal (see the definition), always with a
-    // fraction or an exponent ("181.0", "0.1", "1e-07"); null when not finite.
+    // The float as its shortest decimal, in the digits the output has always
+    // had (see the definition); always with a fraction or an exponent
+    // ("181.0", "0.1", "1e-07"); null when not finite.
     void Float(float value);
     // The bytes as one text of upper-case hexadecimal digits, two per byte.
     void Hex(const unsigned char* bytes, std::size_t count);
@@ -56,8 +57,8 @@ class JsonWriter {
     void Separate();
     void Open(char bracket);
     void Close(char bracket);
-    // count bytes free at the end of the buffer, which grows when a line
-    // needs more; the caller then counts what it wrote into used_.
+    // Room for count bytes at the end of the buffer, which grows when a line
+    // needs more; the caller adds what it wrote there to used_.
     char* Room(std::size_t count) {
         if (buffer_.size() - used_ < count) {
             Grow(count);

@@ -71,5 +71,9 @@ int main(int argc, char** argv) {
     if (targets) {
         dump.WriteTargets(out);
     }
-    return out.Flush() ? 0 : 1;
+    if (!out.Flush()) {
+        std::fprintf(stderr, "nmeadump: write standard output: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
 }
