@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 
 #include <nlohmann/detail/conversions/to_chars.hpp>
@@ -27,6 +28,27 @@ constexpr std::array<bool, 256> kPlainBytes = [] {
     return plain;
 }();
 
+// The well-formed UTF-8 sequences by their first byte: their length and the
+// range of their second byte; later bytes are 0x80 to 0xBF.
+struct Utf8Lead {
+    unsigned char first;
+    unsigned char last;
+    std::size_t length;
+    unsigned char low;
+    unsigned char high;
+};
+
+constexpr Utf8Lead kUtf8Leads[] = {
+    {0xC2, 0xDF, 2, 0x80, 0xBF},  // U+0080 to U+07FF
+    {0xE0, 0xE0, 3, 0xA0, 0xBF},  // U+0800 to U+0FFF, no overlong forms
+    {0xE1, 0xEC, 3, 0x80, 0xBF},  // U+1000 to U+CFFF
+    {0xED, 0xED, 3, 0x80, 0x9F},  // U+D000 to U+D7FF, no surrogates
+    {0xEE, 0xEF, 3, 0x80, 0xBF},  // U+E000 to U+FFFF
+    {0xF0, 0xF0, 4, 0x90, 0xBF},  // U+10000 to U+3FFFF, no overlong forms
+    {0xF1, 0xF3, 4, 0x80, 0xBF},  // U+40000 to U+FFFFF
+    {0xF4, 0xF4, 4, 0x80, 0x8F},  // U+100000 to U+10FFFF, nothing above
+};
+
 struct Utf8Sequence {
     std::size_t length;  // bytes it stands for
     bool wellFormed;     // else one U+FFFD replaces those bytes
@@ -36,45 +58,25 @@ struct Utf8Sequence {
 // ill-formed one stands for its longest well-formed beginning, at least its
 // first byte; the byte that broke it starts the next sequence.
 Utf8Sequence ReadUtf8(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t length = 0;
-    // Range of the second byte, which rules out overlong forms, surrogates
-    // and code points above U+10FFFF; later bytes are 0x80 to 0xBF.
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead == 0xE0) {
-        length = 3;
-        low = 0xA0;
-    } else if (lead == 0xED) {
-        length = 3;
-        high = 0x9F;
-    } else if (lead >= 0xE1 && lead <= 0xEF) {
-        length = 3;
-    } else if (lead == 0xF0) {
-        length = 4;
-        low = 0x90;
-    } else if (lead == 0xF4) {
-        length = 4;
-        high = 0x8F;
-    } else if (lead >= 0xF1 && lead <= 0xF3) {
-        length = 4;
-    } else {
+    const auto first = static_cast<unsigned char>(text[0]);
+    const auto* lead = std::find_if(
+        std::begin(kUtf8Leads), std::end(kUtf8Leads),
+        [first](const Utf8Lead& row) { return first >= row.first && first <= row.last; });
+    if (lead == std::end(kUtf8Leads)) {
         return {1, false};
     }
-    for (std::size_t i = 1; i < length; ++i) {
+    for (std::size_t i = 1; i < lead->length; ++i) {
         if (i == text.size()) {
             return {i, false};
         }
         const auto byte = static_cast<unsigned char>(text[i]);
+        const unsigned char low = i == 1 ? lead->low : 0x80;
+        const unsigned char high = i == 1 ? lead->high : 0xBF;
         if (byte < low || byte > high) {
             return {i, false};
         }
-        low = 0x80;
-        high = 0xBF;
     }
-    return {length, true};
+    return {lead->length, true};
 }
 
 // The escape of a control character, a quotation mark or a backslash.
