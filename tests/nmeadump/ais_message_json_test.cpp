@@ -4,9 +4,18 @@
 #include <string>
 
 #include "ais_json.h"
+#include "json_text.h"
 
 namespace tideload::nmeadump {
 namespace {
+
+Json MessageJson(const AisMessage& message) {
+    return Parsed([&](JsonWriter& out) { WriteAisMessage(out, message); });
+}
+
+std::string MessageText(const AisMessage& message) {
+    return Written([&](JsonWriter& out) { WriteAisMessage(out, message); });
+}
 
 template <class View>
 AisMessage MessageOf(const View& view) {
@@ -55,7 +64,7 @@ TEST(AisMessageJsonTest, TypeTwentyFourAndTwentyFiveChooseTheirViewAsTheDecoderD
         message.bytes[offsetof(AisStaticPartA, partNumber)] = c.selector;
         static_assert(offsetof(AisStaticPartA, partNumber) ==
                       offsetof(AisSingleSlotAddressed, addressed));
-        const Json object = AisMessageJson(message);
+        const Json object = MessageJson(message);
         EXPECT_TRUE(object.contains(c.field)) << c.legend << ": " << object.dump();
     }
 }
@@ -71,8 +80,7 @@ TEST(AisMessageJsonTest, PositionReportFieldsByName) {
     report.lat = 54.1F;
     report.heading = 511;
     report.commState = 0x1234;
-    const Json object = AisMessageJson(MessageOf(report));
-    EXPECT_EQ(object.dump(),
+    EXPECT_EQ(MessageText(MessageOf(report)),
               R"({"type":3,"repeat":0,"mmsi":211000001,"navStatus":5,"rot":9999.0,"sog":10.2,)"
               R"("accuracy":0,"lon":-3.25,"lat":54.1,"cog":0.0,"heading":511,"timeStamp":0,)"
               R"("regional":0,"spare":0,"raim":0,"commState":4660})");
@@ -86,7 +94,7 @@ TEST(AisMessageJsonTest, BinaryBroadcastDataIsTheWholeBytesReceived) {
         broadcast.data[i] = static_cast<std::uint8_t>(0xA0 + i);
     }
     broadcast.binaryBits = 20;
-    const Json object = AisMessageJson(MessageOf(broadcast));
+    const Json object = MessageJson(MessageOf(broadcast));
     EXPECT_EQ(object.at("data"), "A0A1A2") << "the byte that holds the last four bits too";
     EXPECT_EQ(object.at("binaryBits"), 20);
 }
@@ -95,7 +103,7 @@ TEST(AisMessageJsonTest, DataLinkReservationsAreObjects) {
     AisDataLinkManagement management{};
     management.type = 20;
     management.reservations[1] = AisSlotReservation{100, 2, 7, 225};
-    const Json object = AisMessageJson(MessageOf(management));
+    const Json object = MessageJson(MessageOf(management));
     EXPECT_EQ(object.at("reservations").at(1).dump(),
               R"({"offset":100,"slots":2,"timeout":7,"increment":225})");
     EXPECT_EQ(object.at("reservations").size(), 4U);
@@ -105,7 +113,7 @@ TEST(AisMessageJsonTest, TypeWithoutViewGivesOnlyTheType) {
     AisMessage message;
     message.Clear();
     message.bytes[0] = 28;
-    EXPECT_EQ(AisMessageJson(message).dump(), R"({"type":28})");
+    EXPECT_EQ(MessageText(message), R"({"type":28})");
 }
 
 }  // namespace

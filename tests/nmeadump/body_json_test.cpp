@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "json_text.h"
 #include "sentence/formatter_table.h"
 #include "sentence/sentence_layer.h"
 
@@ -60,16 +61,17 @@ TEST(BodyJsonTest, HeaderAndBodyOfAProprietaryLongForm) {
     auto layer = std::make_unique<SentenceLayer>();
     ASSERT_EQ(layer->DecodeSentence(Closed("$PQXN,B,TPS,123,SOME TEXT").c_str()),
               DecodeResult::Read);
-    EXPECT_EQ(HeaderJson(layer->received).dump(),
+    EXPECT_EQ(Written([&](JsonWriter& out) { WriteHeader(out, layer->received); }),
               R"({"start":"$","talker":"P","formatter":"TPS","subtype":"B","group":6})");
-    EXPECT_EQ(BodyJson(layer->received).dump(), R"({"code":123,"text":"SOME TEXT"})");
+    EXPECT_EQ(Written([&](JsonWriter& out) { WriteBody(out, layer->received); }),
+              R"({"code":123,"text":"SOME TEXT"})");
 }
 
 TEST(BodyJsonTest, NestedRecordsAndEmptyMarks) {
     auto layer = std::make_unique<SentenceLayer>();
     ASSERT_EQ(layer->DecodeSentence(Closed("$GPGLL,5419.5000,S,01008.2500,W,235959.50,A,").c_str()),
               DecodeResult::Read);
-    const Json body = BodyJson(layer->received);
+    const Json body = Parsed([&](JsonWriter& out) { WriteBody(out, layer->received); });
     EXPECT_DOUBLE_EQ(body.at("position").at("latitude").get<double>(), -54.325);
     EXPECT_DOUBLE_EQ(body.at("position").at("longitude").get<double>(), -10.1375);
     EXPECT_EQ(body.at("utcTime").dump(), R"({"hour":23,"minute":59,"second":59,"hundredths":50})");

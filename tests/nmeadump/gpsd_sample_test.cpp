@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "json_text.h"
 #include "line_dump.h"
 
 namespace tideload::nmeadump {
@@ -103,7 +104,7 @@ TEST(GpsdSampleTest, EveryMessageTheOtherDecoderReadsIsReadTheSame) {
         if (!text.empty() && text.back() == '\r') {
             text.pop_back();
         }
-        const Json object = dump.Dump(text, number);
+        const Json object = Parsed([&](JsonWriter& out) { dump.Dump(text, number, out); });
         if (object.contains("ais")) {
             ours.push_back({text, object.at("ais")});
         }

@@ -4,8 +4,14 @@
 
 #include <string>
 
+#include "json_text.h"
+
 namespace tideload::nmeadump {
 namespace {
+
+Json Dumped(LineDump& dump, std::string_view text, long lineNumber) {
+    return Parsed([&](JsonWriter& out) { dump.Dump(text, lineNumber, out); });
+}
 
 TEST(LineDumpTest, EncapsulationBodiesHoldOnlyTheFieldsOfTheirSentence) {
     struct Case {
@@ -24,7 +30,7 @@ TEST(LineDumpTest, EncapsulationBodiesHoldOnlyTheFieldsOfTheirSentence) {
     LineDump dump;
     long number = 0;
     for (const Case& c : cases) {
-        const Json object = dump.Dump(c.line, ++number);
+        const Json object = Dumped(dump, c.line, ++number);
         ASSERT_TRUE(object.contains("body")) << c.legend << ": " << object.dump();
         const Json& body = object.at("body");
         EXPECT_EQ(body.contains("messageId"), c.hasMessageId) << c.legend << ": " << body.dump();
@@ -36,7 +42,7 @@ TEST(LineDumpTest, EncapsulationBodiesHoldOnlyTheFieldsOfTheirSentence) {
 
 TEST(LineDumpTest, NumbersPrintInTheirShortestExactForm) {
     LineDump dump;
-    const Json object = dump.Dump("!AIVDM,1,1,,B,25Cjtd0Oj;Jp7ilG7=UkKBoB0<06,0*60", 1);
+    const Json object = Dumped(dump, "!AIVDM,1,1,,B,25Cjtd0Oj;Jp7ilG7=UkKBoB0<06,0*60", 1);
     ASSERT_TRUE(object.contains("ais")) << object.dump();
     const std::string text = object.at("ais").dump();
     EXPECT_NE(text.find("\"sog\":13.9,"), std::string::npos) << text;

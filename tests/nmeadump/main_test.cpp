@@ -149,6 +149,16 @@ TEST(NmeadumpTest, MissingLogIsAnErrorNamingTheFile) {
         << run.errors;
 }
 
+TEST(NmeadumpTest, AFullOutputIsAnErrorNamingTheWrite) {
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "/dev/full absent";
+    }
+    const ToolRun run = Nmeadump("'" + kSample + "' > /dev/full");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("write standard output: No space left on device"), std::string::npos)
+        << run.errors;
+}
+
 TEST(NmeadumpTest, HelpDescribesTheOutput) {
     const ToolRun run = Nmeadump("--help");
     EXPECT_EQ(run.status, 0);

@@ -15,11 +15,12 @@ namespace tideload::nmeadump {
 // chose. Empty for a type without a view.
 std::span<const FieldDesc> AisViewFields(const AisMessage& message);
 
-// The message's fields by name, the type first. Binary data is written as
-// hexadecimal text; for types 6 and 8 only the whole bytes received.
-Json AisMessageJson(const AisMessage& message);
+// An object of the message's fields by name, the type first. Binary data is
+// written as hexadecimal text; for types 6 and 8 only the whole bytes
+// received.
+void WriteAisMessage(JsonWriter& out, const AisMessage& message);
 
-// One entry of the target table, its index first.
-Json AisTargetJson(const AisTarget& target, int index);
+// An object of one entry of the target table, its index first.
+void WriteAisTarget(JsonWriter& out, const AisTarget& target, int index);
 
 }  // namespace tideload::nmeadump

@@ -321,22 +321,29 @@ std::span<const FieldDesc> AisViewFields(const AisMessage& message) {
     return kViewsByType[type];
 }
 
-Json AisMessageJson(const AisMessage& message) {
-    Json object = Json::object();
-    object["type"] = message.Type();
-    WriteFields(object, message.bytes, sizeof message.bytes, AisViewFields(message));
+void WriteAisMessage(JsonWriter& out, const AisMessage& message) {
+    out.BeginObject();
+    const std::span<const FieldDesc> fields = AisViewFields(message);
+    // Every view begins with the type; a type without a view gives only it.
+    if (fields.empty()) {
+        out.Key("type");
+        out.Int(message.Type());
+    }
+    WriteFields(out, message.bytes, sizeof message.bytes, fields);
     if (message.Type() == 6) {
         const auto view = message.As<AisBinaryAddressed>();
         const std::size_t length =
             std::min<std::size_t>((view.binaryBits + 7U) / 8U, sizeof view.data);
-        object["data"] = HexText(view.data, length);
+        out.Key("data");
+        out.Hex(view.data, length);
     } else if (message.Type() == 8) {
         const auto view = message.As<AisBinaryBroadcast>();
         const std::size_t length =
             std::min<std::size_t>((view.binaryBits + 7U) / 8U, sizeof view.data);
-        object["data"] = HexText(view.data, length);
+        out.Key("data");
+        out.Hex(view.data, length);
     }
-    return object;
+    out.EndObject();
 }
 
 }  // namespace tideload::nmeadump

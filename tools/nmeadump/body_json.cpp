@@ -28,24 +28,29 @@ const BodyFields* FindBodyFields(const char* formatter) {
     return nullptr;
 }
 
-Json HeaderJson(const SentenceRecord& record) {
-    Json header = Json::object();
-    header["start"] = CharValue(record.start);
-    header["talker"] = BoundedText(record.talker, sizeof record.talker);
-    header["formatter"] = BoundedText(record.formatter, sizeof record.formatter);
-    header["subtype"] = CharValue(record.subtype);
-    header["group"] = record.group;
-    return header;
+void WriteHeader(JsonWriter& out, const SentenceRecord& record) {
+    out.BeginObject();
+    out.Key("start");
+    WriteChar(out, record.start);
+    out.Key("talker");
+    out.String(BoundedText(record.talker, sizeof record.talker));
+    out.Key("formatter");
+    out.String(BoundedText(record.formatter, sizeof record.formatter));
+    out.Key("subtype");
+    WriteChar(out, record.subtype);
+    out.Key("group");
+    out.Int(record.group);
+    out.EndObject();
 }
 
-Json BodyJson(const SentenceRecord& record) {
-    Json body = Json::object();
+void WriteBody(JsonWriter& out, const SentenceRecord& record) {
+    out.BeginObject();
     char formatter[sizeof record.formatter + 1] = {};
     std::memcpy(formatter, record.formatter, sizeof record.formatter);
     if (const BodyFields* fields = FindBodyFields(formatter)) {
-        WriteFields(body, record.body.raw, sizeof record.body.raw, fields->fields);
+        WriteFields(out, record.body.raw, sizeof record.body.raw, fields->fields);
     }
-    return body;
+    out.EndObject();
 }
 
 }  // namespace tideload::nmeadump

@@ -24,10 +24,11 @@ std::span<const BodyFields> ProprietaryBodies();
 // body for "Q"), or nullptr.
 const BodyFields* FindBodyFields(const char* formatter);
 
-// start, talker, formatter, subtype, group.
-Json HeaderJson(const SentenceRecord& record);
+// An object of start, talker, formatter, subtype, group.
+void WriteHeader(JsonWriter& out, const SentenceRecord& record);
 
-// The body's fields by name; an empty object when the formatter has no table.
-Json BodyJson(const SentenceRecord& record);
+// An object of the body's fields by name; empty when the formatter has no
+// table.
+void WriteBody(JsonWriter& out, const SentenceRecord& record);
 
 }  // namespace tideload::nmeadump

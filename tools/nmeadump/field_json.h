@@ -9,16 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string>
+#include <string_view>
 #include <type_traits>
 
-#include <nlohmann/json.hpp>
-
+#include "json_writer.h"
 #include "sentence/field_codecs.h"
 
 namespace tideload::nmeadump {
-
-using Json = nlohmann::ordered_json;
 
 enum class FieldKind : std::uint8_t {
     Char,  // one character: a text of it when printable, "" for 0, else its code
@@ -138,22 +135,16 @@ struct FieldTraits<CalendarDate> {
     static constexpr std::span<const FieldDesc> members = kCalendarDateFields;
 };
 
-// Adds every field of the table to object, reading the record that starts
-// at base (size bytes; a field reaching past it is left out).
-void WriteFields(Json& object, const unsigned char* base, std::size_t size,
+// Writes every field of the table as a member of the open object, reading
+// the record that starts at base (size bytes; a field reaching past it is
+// left out).
+void WriteFields(JsonWriter& out, const unsigned char* base, std::size_t size,
                  std::span<const FieldDesc> fields);
 
-// The bytes as upper-case hexadecimal digits, two per byte.
-std::string HexText(const unsigned char* bytes, std::size_t count);
-
-// A float as the shortest decimal that reads back as the same float, so 0.1f
-// prints as 0.1 and not as its double expansion.
-double ShortestDouble(float value);
-
 // Text of at most capacity characters, up to its first NUL.
-std::string BoundedText(const char* text, std::size_t capacity);
+std::string_view BoundedText(const char* text, std::size_t capacity);
 
-// The JSON form of one character (see FieldKind::Char).
-Json CharValue(char character);
+// One character as a value (see FieldKind::Char).
+void WriteChar(JsonWriter& out, char character);
 
 }  // namespace tideload::nmeadump

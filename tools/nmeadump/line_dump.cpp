@@ -1,6 +1,6 @@
 #include "line_dump.h"
 
-#include <string>
+#include <cstdio>
 
 #include "ais_json.h"
 #include "body_json.h"
@@ -11,11 +11,13 @@ namespace tideload::nmeadump {
 
 namespace {
 
-Json Unread(Json object, const char* result, const std::string& reason) {
-    object["decoded"] = false;
-    object["result"] = result;
-    object["reason"] = reason;
-    return object;
+void WriteUnread(JsonWriter& out, const char* result, std::string_view reason) {
+    out.Key("decoded");
+    out.Bool(false);
+    out.Key("result");
+    out.String(result);
+    out.Key("reason");
+    out.String(reason);
 }
 
 }  // namespace
@@ -38,56 +40,80 @@ const char* ResultWord(DecodeResult result) {
     return "unknown";
 }
 
-LineDump::LineDump() : layer_(std::make_unique<SentenceLayer>()) {}
+LineDump::LineDump() : layer_(std::make_unique<SentenceLayer>()) {
+    line_.reserve(kReceiveBufferSize);
+}
 
-Json LineDump::Dump(std::string_view text, long lineNumber) {
-    Json object = Json::object();
-    object["line"] = lineNumber;
-    object["text"] = std::string(text);
+void LineDump::Dump(std::string_view text, long lineNumber, JsonWriter& out) {
+    out.BeginObject();
+    out.Key("line");
+    out.Int(lineNumber);
+    out.Key("text");
+    out.String(text);
+    WriteOutcome(text, out);
+    out.EndObject();
+    out.EndLine();
+}
 
+void LineDump::WriteOutcome(std::string_view text, JsonWriter& out) {
     if (text.empty()) {
-        return Unread(std::move(object), "skipped", "empty line");
+        WriteUnread(out, "skipped", "empty line");
+        return;
     }
     if (text.front() == '#') {
-        return Unread(std::move(object), "skipped", "comment");
+        WriteUnread(out, "skipped", "comment");
+        return;
     }
     if (text.find('\0') != std::string_view::npos) {
-        return Unread(std::move(object), "refused", "holds a NUL character");
+        WriteUnread(out, "refused", "holds a NUL character");
+        return;
     }
-    const std::string line = std::string(text) + "\r\n";
+    line_.assign(text);
+    line_.append("\r\n");
     // Text a receiver appended after the check sum does not count.
-    const std::size_t length = SentenceLength(line.c_str());
+    const std::size_t length = SentenceLength(line_.c_str());
+    ReasonRoom reason;
     if (length > kMaxLibraryLine) {
-        return Unread(std::move(object), "refused",
-                      std::to_string(length) + " characters with CR LF, more than " +
-                          std::to_string(kMaxLibraryLine));
+        WriteUnread(out, "refused",
+                    Printed(reason, std::snprintf(reason.data(), reason.size(),
+                                                  "%zu characters with CR LF, more than %zu",
+                                                  length, kMaxLibraryLine)));
+        return;
     }
     // Read all the same: real receivers send such lines; the device may not.
     if (length > kMaxReceivedLine) {
-        object["overLong"] = std::to_string(length) + " characters with CR LF, more than the " +
-                             std::to_string(kMaxReceivedLine) + " of a sentence";
+        out.Key("overLong");
+        out.String(Printed(reason, std::snprintf(reason.data(), reason.size(),
+                                                 "%zu characters with CR LF, more than the %zu "
+                                                 "of a sentence",
+                                                 length, kMaxReceivedLine)));
     }
-    if (line.front() != '$' && line.front() != '!') {
-        return Unread(std::move(object), "refused", "does not begin with $ or !");
+    if (line_.front() != '$' && line_.front() != '!') {
+        WriteUnread(out, "refused", "does not begin with $ or !");
+        return;
     }
 
-    const DecodeResult result = layer_->DecodeSentence(line.c_str(), kMaxLibraryLine);
+    const DecodeResult result = layer_->DecodeSentence(line_.c_str(), kMaxLibraryLine);
     if (result == DecodeResult::Refused) {
-        return Unread(std::move(object), ResultWord(result), RefusalReason(line.c_str()));
+        WriteUnread(out, ResultWord(result), RefusalReason(line_.c_str(), reason));
+        return;
     }
-    object["decoded"] = result == DecodeResult::Read || result == DecodeResult::MessageDecoded;
-    object["result"] = ResultWord(result);
-    object["header"] = HeaderJson(layer_->received);
-    object["body"] = BodyJson(layer_->received);
+    out.Key("decoded");
+    out.Bool(result == DecodeResult::Read || result == DecodeResult::MessageDecoded);
+    out.Key("result");
+    out.String(ResultWord(result));
+    out.Key("header");
+    WriteHeader(out, layer_->received);
+    out.Key("body");
+    WriteBody(out, layer_->received);
     if (result == DecodeResult::MessageDecoded) {
-        object["ais"] = AisMessageJson(layer_->message);
+        out.Key("ais");
+        WriteAisMessage(out, layer_->message);
     }
-    return object;
 }
 
-Json LineDump::Targets() const {
+void LineDump::WriteTargets(JsonWriter& out) const {
     const AisTargetTable& table = layer_->Codec().Table();
-    Json targets = Json::array();
     for (int index = 0; index < table.targetCount; ++index) {
         const AisTarget& target = table.targets[index];
         // Own ship's entry is in use from the start; it is written once a
@@ -95,9 +121,9 @@ Json LineDump::Targets() const {
         if (index == 0 && target.firstSeenDate.year == 0 && target.mmsi == 0) {
             continue;
         }
-        targets.push_back(AisTargetJson(target, index));
+        WriteAisTarget(out, target, index);
+        out.EndLine();
     }
-    return targets;
 }
 
 }  // namespace tideload::nmeadump

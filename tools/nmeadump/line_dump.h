@@ -4,6 +4,7 @@
 // does, and describes what came of it as one JSON object.
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "field_json.h"
@@ -16,18 +17,23 @@ class LineDump {
     LineDump();
 
     // text: one line of the log without its line end. Every line gives an
-    // object: "line", "text", "decoded", "result", then "reason" for a line
-    // that was refused or skipped, or "header", "body" (and "ais" for a
-    // decoded VDM/VDO message) for a line that was read.
-    Json Dump(std::string_view text, long lineNumber);
+    // object on a line of its own: "line", "text", "decoded", "result", then
+    // "reason" for a line that was refused or skipped, or "header", "body"
+    // (and "ais" for a decoded VDM/VDO message) for a line that was read.
+    void Dump(std::string_view text, long lineNumber, JsonWriter& out);
 
-    // The entries of the target table in use, own ship's only once it has
-    // been heard.
-    Json Targets() const;
+    // An object on a line of its own for each entry of the target table in
+    // use, own ship's only once it has been heard.
+    void WriteTargets(JsonWriter& out) const;
 
   private:
+    // The members after "text".
+    void WriteOutcome(std::string_view text, JsonWriter& out);
+
     // Large (the AIS target table): kept off the stack.
     std::unique_ptr<SentenceLayer> layer_;
+    // The line as the layer takes it, with CR LF; kept to reuse its room.
+    std::string line_;
 };
 
 // The word for a result in the "result" member.

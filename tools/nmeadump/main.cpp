@@ -31,12 +31,8 @@ constexpr const char* kFooter =
     "printable, \"\" for 0, else the character's code (-128: field was empty).\n"
     "--targets then writes one object per target table entry in use (\"target\": index).";
 
-void WriteObject(const tideload::nmeadump::Json& object) {
-    std::cout << object.dump(-1, ' ', false, tideload::nmeadump::Json::error_handler_t::replace)
-              << '\n';
-}
-
-void DumpStream(std::istream& input, tideload::nmeadump::LineDump& dump) {
+void DumpStream(std::istream& input, tideload::nmeadump::LineDump& dump,
+                tideload::nmeadump::JsonWriter& out) {
     std::string text;
     long lineNumber = 0;
     while (std::getline(input, text)) {
@@ -44,7 +40,7 @@ void DumpStream(std::istream& input, tideload::nmeadump::LineDump& dump) {
         if (!text.empty() && text.back() == '\r') {
             text.pop_back();
         }
-        WriteObject(dump.Dump(text, lineNumber));
+        dump.Dump(text, lineNumber, out);
     }
 }
 
@@ -61,21 +57,23 @@ int main(int argc, char** argv) {
 
     std::ios::sync_with_stdio(false);
     tideload::nmeadump::LineDump dump;
+    tideload::nmeadump::JsonWriter out(stdout);
     if (logPath.empty() || logPath == "-") {
-        DumpStream(std::cin, dump);
+        DumpStream(std::cin, dump, out);
     } else {
         std::ifstream file(logPath, std::ios::binary);
         if (!file) {
             std::fprintf(stderr, "nmeadump: open %s: %s\n", logPath.c_str(), std::strerror(errno));
             return 1;
         }
-        DumpStream(file, dump);
+        DumpStream(file, dump, out);
     }
     if (targets) {
-        for (const auto& target : dump.Targets()) {
-            WriteObject(target);
-        }
+        dump.WriteTargets(out);
     }
-    std::cout.flush();
-    return std::cout ? 0 : 1;
+    if (!out.Flush()) {
+        std::fprintf(stderr, "nmeadump: write standard output: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
 }

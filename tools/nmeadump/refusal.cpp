@@ -1,5 +1,7 @@
 #include "refusal.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "sentence/formatter_table.h"
@@ -7,10 +9,16 @@
 
 namespace tideload::nmeadump {
 
-std::string RefusalReason(const char* line) {
+std::string_view Printed(std::span<const char> room, int written) {
+    const std::size_t length = static_cast<std::size_t>(std::max(written, 0));
+    return {room.data(), std::min(length, room.size() - 1)};
+}
+
+std::string_view RefusalReason(const char* line, ReasonRoom& room) {
     char copy[kReceiveBufferSize] = {};
     if (!CopySentence(copy, sizeof copy, line, kMaxLibraryLine)) {
-        return "longer than " + std::to_string(kMaxLibraryLine) + " characters";
+        return Printed(room, std::snprintf(room.data(), room.size(), "longer than %zu characters",
+                                           kMaxLibraryLine));
     }
     if (!HasLineEnd(copy)) {
         return "no CR LF at the end";
@@ -24,18 +32,24 @@ std::string RefusalReason(const char* line) {
     }
     SentenceRecord record{};
     char* start = ReadHeader(copy, record);
-    const std::string formatter(record.formatter,
-                                strnlen(record.formatter, sizeof record.formatter));
+    const int formatterLength =
+        static_cast<int>(strnlen(record.formatter, sizeof record.formatter));
     const FormatterRow* row = FindFormatter(record.formatter);
     if (row == nullptr || row->parse == nullptr) {
-        return "no parser for formatter \"" + formatter + "\"";
+        return Printed(room,
+                       std::snprintf(room.data(), room.size(), "no parser for formatter \"%.*s\"",
+                                     formatterLength, record.formatter));
     }
-    const std::size_t room = sizeof copy - static_cast<std::size_t>(start - copy);
-    if (!ReadAsLongestForm(start, room, row->fieldForms)) {
-        return "\"" + formatter + "\" with " + std::to_string(FieldCount(start)) +
-               " data fields, a count it is not sent with";
+    const std::size_t fieldRoom = sizeof copy - static_cast<std::size_t>(start - copy);
+    if (!ReadAsLongestForm(start, fieldRoom, row->fieldForms)) {
+        return Printed(room, std::snprintf(room.data(), room.size(),
+                                           "\"%.*s\" with %d data fields, a count it is not "
+                                           "sent with",
+                                           formatterLength, record.formatter, FieldCount(start)));
     }
-    return "the parser of \"" + formatter + "\" refused the fields";
+    return Printed(
+        room, std::snprintf(room.data(), room.size(), "the parser of \"%.*s\" refused the fields",
+                            formatterLength, record.formatter));
 }
 
 }  // namespace tideload::nmeadump

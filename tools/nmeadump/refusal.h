@@ -4,12 +4,20 @@
 // the tool repeats the layer's checks on a copy of the line to name the one
 // that failed.
 
-#include <string>
+#include <array>
+#include <span>
+#include <string_view>
 
 namespace tideload::nmeadump {
 
+// Room for the text of a reason, which is composed in place.
+using ReasonRoom = std::array<char, 96>;
+
+// What snprintf left in room, given what it returned (cut to fit).
+std::string_view Printed(std::span<const char> room, int written);
+
 // line: NUL-terminated, ending with CR LF, at most 82 characters, beginning
-// with "$" or "!".
-std::string RefusalReason(const char* line);
+// with "$" or "!". The text is in room or static.
+std::string_view RefusalReason(const char* line, ReasonRoom& room);
 
 }  // namespace tideload::nmeadump

@@ -26,16 +26,20 @@ constexpr FieldDesc kTargetFields[] = {
 
 }  // namespace
 
-Json AisTargetJson(const AisTarget& target, int index) {
-    Json object = Json::object();
-    object["target"] = index;
-    object["category"] = target.category;
-    object["mmsi"] = target.mmsi;
-    object["navStatus"] = static_cast<int>(target.navStatus);
-    object["epfd"] = static_cast<int>(target.epfd);
-    WriteFields(object, reinterpret_cast<const unsigned char*>(&target), sizeof target,
-                kTargetFields);
-    return object;
+void WriteAisTarget(JsonWriter& out, const AisTarget& target, int index) {
+    out.BeginObject();
+    out.Key("target");
+    out.Int(index);
+    out.Key("category");
+    out.Int(target.category);
+    out.Key("mmsi");
+    out.Int(target.mmsi);
+    out.Key("navStatus");
+    out.Int(target.navStatus);
+    out.Key("epfd");
+    out.Int(target.epfd);
+    WriteFields(out, reinterpret_cast<const unsigned char*>(&target), sizeof target, kTargetFields);
+    out.EndObject();
 }
 
 }  // namespace tideload::nmeadump

@@ -1,0 +1,281 @@
+#include "json_writer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <iterator>
+#include <stdexcept>
+
+#include <nlohmann/detail/conversions/to_chars.hpp>
+
+namespace tideload::nmeadump {
+
+namespace {
+
+// The buffer goes to the sink in blocks of about this size; a line longer
+// than the room left makes the buffer grow once and keeps it so.
+constexpr std::size_t kFlushBytes = std::size_t{256} * 1024;
+constexpr std::size_t kBufferBytes = kFlushBytes + std::size_t{64} * 1024;
+
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+// Bytes a text copies as they are; the others need an escape or a UTF-8 check.
+constexpr std::array<bool, 256> kPlainBytes = [] {
+    std::array<bool, 256> plain{};
+    for (int byte = 0x20; byte < 0x80; ++byte) {
+        plain[byte] = byte != '"' && byte != '\\';
+    }
+    return plain;
+}();
+
+// The well-formed UTF-8 sequences by their first byte: their length and the
+// range of their second byte; later bytes are 0x80 to 0xBF.
+struct Utf8Lead {
+    unsigned char first;
+    unsigned char last;
+    std::size_t length;
+    unsigned char low;
+    unsigned char high;
+};
+
+constexpr Utf8Lead kUtf8Leads[] = {
+    {0xC2, 0xDF, 2, 0x80, 0xBF},  // U+0080 to U+07FF
+    {0xE0, 0xE0, 3, 0xA0, 0xBF},  // U+0800 to U+0FFF, no overlong forms
+    {0xE1, 0xEC, 3, 0x80, 0xBF},  // U+1000 to U+CFFF
+    {0xED, 0xED, 3, 0x80, 0x9F},  // U+D000 to U+D7FF, no surrogates
+    {0xEE, 0xEF, 3, 0x80, 0xBF},  // U+E000 to U+FFFF
+    {0xF0, 0xF0, 4, 0x90, 0xBF},  // U+10000 to U+3FFFF, no overlong forms
+    {0xF1, 0xF3, 4, 0x80, 0xBF},  // U+40000 to U+FFFFF
+    {0xF4, 0xF4, 4, 0x80, 0x8F},  // U+100000 to U+10FFFF, nothing above
+};
+
+struct Utf8Sequence {
+    std::size_t length;  // bytes it stands for
+    bool wellFormed;     // else one U+FFFD replaces those bytes
+};
+
+// The sequence at the start of text (its first byte at least 0x80). An
+// ill-formed one stands for its longest well-formed beginning, at least its
+// first byte; the byte that broke it starts the next sequence.
+Utf8Sequence ReadUtf8(std::string_view text) {
+    const auto first = static_cast<unsigned char>(text[0]);
+    const auto* lead = std::find_if(
+        std::begin(kUtf8Leads), std::end(kUtf8Leads),
+        [first](const Utf8Lead& row) { return first >= row.first && first <= row.last; });
+    if (lead == std::end(kUtf8Leads)) {
+        return {1, false};
+    }
+    for (std::size_t i = 1; i < lead->length; ++i) {
+        if (i == text.size()) {
+            return {i, false};
+        }
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const unsigned char low = i == 1 ? lead->low : 0x80;
+        const unsigned char high = i == 1 ? lead->high : 0xBF;
+        if (byte < low || byte > high) {
+            return {i, false};
+        }
+    }
+    return {lead->length, true};
+}
+
+// The escape of a control character, a quotation mark or a backslash.
+std::string_view Escape(unsigned char byte, char (&room)[7]) {
+    switch (byte) {
+        case '"':
+            return "\\\"";
+        case '\\':
+            return "\\\\";
+        case '\b':
+            return "\\b";
+        case '\t':
+            return "\\t";
+        case '\n':
+            return "\\n";
+        case '\f':
+            return "\\f";
+        case '\r':
+            return "\\r";
+        default:
+            break;
+    }
+    static constexpr char kDigits[] = "0123456789abcdef";
+    room[0] = '\\';
+    room[1] = 'u';
+    room[2] = '0';
+    room[3] = '0';
+    room[4] = kDigits[byte >> 4];
+    room[5] = kDigits[byte & 0x0F];
+    return {room, 6};
+}
+
+// The float as the double nearest to its shortest decimal (0.1f as 0.1,
+// not as 0.100000001490116...).
+double ShortestDouble(float value) {
+    char digits[32];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value);
+    double widened = static_cast<double>(value);
+    std::from_chars(digits, written.ptr, widened);
+    return widened;
+}
+
+}  // namespace
+
+JsonWriter::JsonWriter(std::FILE* sink) : sink_(sink) {
+    buffer_.resize(kBufferBytes);
+}
+
+void JsonWriter::Grow(std::size_t count) {
+    buffer_.resize(std::max(2 * buffer_.size(), used_ + count));
+}
+
+void JsonWriter::Separate() {
+    if (afterKey_) {
+        afterKey_ = false;
+        return;
+    }
+    if (depth_ > 0) {
+        if (hasMembers_[depth_ - 1]) {
+            Put(',');
+        }
+        hasMembers_[depth_ - 1] = true;
+    }
+}
+
+void JsonWriter::Open(char bracket) {
+    if (depth_ == kMaxDepth) {
+        throw std::length_error("JSON nested deeper than " + std::to_string(kMaxDepth));
+    }
+    Separate();
+    Put(bracket);
+    hasMembers_[depth_++] = false;
+}
+
+void JsonWriter::Close(char bracket) {
+    if (depth_ == 0 || afterKey_) {
+        throw std::logic_error(std::string("JSON ") + bracket + " without its value or opening");
+    }
+    --depth_;
+    Put(bracket);
+}
+
+void JsonWriter::BeginObject() {
+    Open('{');
+}
+
+void JsonWriter::EndObject() {
+    Close('}');
+}
+
+void JsonWriter::BeginArray() {
+    Open('[');
+}
+
+void JsonWriter::EndArray() {
+    Close(']');
+}
+
+void JsonWriter::Key(std::string_view name) {
+    Separate();
+    char* at = Room(name.size() + 3);
+    *at++ = '"';
+    std::memcpy(at, name.data(), name.size());
+    at += name.size();
+    *at++ = '"';
+    *at = ':';
+    used_ += name.size() + 3;
+    afterKey_ = true;
+}
+
+void JsonWriter::String(std::string_view text) {
+    Separate();
+    Put('"');
+    EscapedRun(text);
+    Put('"');
+}
+
+void JsonWriter::EscapedRun(std::string_view text) {
+    std::size_t copied = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (kPlainBytes[byte]) {
+            ++at;
+            continue;
+        }
+        Append(text.substr(copied, at - copied));
+        if (byte >= 0x80) {
+            const Utf8Sequence sequence = ReadUtf8(text.substr(at));
+            Append(sequence.wellFormed ? text.substr(at, sequence.length) : kReplacementCharacter);
+            at += sequence.length;
+        } else {
+            char room[7];
+            Append(Escape(byte, room));
+            ++at;
+        }
+        copied = at;
+    }
+    Append(text.substr(copied));
+}
+
+void JsonWriter::Int(std::int64_t value) {
+    Separate();
+    char digits[24];
+    Append({digits, std::to_chars(digits, digits + sizeof digits, value).ptr});
+}
+
+void JsonWriter::Bool(bool value) {
+    Separate();
+    Append(value ? "true" : "false");
+}
+
+void JsonWriter::Float(float value) {
+    Separate();
+    if (!std::isfinite(value)) {
+        Append("null");
+        return;
+    }
+    // The double's digits as the document library's Grisu2 makes them,
+    // which keeps the output byte for byte what it has always been: mostly
+    // the shortest, now and then 17 digits ("113.81005999999999" for
+    // 113.81006f), always with a fraction or an exponent ("181.0", "1e-07").
+    char text[64];
+    char* const end = nlohmann::detail::to_chars(text, text + sizeof text, ShortestDouble(value));
+    Append({text, static_cast<std::size_t>(end - text)});
+}
+
+void JsonWriter::Hex(const unsigned char* bytes, std::size_t count) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    Separate();
+    char* at = Room(2 * count + 2);
+    *at++ = '"';
+    for (std::size_t i = 0; i < count; ++i) {
+        *at++ = kDigits[bytes[i] >> 4];
+        *at++ = kDigits[bytes[i] & 0x0F];
+    }
+    *at = '"';
+    used_ += 2 * count + 2;
+}
+
+void JsonWriter::EndLine() {
+    Put('\n');
+    if (sink_ != nullptr && used_ >= kFlushBytes) {
+        Flush();
+    }
+}
+
+bool JsonWriter::Flush() {
+    if (sink_ == nullptr) {
+        return true;
+    }
+    if (used_ > 0 && std::fwrite(buffer_.data(), 1, used_, sink_) != used_) {
+        sinkFailed_ = true;
+    }
+    used_ = 0;
+    if (std::fflush(sink_) != 0) {
+        sinkFailed_ = true;
+    }
+    return !sinkFailed_;
+}
+
+}  // namespace tideload::nmeadump
