@@ -62,7 +62,7 @@ TEST(JsonWriterTest, TextsEscapeAsTheToolsOutputAlwaysHas) {
     }
 }
 
-TEST(JsonWriterTest, FloatsAsTheToolsOutputAlwaysHas) {
+TEST(JsonWriterTest, FloatsInTheirShortestExactDigits) {
     struct Case {
         const char* legend;
         float value;
@@ -82,9 +82,11 @@ TEST(JsonWriterTest, FloatsAsTheToolsOutputAlwaysHas) {
         {"largest float", std::numeric_limits<float>::max(), "3.4028235e+38"},
         {"smallest normal float", std::numeric_limits<float>::min(), "1.1754944e-38"},
         {"smallest float", std::numeric_limits<float>::denorm_min(), "1e-45"},
-        // The document library's digit generator gives 17 digits for some
-        // values; the output keeps them.
-        {"seventeen digits", 113.81006F, "113.81005999999999"},
+        // Shortest for the float, not for the double it widens to.
+        {"a longitude the double's digits would give in 17", 113.81006F, "113.81006"},
+        {"a speed", 13.9F, "13.9"},
+        {"exponent of two digits", 1.5e-10F, "1.5e-10"},
+        {"negative in exponent form", -2.5e20F, "-2.5e+20"},
         {"not a number", std::numeric_limits<float>::quiet_NaN(), "null"},
         {"infinite", -std::numeric_limits<float>::infinity(), "null"},
     };

@@ -6,8 +6,6 @@
 #include <iterator>
 #include <stdexcept>
 
-#include <nlohmann/detail/conversions/to_chars.hpp>
-
 namespace tideload::nmeadump {
 
 namespace {
@@ -109,14 +107,43 @@ std::string_view Escape(unsigned char byte, char (&room)[7]) {
     return {room, 6};
 }
 
-// The float as the double nearest to its shortest decimal (0.1f as 0.1,
-// not as 0.100000001490116...).
-double ShortestDouble(float value) {
-    char digits[32];
-    const auto written = std::to_chars(digits, digits + sizeof digits, value);
-    double widened = static_cast<double>(value);
-    std::from_chars(digits, written.ptr, widened);
-    return widened;
+// Plain notation from 1e-4 up to below 1e15; exponent form outside.
+constexpr int kLowestPlainExponent = -4;
+constexpr int kHighestPlainExponent = 15;
+
+// Lays out the digits d1 d2 ... dk of the value 0.d1d2...dk * 10^point:
+// "181.0", "54.325", "0.0001", "4.5e-05", "1e+15" (a whole number keeps
+// ".0", an exponent has a sign and at least two digits).
+char* LayOutDecimal(std::string_view digits, int point, char* out) {
+    const int count = static_cast<int>(digits.size());
+    if (point > kLowestPlainExponent && point <= kHighestPlainExponent) {
+        if (point <= 0) {
+            out = std::copy_n("0.", 2, out);
+            out = std::fill_n(out, -point, '0');
+            return std::copy(digits.begin(), digits.end(), out);
+        }
+        if (count <= point) {
+            out = std::copy(digits.begin(), digits.end(), out);
+            out = std::fill_n(out, point - count, '0');
+            return std::copy_n(".0", 2, out);
+        }
+        out = std::copy_n(digits.begin(), point, out);
+        *out++ = '.';
+        return std::copy(digits.begin() + point, digits.end(), out);
+    }
+    *out++ = digits.front();
+    if (count > 1) {
+        *out++ = '.';
+        out = std::copy(digits.begin() + 1, digits.end(), out);
+    }
+    const int exponent = point - 1;
+    *out++ = 'e';
+    *out++ = exponent < 0 ? '-' : '+';
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude < 10) {
+        *out++ = '0';
+    }
+    return std::to_chars(out, out + 3, magnitude).ptr;
 }
 
 }  // namespace
@@ -235,13 +262,32 @@ void JsonWriter::Float(float value) {
         Append("null");
         return;
     }
-    // The double's digits as the document library's Grisu2 makes them,
-    // which keeps the output byte for byte what it has always been: mostly
-    // the shortest, now and then 17 digits ("113.81005999999999" for
-    // 113.81006f), always with a fraction or an exponent ("181.0", "1e-07").
-    char text[64];
-    char* const end = nlohmann::detail::to_chars(text, text + sizeof text, ShortestDouble(value));
-    Append({text, static_cast<std::size_t>(end - text)});
+    // The shortest digits that read back as the same float, so 13.9F is
+    // "13.9" and not the digits of the double it widens to.
+    char scientific[32];
+    const char* const end = std::to_chars(scientific, scientific + sizeof scientific,
+                                          std::fabs(value), std::chars_format::scientific)
+                                .ptr;
+    const std::string_view text(scientific, static_cast<std::size_t>(end - scientific));
+    const std::size_t e = text.find('e');
+    char digits[16];
+    std::size_t count = 0;
+    for (const char c : text.substr(0, e)) {
+        if (c != '.') {
+            digits[count++] = c;
+        }
+    }
+    int exponent = 0;
+    const std::string_view power = text.substr(e + 1);
+    std::from_chars(power.data() + (power.front() == '+' ? 1 : 0), power.data() + power.size(),
+                    exponent);
+    char laidOut[64];
+    char* at = laidOut;
+    if (std::signbit(value)) {
+        *at++ = '-';
+    }
+    at = LayOutDecimal({digits, count}, exponent + 1, at);
+    Append({laidOut, static_cast<std::size_t>(at - laidOut)});
 }
 
 void JsonWriter::Hex(const unsigned char* bytes, std::size_t count) {

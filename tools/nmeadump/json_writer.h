@@ -34,9 +34,9 @@ class JsonWriter {
     void String(std::string_view text);
     void Int(std::int64_t value);
     void Bool(bool value);
-    // The float as its shortest decimal, in the digits the output has always
-    // had (see the definition); always with a fraction or an exponent
-    // ("181.0", "0.1", "1e-07"); null when not finite.
+    // The float in the fewest digits that read back as the same float;
+    // always with a fraction or an exponent ("181.0", "0.1", "1e-07");
+    // null when not finite.
     void Float(float value);
     // The bytes as one text of upper-case hexadecimal digits, two per byte.
     void Hex(const unsigned char* bytes, std::size_t count);
