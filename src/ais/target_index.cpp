@@ -8,6 +8,7 @@ namespace tideload {
 void TargetIndex::Clear() {
     std::fill(std::begin(slotIndex_), std::end(slotIndex_), kEmptySlot);
     std::fill(std::begin(slotMmsi_), std::end(slotMmsi_), 0U);
+    std::fill(std::begin(entryMmsi_), std::end(entryMmsi_), 0U);
     std::fill(std::begin(older_), std::end(older_), kNone);
     std::fill(std::begin(newer_), std::end(newer_), kNone);
     oldest_ = kNone;
@@ -32,6 +33,14 @@ void TargetIndex::Insert(std::uint32_t mmsi, int index) {
     }
     slotMmsi_[slot] = mmsi;
     slotIndex_[slot] = static_cast<std::int16_t>(index);
+    entryMmsi_[index] = mmsi;
+}
+
+int TargetIndex::ReleaseLeastRecent() {
+    if (oldest_ != kNone) {
+        Erase(entryMmsi_[oldest_]);
+    }
+    return oldest_;
 }
 
 // Linear probing without tombstones: after emptying a slot, move back every

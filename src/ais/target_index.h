@@ -24,7 +24,10 @@ class TargetIndex {
     int Find(std::uint32_t mmsi) const;
     // `mmsi` must not be held yet by another entry of 1 and up.
     void Insert(std::uint32_t mmsi, int index);
-    void Erase(std::uint32_t mmsi);
+    // Forgets the MMSI of the entry heard longest ago and answers that entry
+    // for reuse; -1 when no entry of 1 and up is in use. The entry keeps its
+    // place in the order until it is touched.
+    int ReleaseLeastRecent();
 
     // Makes an entry (1 and up) the most recently heard, taking it into the
     // order when it is not there yet.
@@ -38,11 +41,16 @@ class TargetIndex {
     static_assert(kSlots > kAisTargetCapacity);
     static constexpr std::int16_t kEmptySlot = -1;
 
+    void Erase(std::uint32_t mmsi);
+
     static int Home(std::uint32_t mmsi) {
         return static_cast<int>((mmsi * 0x9E3779B1U) >> (32 - kSlotBits));
     }
     std::uint32_t slotMmsi_[kSlots];
     std::int16_t slotIndex_[kSlots];
+    // The MMSI of each entry, so that releasing one does not read the entry:
+    // the one heard longest ago is rarely in the cache.
+    std::uint32_t entryMmsi_[kAisTargetCapacity];
 
     // The entries in use, from the one heard longest ago to the newest.
     static constexpr std::int16_t kNone = -1;
