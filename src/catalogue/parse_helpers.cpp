@@ -32,8 +32,13 @@ bool InRange(const char* field, std::int64_t low, std::int64_t high) {
 
 bool ReadSignedByte(const char* field, std::int8_t& out, std::int8_t sentinel, std::int64_t low,
                     std::int64_t high) {
-    out = IntegerOr<std::int8_t>(field, sentinel);
-    return InRange(field, low, high);
+    if (IsEmptyField(field)) {
+        out = sentinel;
+        return true;
+    }
+    const std::int64_t value = ReadInteger(field);
+    out = static_cast<std::int8_t>(value);
+    return value >= low && value <= high;
 }
 
 std::uint8_t HexDigitOrZero(const char* field) {
