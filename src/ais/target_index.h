@@ -36,26 +36,35 @@ class TargetIndex {
     int LeastRecent() const { return oldest_; }
 
   private:
-    static constexpr int kSlotBits = 12;
-    static constexpr int kSlots = 1 << kSlotBits;  // load at most 0.55
+    static constexpr int kSlotBits = 13;
+    static constexpr int kSlots = 1 << kSlotBits;  // load at most 0.28
     static_assert(kSlots > kAisTargetCapacity);
     static constexpr std::int16_t kEmptySlot = -1;
+    static constexpr std::int16_t kNone = -1;
 
     void Erase(std::uint32_t mmsi);
 
     static int Home(std::uint32_t mmsi) {
         return static_cast<int>((mmsi * 0x9E3779B1U) >> (32 - kSlotBits));
     }
-    std::uint32_t slotMmsi_[kSlots];
-    std::int16_t slotIndex_[kSlots];
-    // The MMSI of each entry, so that releasing one does not read the entry:
-    // the one heard longest ago is rarely in the cache.
-    std::uint32_t entryMmsi_[kAisTargetCapacity];
 
+    // A probe reads one slot: the key and its entry side by side.
+    struct Slot {
+        std::uint32_t mmsi;
+        std::int16_t index;  // kEmptySlot when free
+    };
+    Slot slots_[kSlots];
+
+    // Per entry, side by side for the same reason: its MMSI (so that
+    // releasing it does not read the entry, which the one heard longest ago
+    // rarely has in the cache) and its neighbours in the order of hearing.
+    struct Entry {
+        std::uint32_t mmsi;
+        std::int16_t older;
+        std::int16_t newer;
+    };
+    Entry entries_[kAisTargetCapacity];
     // The entries in use, from the one heard longest ago to the newest.
-    static constexpr std::int16_t kNone = -1;
-    std::int16_t older_[kAisTargetCapacity];
-    std::int16_t newer_[kAisTargetCapacity];
     int oldest_ = kNone;
     int newest_ = kNone;
 };

@@ -66,12 +66,12 @@ float ReadPlainFloat(const char* field) {
     return IsEmptyField(field) ? 0.0F : ReadFloat(field);
 }
 
-void CopyTextField(char* dest, std::size_t room, const char* field, bool emptyAsBlank) {
+bool CopyTextField(char* dest, std::size_t room, const char* field, bool emptyAsBlank) {
     std::memset(dest, 0, room);
     if (field == nullptr || (!emptyAsBlank && IsEmptyField(field))) {
-        return;
+        return true;
     }
-    CopyField(dest, room, field);
+    return CopyField(dest, room, field);
 }
 
 }  // namespace tideload

@@ -61,7 +61,8 @@ float ReadPlainFloat(const char* field);
 
 // Copies a field into a text of the given room, cut to room - 1 characters,
 // the rest of the room zero. An empty field is copied as its single space
-// unless emptyAsBlank is false, when it gives the empty text.
-void CopyTextField(char* dest, std::size_t room, const char* field, bool emptyAsBlank);
+// unless emptyAsBlank is false, when it gives the empty text. False when
+// the field had to be cut.
+bool CopyTextField(char* dest, std::size_t room, const char* field, bool emptyAsBlank);
 
 }  // namespace tideload

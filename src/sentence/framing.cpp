@@ -35,16 +35,22 @@ constexpr std::size_t kWordSize = 8;
 constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
 constexpr std::uint64_t kLow7Bits = 0x7F7F7F7F7F7F7F7FULL;
 
-// The next eight characters of text, or the `available` ones left with
-// zero bytes after them.
-std::uint64_t LoadWord(const char* text, std::size_t available) {
+// The eight characters of text from `at` on (at < length), those from
+// `length` on read as zero bytes.
+std::uint64_t LoadWord(const char* text, std::size_t at, std::size_t length) {
     std::uint64_t word = 0;
-    if (available >= kWordSize) {
-        std::memcpy(&word, text, kWordSize);
+    if (at + kWordSize <= length) {
+        std::memcpy(&word, text + at, kWordSize);
         return word;
     }
+    const std::size_t available = length - at;
+    if (length >= kWordSize) {
+        // The last eight characters, moved down past those already swept.
+        std::memcpy(&word, text + length - kWordSize, kWordSize);
+        return word >> (8 * (kWordSize - available));
+    }
     for (std::size_t i = 0; i < available; ++i) {
-        word |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+        word |= std::uint64_t{static_cast<unsigned char>(text[at + i])} << (8 * i);
     }
     return word;
 }
@@ -77,14 +83,20 @@ void CopyCharacters(char* dest, const char* source, int count) {
 }  // namespace
 
 bool HasLineEnd(const char* line) {
-    const std::size_t length = std::strlen(line);
+    return HasLineEnd(line, std::strlen(line));
+}
+
+bool HasLineEnd(const char* line, std::size_t length) {
     return length >= 2 && line[length - 1] == '\n' && line[length - 2] == '\r';
 }
 
 bool VerifyChecksum(const char* line) {
+    return VerifyChecksum(line, std::strlen(line));
+}
+
+bool VerifyChecksum(const char* line, std::size_t length) {
     // The "*" is looked for from the third character on, and two digits and
     // one more character must follow it; the sum starts at the second.
-    const std::size_t length = std::strlen(line);
     if (length < 5) {
         return false;
     }
@@ -97,7 +109,7 @@ bool VerifyChecksum(const char* line) {
     const auto count = static_cast<std::size_t>(star - first);
     std::uint64_t words = 0;
     for (std::size_t at = 0; at < count; at += kWordSize) {
-        words ^= LoadWord(first + at, count - at);
+        words ^= LoadWord(first, at, count);
     }
     words ^= words >> 32;
     words ^= words >> 16;
@@ -146,29 +158,36 @@ bool CopySentence(char* dest, std::size_t capacity, const char* line, std::size_
 }
 
 void DropTextAfterChecksum(char* line) {
-    char* star = std::strchr(line, '*');
-    if (star == nullptr || star[1] == '\0' || star[2] == '\0' || star[3] == '\0' ||
-        star[3] == '\r') {
-        return;
+    DropTextAfterChecksum(line, std::strlen(line));
+}
+
+std::size_t DropTextAfterChecksum(char* line, std::size_t length) {
+    char* star = static_cast<char*>(std::memchr(line, '*', length));
+    if (star == nullptr || static_cast<std::size_t>(star - line) + 3 >= length || star[3] == '\r') {
+        return length;
     }
     star[3] = '\r';
     star[4] = '\n';
     star[5] = '\0';
+    return static_cast<std::size_t>(star - line) + 5;
 }
 
 bool FillEmptyFields(char* line, std::size_t capacity) {
+    return FillEmptyFields(line, strnlen(line, kMaxFilledLine + 1), capacity);
+}
+
+bool FillEmptyFields(char* line, std::size_t length, std::size_t capacity) {
     // Find the commas eight characters at a time, note where a space goes,
     // then widen the line in place from its end. Nothing is written to a
     // line that is refused.
-    const std::size_t length = strnlen(line, kMaxFilledLine + 1);
     if (length > kMaxFilledLine) {
         return false;
     }
     std::uint8_t emptyAfter[kMaxFilledLine];
     std::size_t spaces = 0;
     for (std::size_t at = 0; at < length; at += kWordSize) {
-        for (std::uint64_t commas = BytesEqualTo(LoadWord(line + at, length - at), ',');
-             commas != 0; commas &= commas - 1) {
+        for (std::uint64_t commas = BytesEqualTo(LoadWord(line, at, length), ','); commas != 0;
+             commas &= commas - 1) {
             const std::size_t comma = at + FirstMark(commas);
             if (line[comma + 1] == ',' || line[comma + 1] == '*') {
                 emptyAfter[spaces++] = static_cast<std::uint8_t>(comma);
@@ -228,7 +247,7 @@ int FieldCount(const char* line) {
     const std::size_t length = std::strlen(line);
     int count = 0;
     for (std::size_t at = 0; at < length; at += kWordSize) {
-        count += MarkCount(BytesEqualTo(LoadWord(line + at, length - at), ','));
+        count += MarkCount(BytesEqualTo(LoadWord(line, at, length), ','));
     }
     return count;
 }
