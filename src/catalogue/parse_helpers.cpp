@@ -10,14 +10,6 @@ bool BeginFields(char* line, int dataFieldCount) {
     return HasFieldCount(line, dataFieldCount) && NextField(line, ",") != nullptr;
 }
 
-char* TakeField() {
-    return NextField(nullptr, ",");
-}
-
-char* TakeLastField() {
-    return NextField(nullptr, "*");
-}
-
 char FirstCharacter(const char* field) {
     return field == nullptr ? ' ' : field[0];
 }

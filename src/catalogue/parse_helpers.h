@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "sentence/field_codecs.h"
+#include "sentence/framing.h"
 
 namespace tideload {
 
@@ -18,8 +19,12 @@ namespace tideload {
 bool BeginFields(char* line, int dataFieldCount);
 
 // The next data field: "," between fields, "*" after the last one.
-char* TakeField();
-char* TakeLastField();
+inline char* TakeField() {
+    return NextField(nullptr, ",");
+}
+inline char* TakeLastField() {
+    return NextField(nullptr, "*");
+}
 
 // The first character of a field; a space for an empty one.
 char FirstCharacter(const char* field);
