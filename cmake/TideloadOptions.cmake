@@ -16,9 +16,9 @@ if(TIDELOAD_WERROR)
   target_compile_options(tideload_options INTERFACE -Werror)
 endif()
 # GCC's generic x86-64 tuning clears records of 32 bytes to 8 KiB with
-# "rep stos", whose start-up costs more than the whole clear made of vector
-# stores; the receive path clears several records of 130 to 180 bytes per
-# sentence. Larger clears go to the C library.
+# "rep stos", whose start-up costs more than the C library's whole clear of
+# the same record; the receive path clears several records of 130 to 180
+# bytes per sentence.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
   target_compile_options(tideload_options INTERFACE
     -mmemset-strategy=libcall:-1:noalign)
