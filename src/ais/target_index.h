@@ -32,8 +32,6 @@ class TargetIndex {
     // Makes an entry (1 and up) the most recently heard, taking it into the
     // order when it is not there yet.
     void Touch(int index);
-    // The entry heard longest ago; -1 when no entry of 1 and up is in use.
-    int LeastRecent() const { return oldest_; }
 
   private:
     static constexpr int kSlotBits = 13;

@@ -64,16 +64,6 @@ void StorePosition(AisTarget& target, const Report& report) {
     target.cog = report.cog;
 }
 
-// Asks for an entry's cache lines ahead of writing it.
-void Prefetch(const AisTarget& target) {
-    constexpr std::size_t kLine = 64;
-    const auto* bytes = reinterpret_cast<const char*>(&target);
-    for (std::size_t at = 0; at < sizeof target; at += kLine) {
-        __builtin_prefetch(bytes + at, 1);
-    }
-    __builtin_prefetch(bytes + sizeof target - 1, 1);
-}
-
 bool IsSart(std::uint32_t mmsi, std::uint8_t navStatus) {
     return (navStatus == kNavStatusSartActive || navStatus == kNavStatusSartTest) &&
            mmsi >= kSartFirstMmsi && mmsi <= kSartLastMmsi;
@@ -113,12 +103,6 @@ std::int32_t AisCodec::UpdateTarget(const AisMessage& message, std::int32_t chan
     lastMessageCode_ = type == 24 ? 24 + PartNumber(message) : type;
 
     StoreFields(message, target, channel, extra);
-    // A full table gives the next new station the entry heard longest ago,
-    // which is rarely still in the cache: fetch it while the next sentences
-    // are read.
-    if (table_.targetCount == kAisTargetCapacity) {
-        Prefetch(table_.targets[index_.LeastRecent()]);
-    }
     return index;
 }
 
