@@ -6,54 +6,58 @@
 namespace tideload {
 
 void TargetIndex::Clear() {
-    std::fill(std::begin(slotIndex_), std::end(slotIndex_), kEmptySlot);
-    std::fill(std::begin(slotMmsi_), std::end(slotMmsi_), 0U);
-    std::fill(std::begin(older_), std::end(older_), kNone);
-    std::fill(std::begin(newer_), std::end(newer_), kNone);
+    std::fill(std::begin(slots_), std::end(slots_), Slot{0U, kEmptySlot});
+    std::fill(std::begin(entries_), std::end(entries_), Entry{0U, kNone, kNone});
     oldest_ = kNone;
     newest_ = kNone;
 }
 
 int TargetIndex::Find(std::uint32_t mmsi) const {
     for (int slot = Home(mmsi);; slot = (slot + 1) & (kSlots - 1)) {
-        if (slotIndex_[slot] == kEmptySlot) {
+        if (slots_[slot].index == kEmptySlot) {
             return -1;
         }
-        if (slotMmsi_[slot] == mmsi) {
-            return slotIndex_[slot];
+        if (slots_[slot].mmsi == mmsi) {
+            return slots_[slot].index;
         }
     }
 }
 
 void TargetIndex::Insert(std::uint32_t mmsi, int index) {
     int slot = Home(mmsi);
-    while (slotIndex_[slot] != kEmptySlot) {
+    while (slots_[slot].index != kEmptySlot) {
         slot = (slot + 1) & (kSlots - 1);
     }
-    slotMmsi_[slot] = mmsi;
-    slotIndex_[slot] = static_cast<std::int16_t>(index);
+    slots_[slot] = Slot{mmsi, static_cast<std::int16_t>(index)};
+    entries_[index].mmsi = mmsi;
+}
+
+int TargetIndex::ReleaseLeastRecent() {
+    if (oldest_ != kNone) {
+        Erase(entries_[oldest_].mmsi);
+    }
+    return oldest_;
 }
 
 // Linear probing without tombstones: after emptying a slot, move back every
 // later key of the run whose home lies at or before the hole.
 void TargetIndex::Erase(std::uint32_t mmsi) {
     int hole = Home(mmsi);
-    while (slotIndex_[hole] != kEmptySlot && slotMmsi_[hole] != mmsi) {
+    while (slots_[hole].index != kEmptySlot && slots_[hole].mmsi != mmsi) {
         hole = (hole + 1) & (kSlots - 1);
     }
-    if (slotIndex_[hole] == kEmptySlot) {
+    if (slots_[hole].index == kEmptySlot) {
         return;
     }
-    slotIndex_[hole] = kEmptySlot;
-    for (int slot = (hole + 1) & (kSlots - 1); slotIndex_[slot] != kEmptySlot;
+    slots_[hole].index = kEmptySlot;
+    for (int slot = (hole + 1) & (kSlots - 1); slots_[slot].index != kEmptySlot;
          slot = (slot + 1) & (kSlots - 1)) {
-        const int home = Home(slotMmsi_[slot]);
+        const int home = Home(slots_[slot].mmsi);
         const int distanceToSlot = (slot - home) & (kSlots - 1);
         const int distanceToHole = (hole - home) & (kSlots - 1);
         if (distanceToHole < distanceToSlot) {
-            slotMmsi_[hole] = slotMmsi_[slot];
-            slotIndex_[hole] = slotIndex_[slot];
-            slotIndex_[slot] = kEmptySlot;
+            slots_[hole] = slots_[slot];
+            slots_[slot].index = kEmptySlot;
             hole = slot;
         }
     }
@@ -65,20 +69,21 @@ void TargetIndex::Touch(int index) {
     }
     // Every listed entry but the newest has a newer one; an entry not yet
     // listed has none.
-    const int older = older_[index];
-    const int newer = newer_[index];
+    Entry& entry = entries_[index];
+    const int older = entry.older;
+    const int newer = entry.newer;
     if (newer != kNone) {
         if (older != kNone) {
-            newer_[older] = static_cast<std::int16_t>(newer);
+            entries_[older].newer = static_cast<std::int16_t>(newer);
         } else {
             oldest_ = newer;
         }
-        older_[newer] = static_cast<std::int16_t>(older);
+        entries_[newer].older = static_cast<std::int16_t>(older);
     }
-    older_[index] = static_cast<std::int16_t>(newest_);
-    newer_[index] = kNone;
+    entry.older = static_cast<std::int16_t>(newest_);
+    entry.newer = kNone;
     if (newest_ != kNone) {
-        newer_[newest_] = static_cast<std::int16_t>(index);
+        entries_[newest_].newer = static_cast<std::int16_t>(index);
     } else {
         oldest_ = index;
     }

@@ -24,30 +24,45 @@ class TargetIndex {
     int Find(std::uint32_t mmsi) const;
     // `mmsi` must not be held yet by another entry of 1 and up.
     void Insert(std::uint32_t mmsi, int index);
-    void Erase(std::uint32_t mmsi);
+    // Forgets the MMSI of the entry heard longest ago and answers that entry
+    // for reuse; -1 when no entry of 1 and up is in use. The entry keeps its
+    // place in the order until it is touched.
+    int ReleaseLeastRecent();
 
     // Makes an entry (1 and up) the most recently heard, taking it into the
     // order when it is not there yet.
     void Touch(int index);
-    // The entry heard longest ago; -1 when no entry of 1 and up is in use.
-    int LeastRecent() const { return oldest_; }
 
   private:
-    static constexpr int kSlotBits = 12;
-    static constexpr int kSlots = 1 << kSlotBits;  // load at most 0.55
+    static constexpr int kSlotBits = 13;
+    static constexpr int kSlots = 1 << kSlotBits;  // load at most 0.28
     static_assert(kSlots > kAisTargetCapacity);
     static constexpr std::int16_t kEmptySlot = -1;
+    static constexpr std::int16_t kNone = -1;
+
+    void Erase(std::uint32_t mmsi);
 
     static int Home(std::uint32_t mmsi) {
         return static_cast<int>((mmsi * 0x9E3779B1U) >> (32 - kSlotBits));
     }
-    std::uint32_t slotMmsi_[kSlots];
-    std::int16_t slotIndex_[kSlots];
 
+    // A probe reads one slot: the key and its entry side by side.
+    struct Slot {
+        std::uint32_t mmsi;
+        std::int16_t index;  // kEmptySlot when free
+    };
+    Slot slots_[kSlots];
+
+    // Per entry, side by side for the same reason: its MMSI (so that
+    // releasing it does not read the entry, which the one heard longest ago
+    // rarely has in the cache) and its neighbours in the order of hearing.
+    struct Entry {
+        std::uint32_t mmsi;
+        std::int16_t older;
+        std::int16_t newer;
+    };
+    Entry entries_[kAisTargetCapacity];
     // The entries in use, from the one heard longest ago to the newest.
-    static constexpr std::int16_t kNone = -1;
-    std::int16_t older_[kAisTargetCapacity];
-    std::int16_t newer_[kAisTargetCapacity];
     int oldest_ = kNone;
     int newest_ = kNone;
 };

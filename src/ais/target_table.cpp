@@ -139,10 +139,8 @@ int AisCodec::FindOrTake(std::uint32_t mmsi, bool isOwn, bool& isNew) {
 
 // The least recently heard station gives way; own ship never does.
 int AisCodec::Evict() {
-    const int index = index_.LeastRecent();
-    AisTarget& target = table_.targets[index];
-    index_.Erase(target.mmsi);
-    ResetTarget(target);
+    const int index = index_.ReleaseLeastRecent();
+    ResetTarget(table_.targets[index]);
     return index;
 }
 

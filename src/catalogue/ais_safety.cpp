@@ -14,8 +14,7 @@ constexpr std::int64_t kMaxMmsi = 999999999;
 // Copies the payload (an empty field gives the empty text); one longer than
 // the body's room is refused rather than cut.
 bool ReadPayload(const char* field, EncapsulationBody& body) {
-    CopyTextField(body.payload, sizeof body.payload, field, false);
-    return IsEmptyField(field) || std::strlen(field) < sizeof body.payload;
+    return CopyTextField(body.payload, sizeof body.payload, field, false);
 }
 
 // The fill bits close every encapsulation sentence; an empty field is -128

@@ -10,14 +10,6 @@ bool BeginFields(char* line, int dataFieldCount) {
     return HasFieldCount(line, dataFieldCount) && NextField(line, ",") != nullptr;
 }
 
-char* TakeField() {
-    return NextField(nullptr, ",");
-}
-
-char* TakeLastField() {
-    return NextField(nullptr, "*");
-}
-
 char FirstCharacter(const char* field) {
     return field == nullptr ? ' ' : field[0];
 }
@@ -32,8 +24,13 @@ bool InRange(const char* field, std::int64_t low, std::int64_t high) {
 
 bool ReadSignedByte(const char* field, std::int8_t& out, std::int8_t sentinel, std::int64_t low,
                     std::int64_t high) {
-    out = IntegerOr<std::int8_t>(field, sentinel);
-    return InRange(field, low, high);
+    if (IsEmptyField(field)) {
+        out = sentinel;
+        return true;
+    }
+    const std::int64_t value = ReadInteger(field);
+    out = static_cast<std::int8_t>(value);
+    return value >= low && value <= high;
 }
 
 std::uint8_t HexDigitOrZero(const char* field) {
@@ -61,12 +58,12 @@ float ReadPlainFloat(const char* field) {
     return IsEmptyField(field) ? 0.0F : ReadFloat(field);
 }
 
-void CopyTextField(char* dest, std::size_t room, const char* field, bool emptyAsBlank) {
+bool CopyTextField(char* dest, std::size_t room, const char* field, bool emptyAsBlank) {
     std::memset(dest, 0, room);
     if (field == nullptr || (!emptyAsBlank && IsEmptyField(field))) {
-        return;
+        return true;
     }
-    CopyField(dest, room, field);
+    return CopyField(dest, room, field);
 }
 
 }  // namespace tideload

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "sentence/field_codecs.h"
+#include "sentence/framing.h"
 
 namespace tideload {
 
@@ -18,8 +19,12 @@ namespace tideload {
 bool BeginFields(char* line, int dataFieldCount);
 
 // The next data field: "," between fields, "*" after the last one.
-char* TakeField();
-char* TakeLastField();
+inline char* TakeField() {
+    return NextField(nullptr, ",");
+}
+inline char* TakeLastField() {
+    return NextField(nullptr, "*");
+}
 
 // The first character of a field; a space for an empty one.
 char FirstCharacter(const char* field);
@@ -61,7 +66,8 @@ float ReadPlainFloat(const char* field);
 
 // Copies a field into a text of the given room, cut to room - 1 characters,
 // the rest of the room zero. An empty field is copied as its single space
-// unless emptyAsBlank is false, when it gives the empty text.
-void CopyTextField(char* dest, std::size_t room, const char* field, bool emptyAsBlank);
+// unless emptyAsBlank is false, when it gives the empty text. False when
+// the field had to be cut.
+bool CopyTextField(char* dest, std::size_t room, const char* field, bool emptyAsBlank);
 
 }  // namespace tideload

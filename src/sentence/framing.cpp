@@ -1,6 +1,6 @@
 #include "sentence/framing.h"
 
-#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -25,6 +25,54 @@ int HexDigitValue(char c) {
     return -1;
 }
 
+// Every received line is swept for its check sum and its commas. Eight
+// characters at a time, held in one word, cost less than a step per
+// character or a search call per comma on lines of 30 to 98 characters.
+static_assert(std::endian::native == std::endian::little,
+              "character k of a word loaded from text is its byte k");
+
+constexpr std::size_t kWordSize = 8;
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
+constexpr std::uint64_t kLow7Bits = 0x7F7F7F7F7F7F7F7FULL;
+
+// The eight characters of text from `at` on (at < length), those from
+// `length` on read as zero bytes.
+std::uint64_t LoadWord(const char* text, std::size_t at, std::size_t length) {
+    std::uint64_t word = 0;
+    if (at + kWordSize <= length) {
+        std::memcpy(&word, text + at, kWordSize);
+        return word;
+    }
+    const std::size_t available = length - at;
+    if (length >= kWordSize) {
+        // The last eight characters, moved down past those already swept.
+        std::memcpy(&word, text + length - kWordSize, kWordSize);
+        return word >> (8 * (kWordSize - available));
+    }
+    for (std::size_t i = 0; i < available; ++i) {
+        word |= std::uint64_t{static_cast<unsigned char>(text[at + i])} << (8 * i);
+    }
+    return word;
+}
+
+// Bit 7 of each byte of the result is set where that byte of word is c;
+// every other bit is clear.
+std::uint64_t BytesEqualTo(std::uint64_t word, char c) {
+    const std::uint64_t differ = word ^ (kEveryByte * static_cast<unsigned char>(c));
+    return ~(((differ & kLow7Bits) + kLow7Bits) | differ | kLow7Bits);
+}
+
+// The number of bytes marked by BytesEqualTo: the marks moved to bit 0 and
+// summed into the top byte.
+int MarkCount(std::uint64_t marks) {
+    return static_cast<int>(((marks >> 7) * kEveryByte) >> 56);
+}
+
+// The index of the first byte marked by BytesEqualTo; marks is not 0.
+std::size_t FirstMark(std::uint64_t marks) {
+    return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+}
+
 // Copies up to count characters of source into dest, stopping at a NUL.
 void CopyCharacters(char* dest, const char* source, int count) {
     for (int i = 0; i < count && source[i] != '\0'; ++i) {
@@ -35,14 +83,20 @@ void CopyCharacters(char* dest, const char* source, int count) {
 }  // namespace
 
 bool HasLineEnd(const char* line) {
-    const std::size_t length = std::strlen(line);
+    return HasLineEnd(line, std::strlen(line));
+}
+
+bool HasLineEnd(const char* line, std::size_t length) {
     return length >= 2 && line[length - 1] == '\n' && line[length - 2] == '\r';
 }
 
 bool VerifyChecksum(const char* line) {
+    return VerifyChecksum(line, std::strlen(line));
+}
+
+bool VerifyChecksum(const char* line, std::size_t length) {
     // The "*" is looked for from the third character on, and two digits and
     // one more character must follow it; the sum starts at the second.
-    const std::size_t length = std::strlen(line);
     if (length < 5) {
         return false;
     }
@@ -50,10 +104,17 @@ bool VerifyChecksum(const char* line) {
     if (star == nullptr) {
         return false;
     }
-    unsigned sum = 0;
-    for (const char* p = line + 1; p < star; ++p) {
-        sum ^= static_cast<unsigned char>(*p);
+    // The sum of the words, folded into one byte, is the sum of the bytes.
+    const char* first = line + 1;
+    const auto count = static_cast<std::size_t>(star - first);
+    std::uint64_t words = 0;
+    for (std::size_t at = 0; at < count; at += kWordSize) {
+        words ^= LoadWord(first, at, count);
     }
+    words ^= words >> 32;
+    words ^= words >> 16;
+    words ^= words >> 8;
+    const unsigned sum = static_cast<unsigned>(words & 0xFFU);
     const int high = HexDigitValue(star[1]);
     const int low = HexDigitValue(star[2]);
     return high >= 0 && low >= 0 && static_cast<unsigned>(16 * high + low) == sum;
@@ -97,32 +158,40 @@ bool CopySentence(char* dest, std::size_t capacity, const char* line, std::size_
 }
 
 void DropTextAfterChecksum(char* line) {
-    char* star = std::strchr(line, '*');
-    if (star == nullptr || star[1] == '\0' || star[2] == '\0' || star[3] == '\0' ||
-        star[3] == '\r') {
-        return;
+    DropTextAfterChecksum(line, std::strlen(line));
+}
+
+std::size_t DropTextAfterChecksum(char* line, std::size_t length) {
+    char* star = static_cast<char*>(std::memchr(line, '*', length));
+    if (star == nullptr || static_cast<std::size_t>(star - line) + 3 >= length || star[3] == '\r') {
+        return length;
     }
     star[3] = '\r';
     star[4] = '\n';
     star[5] = '\0';
+    return static_cast<std::size_t>(star - line) + 5;
 }
 
 bool FillEmptyFields(char* line, std::size_t capacity) {
-    // Hop from comma to comma (long fields such as payloads hold none),
-    // note where a space goes, then widen the line in place from its end.
-    // Nothing is written to a line that is refused.
-    const std::size_t length = strnlen(line, kMaxFilledLine + 1);
+    return FillEmptyFields(line, strnlen(line, kMaxFilledLine + 1), capacity);
+}
+
+bool FillEmptyFields(char* line, std::size_t length, std::size_t capacity) {
+    // Find the commas eight characters at a time, note where a space goes,
+    // then widen the line in place from its end. Nothing is written to a
+    // line that is refused.
     if (length > kMaxFilledLine) {
         return false;
     }
     std::uint8_t emptyAfter[kMaxFilledLine];
     std::size_t spaces = 0;
-    const char* end = line + length;
-    for (const char* comma = static_cast<const char*>(std::memchr(line, ',', length));
-         comma != nullptr;
-         comma = static_cast<const char*>(std::memchr(comma + 1, ',', end - comma - 1))) {
-        if (comma[1] == ',' || comma[1] == '*') {
-            emptyAfter[spaces++] = static_cast<std::uint8_t>(comma - line);
+    for (std::size_t at = 0; at < length; at += kWordSize) {
+        for (std::uint64_t commas = BytesEqualTo(LoadWord(line, at, length), ','); commas != 0;
+             commas &= commas - 1) {
+            const std::size_t comma = at + FirstMark(commas);
+            if (line[comma + 1] == ',' || line[comma + 1] == '*') {
+                emptyAfter[spaces++] = static_cast<std::uint8_t>(comma);
+            }
         }
     }
     const std::size_t filled = length + spaces;
@@ -175,9 +244,12 @@ char* ReadHeader(char* line, SentenceRecord& record) {
 }
 
 int FieldCount(const char* line) {
-    // One sweep over the line: fields are short, and a search call per comma
-    // costs more than looking at each character.
-    return static_cast<int>(std::count(line, line + std::strlen(line), ','));
+    const std::size_t length = std::strlen(line);
+    int count = 0;
+    for (std::size_t at = 0; at < length; at += kWordSize) {
+        count += MarkCount(BytesEqualTo(LoadWord(line, at, length), ','));
+    }
+    return count;
 }
 
 bool HasFieldCount(const char* line, int count) {
@@ -208,13 +280,19 @@ char* NextField(char* line, const char* delimiters) {
     if (start == nullptr || delimiters[0] == '\0') {
         return nullptr;
     }
-    // Most fields are a character or two: a plain sweep beats a search call.
+    // Most fields are a character or two: a plain sweep finds their end
+    // before a search call would have started. A longer one (a payload) goes
+    // to the search.
+    constexpr int kShortField = 8;
     const char delimiter = delimiters[0];
     char* end = start;
-    while (*end != delimiter && *end != '\0') {
+    for (int looked = 0; looked < kShortField && *end != delimiter && *end != '\0'; ++looked) {
         ++end;
     }
-    if (*end == '\0') {
+    if (*end != delimiter && *end != '\0') {
+        end = std::strchr(end, delimiter);
+    }
+    if (end == nullptr || *end == '\0') {
         g_nextFieldPosition = nullptr;
         return nullptr;
     }

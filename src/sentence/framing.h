@@ -30,11 +30,15 @@ inline constexpr char kMakerMnemonic[] = "QXN";
 
 // True when the line ends with CR LF.
 bool HasLineEnd(const char* line);
+// The same for a line whose length the caller knows: the receive path finds
+// it once and carries it through every step below.
+bool HasLineEnd(const char* line, std::size_t length);
 
 // XOR of the characters between the start character and "*" against the two
 // hexadecimal digits after it (either case). A missing check sum, or one
 // with a character that is not a hexadecimal digit, rejects the line.
 bool VerifyChecksum(const char* line);
+bool VerifyChecksum(const char* line, std::size_t length);
 
 // The length of the sentence a line holds: the whole line, less any text a
 // receiver appended after the two check-sum digits (which is not part of the
@@ -51,11 +55,14 @@ bool CopySentence(char* dest, std::size_t capacity, const char* line, std::size_
 // own text there, as in "*4A,b003660465") and closes the line with CR LF
 // again. A line without that text is left as it is.
 void DropTextAfterChecksum(char* line);
+// The same for a line of `length` characters; answers the length after.
+std::size_t DropTextAfterChecksum(char* line, std::size_t length);
 
 // Puts one space into every empty field, in place. The line's buffer has
 // the given capacity; a result of 99 characters or more, or one that would
 // not fit the buffer, rejects the line and leaves it unchanged.
 bool FillEmptyFields(char* line, std::size_t capacity);
+bool FillEmptyFields(char* line, std::size_t length, std::size_t capacity);
 
 // Fills the record header from the prepared line and returns where the
 // sentence's parser starts reading. The maker's long form "$PQXN,A,DBG,..."

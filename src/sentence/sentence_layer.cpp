@@ -67,11 +67,9 @@ DecodeResult SentenceLayer::DecodeSentence(const char* line, std::size_t lineLim
 }
 
 bool SentenceLayer::ParseByType(char* line, std::size_t capacity, SentenceRecord& record) {
-    if (!HasLineEnd(line) || !VerifyChecksum(line)) {
-        return false;
-    }
-    DropTextAfterChecksum(line);
-    if (!FillEmptyFields(line, capacity)) {
+    const std::size_t length = strnlen(line, capacity);
+    if (length == capacity || !HasLineEnd(line, length) || !VerifyChecksum(line, length) ||
+        !FillEmptyFields(line, DropTextAfterChecksum(line, length), capacity)) {
         return false;
     }
     char* start = ReadHeader(line, record);

@@ -69,7 +69,7 @@ class SentenceLayer {
     // the check sum is dropped, and a navigation sentence in one of its
     // shorter forms gets its missing trailing fields as empty ones. Fails,
     // with the record unchanged, before the parser when the line does not
-    // pass.
+    // pass or has no NUL within capacity.
     static bool ParseByType(char* line, std::size_t capacity, SentenceRecord& record);
 
     // Sets the record's group and copies it into the store.

@@ -37,6 +37,15 @@ const ChecksumCase kChecksumCases[] = {
     {"start character only", "$", false},
     {"empty", "", false},
     {"encapsulation start", "!AIVDM,1*4A\r\n", true},
+    // Summed eight characters at a time: long lines, "*" in any place of a word.
+    {"two-sentence VDM",
+     "!AIVDM,2,1,4,B,55MwW7P00001L@?;GS0<51B08Thj0TdpE800000P0hD556IE07RlSm6P0000,0*0B\r\n", true},
+    {"two-sentence VDM, one payload character changed",
+     "!AIVDM,2,1,4,B,55MwW7P00001L@?;GS0<51B08Thj0TdpE800000P0hD556IE07RlSm6P0001,0*0B\r\n", false},
+    {"one-sentence VDM", "!AIVDM,1,1,,A,13HOI:0P0000VOHLCnHQKwvL05Ip,0*23\r\n", true},
+    {"one-sentence VDM, sum of the line one shorter",
+     "!AIVDM,1,1,,A,13HOI:0P0000VOHLCnHQKwvL05I,0*23\r\n", false},
+    {"star in the second place is summed", "$*AB,*05\r\n", true},
 };
 
 class VerifyChecksumTest : public ::testing::TestWithParam<ChecksumCase> {};
@@ -157,6 +166,37 @@ TEST(HasFieldCountTest, CountsCommasExactly) {
     EXPECT_TRUE(HasFieldCount("$PABC*00\r\n", 0));
 }
 
+// Commas are counted and found eight characters at a time: lines of every
+// length up to a full one, with commas in every place of a word.
+TEST(FieldCountTest, CountsEveryCommaOfLongLines) {
+    std::string line = "$GPAAA";
+    for (int field = 0; line.size() < kMaxFilledLine; ++field) {
+        line += "," + std::string(static_cast<std::size_t>(field % 4), 'x');
+        EXPECT_EQ(FieldCount(line.c_str()), field + 1) << line;
+    }
+}
+
+TEST(FillEmptyFieldsTest, FillsEmptyFieldsInEveryPlaceOfALongLine) {
+    const std::string given = "$GPAAA,a,,bb,,ccc,,,dddd,,eeeee,,ffffff,,,ggggggg,,,,*00\r\n";
+    const std::string filled =
+        "$GPAAA,a, ,bb, ,ccc, , ,dddd, ,eeeee, ,ffffff, , ,ggggggg, , , , *00\r\n";
+    char line[kReceiveBufferSize]{};
+    std::strcpy(line, given.c_str());
+    ASSERT_TRUE(FillEmptyFields(line, sizeof line));
+    EXPECT_EQ(line, filled);
+}
+
+TEST(DropTextAfterChecksumTest, AnswersTheLengthOfTheLineLeft) {
+    char line[kReceiveBufferSize] = "!AIVDM,1,1,,A,13HOI:0P,0*4A,b003660465\r\n";
+    EXPECT_EQ(DropTextAfterChecksum(line, std::strlen(line)),
+              std::strlen("!AIVDM,1,1,,A,13HOI:0P,0*4A\r\n"));
+    EXPECT_STREQ(line, "!AIVDM,1,1,,A,13HOI:0P,0*4A\r\n");
+    EXPECT_EQ(DropTextAfterChecksum(line, std::strlen(line)), std::strlen(line))
+        << "nothing after the sum";
+    char unsummed[] = "$GPAAA,1\r\n";
+    EXPECT_EQ(DropTextAfterChecksum(unsummed, std::strlen(unsummed)), std::strlen(unsummed));
+}
+
 TEST(NextFieldTest, ReadsFilledFieldsAndTheLastOneOnlyWithStar) {
     char line[kReceiveBufferSize] = "$GPAAA,a,,b*00\r\n";
     ASSERT_TRUE(FillEmptyFields(line, sizeof line));
@@ -170,6 +210,18 @@ TEST(NextFieldTest, ReadsFilledFieldsAndTheLastOneOnlyWithStar) {
     NextField(nullptr, ",");
     NextField(nullptr, ",");
     EXPECT_EQ(NextField(nullptr, ","), nullptr) << "the last field has no comma after it";
+    EXPECT_EQ(NextField(nullptr, ","), nullptr) << "the saved position is gone";
+}
+
+TEST(NextFieldTest, FindsTheEndOfLongFields) {
+    char line[kReceiveBufferSize] = "!AIVDM,13HOI:0P0000VOHLCnHQKwvL05Ip,0*23\r\n";
+    EXPECT_STREQ(NextField(line, ","), "!AIVDM");
+    EXPECT_STREQ(NextField(nullptr, ","), "13HOI:0P0000VOHLCnHQKwvL05Ip");
+    EXPECT_STREQ(NextField(nullptr, "*"), "0");
+
+    char unended[] = "$GPAAA,a long field without a comma";
+    NextField(unended, ",");
+    EXPECT_EQ(NextField(nullptr, ","), nullptr);
     EXPECT_EQ(NextField(nullptr, ","), nullptr) << "the saved position is gone";
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "sentence_lines.h"
 
@@ -242,6 +243,16 @@ TEST_F(SentenceLayerTest, TextAfterTheCheckSumIsIgnored) {
         SentenceLayer fresh;
         EXPECT_EQ(fresh.DecodeSentence(c.line.c_str(), kMaxLibraryLine), c.result) << c.legend;
     }
+}
+
+TEST(ParseByTypeTest, ALineWithoutItsNulInsideTheBufferIsRefused) {
+    const std::string line = Sentence("$GPHDT,123.4,T");
+    std::vector<char> buffer(line.begin(), line.end());  // no room for the NUL
+    SentenceRecord record{};
+    EXPECT_FALSE(SentenceLayer::ParseByType(buffer.data(), buffer.size(), record));
+    buffer.push_back('\0');
+    EXPECT_TRUE(SentenceLayer::ParseByType(buffer.data(), buffer.size(), record))
+        << "the same line with its NUL";
 }
 
 TEST_F(SentenceLayerTest, ParserThatRefusesLeavesNoStoreUpdate) {
