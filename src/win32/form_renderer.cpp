@@ -125,6 +125,9 @@ Win32FormRenderer::Win32FormRenderer(TApplication& application, HWND window)
     : application_(application), window_(window) {}
 
 Win32FormRenderer::~Win32FormRenderer() {
+    if (logTimerArmed_) {
+        ::KillTimer(window_, LogTimer);
+    }
     if (root_ != nullptr) {
         root_->OnChanged = nullptr;
     }
@@ -149,7 +152,11 @@ Win32FormRenderer::~Win32FormRenderer() {
 
 void Win32FormRenderer::Build(TControl& root, std::function<void(TControl&)> onRootChanged) {
     root_ = &root;
-    root.OnChanged = std::move(onRootChanged);
+    // The window may have grown to show the log panel.
+    root.OnChanged = [this, changed = std::move(onRootChanged)](TControl& control) {
+        changed(control);
+        ScheduleLog();
+    };
     for (TControl* child : root.Children()) {
         BindTree(*child);
     }
@@ -165,32 +172,22 @@ void Win32FormRenderer::Build(TControl& root, std::function<void(TControl&)> onR
 }
 
 void Win32FormRenderer::BindTree(TControl& model) {
-    index_[&model] = bound_.size();
+    const std::size_t index = bound_.size();
+    index_[&model] = index;
     Bound bound;
     bound.model = &model;
     bound.native = CreateNative(model);
     if (bound.native != nullptr) {
-        natives_[bound.native] = bound_.size();
+        natives_[bound.native] = index;
     }
-    bound_.push_back(bound);
     if (auto* memo = dynamic_cast<TMemo*>(&model)) {
-        HWND native = bound.native;
-        memo->OnLineAdded = [native](TMemo& lines, const std::string& line) {
-            const int length = ::GetWindowTextLengthA(native);
-            const std::string text = length > 0 ? "\r\n" + line : line;
-            ::SendMessageA(native, EM_SETSEL, length, length);
-            ::SendMessageA(native, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
-            const auto count =
-                static_cast<std::size_t>(::SendMessageA(native, EM_GETLINECOUNT, 0, 0));
-            if (lines.Lines().size() < count) {
-                // Keep the newest lines only, as the model does.
-                const LRESULT first = ::SendMessageA(
-                    native, EM_LINEINDEX, static_cast<WPARAM>(count - lines.Lines().size()), 0);
-                ::SendMessageA(native, EM_SETSEL, 0, first);
-                ::SendMessageA(native, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(""));
-            }
+        bound.log = std::make_unique<Win32MemoFeed>(*memo, bound.native);
+        memo->OnLineAdded = [this, index](TMemo&, const std::string& line) {
+            bound_[index].log->LineAdded(line);
+            ScheduleLog();
         };
     }
+    bound_.push_back(std::move(bound));
     for (TControl* child : model.Children()) {
         BindTree(*child);
     }
@@ -385,8 +382,8 @@ void Win32FormRenderer::SyncNative(Bound& bound) {
         ::SendMessageA(native, PBM_SETPOS, static_cast<WPARAM>(bar->Position()), 0);
     } else if (auto* memo = dynamic_cast<TMemo*>(&model)) {
         ::ShowScrollBar(native, SB_VERT, memo->ScrollBarVertical() ? TRUE : FALSE);
-        if (memo->Lines().empty() && ::GetWindowTextLengthA(native) > 0) {
-            ::SetWindowTextA(native, "");
+        if (memo->Lines().empty()) {
+            bound.log->Cleared();
         }
     }
     ::InvalidateRect(native, nullptr, TRUE);
@@ -417,6 +414,38 @@ void Win32FormRenderer::PlaceNatives() {
         const bool enabled = EffectivelyEnabled(model);
         if ((::IsWindowEnabled(bound.native) != FALSE) != enabled) {
             ::EnableWindow(bound.native, enabled ? TRUE : FALSE);
+        }
+    }
+}
+
+bool Win32FormRenderer::InView(const Bound& bound) const {
+    RECT client{};
+    ::GetClientRect(window_, &client);
+    RECT seen{};
+    return bound.lastShown && ::IntersectRect(&seen, &bound.lastArea, &client) != FALSE;
+}
+
+void Win32FormRenderer::ScheduleLog() {
+    if (logTimerArmed_) {
+        return;
+    }
+    for (const Bound& bound : bound_) {
+        if (bound.log != nullptr && bound.log->HasWork() && InView(bound)) {
+            ::SetTimer(window_, LogTimer, LogIntervalMs, nullptr);
+            logTimerArmed_ = true;
+            return;
+        }
+    }
+}
+
+void Win32FormRenderer::LogTick() {
+    ::KillTimer(window_, LogTimer);
+    logTimerArmed_ = false;
+    // A memo out of view (the log panel below the window's edge) keeps its
+    // lines until it is shown.
+    for (Bound& bound : bound_) {
+        if (bound.log != nullptr && InView(bound)) {
+            bound.log->Flush();
         }
     }
 }

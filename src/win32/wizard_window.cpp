@@ -226,6 +226,10 @@ LRESULT Win32WizardWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
                 Tick(wparam - 1);
                 return 0;
             }
+            if (wparam == Win32FormRenderer::LogTimer) {
+                renderer_->LogTick();
+                return 0;
+            }
             break;
         case WM_LBUTTONDOWN:
             renderer_->MouseDown(point);

@@ -1,5 +1,6 @@
 #include "window_driver.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tideload::test {
@@ -141,8 +142,9 @@ void WindowDriver::TypeInto(const TComboBox& combo, const std::string& text) {
 }
 
 std::string WindowDriver::TextOf(HWND window) const {
-    char text[512] = {};
-    ::GetWindowTextA(window, text, sizeof text);
+    std::string text(static_cast<std::size_t>(::GetWindowTextLengthA(window)) + 1, '\0');
+    const int length = ::GetWindowTextA(window, text.data(), static_cast<int>(text.size()));
+    text.resize(static_cast<std::size_t>(std::max(length, 0)));
     return text;
 }
 

@@ -22,7 +22,8 @@ struct EditionCase {
     const char* legend;
     std::uint8_t edition;
     const char* caption;
-    const char* newVersion;  // shown on the version page of the test package
+    const char* newVersion;    // shown on the version page of the test package
+    const char* portVariable;  // names the COM port of this edition's simulated device
 };
 
 void PrintTo(const EditionCase& edition, std::ostream* out) {
@@ -30,9 +31,10 @@ void PrintTo(const EditionCase& edition, std::ostream* out) {
 }
 
 const EditionCase kEditions[] = {
-    {"firmware_edition", EditionFirmware, "Zelkor AIS Class A Firmware Upgrade", "V2.4.1"},
+    {"firmware_edition", EditionFirmware, "Zelkor AIS Class A Firmware Upgrade", "V2.4.1",
+     "TIDELOAD_WINE_FIRMWARE_PORT"},
     {"bootloader_edition", EditionBootloader, "Zelkor AIS Class A Bootloader Upgrade",
-     "B1.1.0, B1.2.0"},
+     "B1.1.0, B1.2.0", "TIDELOAD_WINE_BOOTLOADER_PORT"},
 };
 
 std::string EditionName(const ::testing::TestParamInfo<EditionCase>& param) {
@@ -135,6 +137,9 @@ TEST_P(WindowTest, TheExitQuestionLetsTimersTickAndCancelKeepsTheWindow) {
 }
 
 TEST_P(WindowTest, LogPanelAndPortChanges) {
+    HWND memo = driver.Window().Renderer().NativeOf(form.MemoRX);
+    // Lines that come while the panel is hidden show once it is opened.
+    form.MemoRX.AddLine("$GPGGA,first");
     ::PostMessageA(driver.Handle(), WM_COMMAND, MAKEWPARAM(Win32WizardWindow::LogPanelCommand, 1),
                    0);
     ASSERT_TRUE(driver.PumpUntil([&] { return driver.Window().LogPanelShown(); }, kStepLimit));
@@ -142,10 +147,21 @@ TEST_P(WindowTest, LogPanelAndPortChanges) {
     ::GetClientRect(driver.Handle(), &client);
     EXPECT_EQ(client.bottom - client.top, Win32WizardWindow::LogPanelHeight);
     EXPECT_TRUE(Visible(form.MemoRX));
-    form.MemoRX.AddLine("$GPGGA,first");
-    form.MemoRX.AddLine("$GPRMC,second");
-    HWND memo = driver.Window().Renderer().NativeOf(form.MemoRX);
-    EXPECT_EQ(driver.TextOf(memo), "$GPGGA,first\r\n$GPRMC,second");
+    EXPECT_TRUE(driver.PumpUntil([&] { return driver.TextOf(memo) == "$GPGGA,first"; }, kStepLimit))
+        << driver.TextOf(memo);
+
+    // A line wider than the memo wraps; the lines after it are all kept.
+    const std::string wide = "!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,0*24,!AIVDM,1,1,,B,4";
+    std::string expected = "$GPGGA,first\r\n" + wide;
+    form.MemoRX.AddLine(wide);
+    for (int i = 0; i < 30; ++i) {
+        const std::string line = "$GPRMC," + std::to_string(i);
+        form.MemoRX.AddLine(line);
+        expected += "\r\n" + line;
+    }
+    EXPECT_TRUE(driver.PumpUntil([&] { return driver.TextOf(memo) == expected; }, kStepLimit))
+        << driver.TextOf(memo);
+    EXPECT_GT(::SendMessageA(memo, EM_GETLINECOUNT, 0, 0), 32) << "the wide line wraps";
 
     form.PortRefreshPending = 0;
     DEV_BROADCAST_PORT_A port{};
@@ -164,12 +180,14 @@ INSTANTIATE_TEST_SUITE_P(Editions, WindowTest, ::testing::ValuesIn(kEditions), E
 class FullUpgradeTest : public WindowTest {};
 
 TEST_P(FullUpgradeTest, ClickingThroughThePagesUpgradesTheDevice) {
-    const char* port = std::getenv("TIDELOAD_WINE_PORT");
+    const char* port = std::getenv(GetParam().portVariable);
     const char* package = std::getenv("TIDELOAD_WINE_PACKAGE");
     if (port == nullptr || package == nullptr) {
-        GTEST_SKIP() << "TIDELOAD_WINE_PORT and TIDELOAD_WINE_PACKAGE name no device";
+        GTEST_SKIP() << GetParam().portVariable << " and TIDELOAD_WINE_PACKAGE name no device";
     }
-    constexpr milliseconds kRunLimit{90000};
+    // A few seconds at the test's time scale, also while the device sends
+    // its traffic; the limit only keeps a stuck window from holding the run.
+    constexpr milliseconds kRunLimit{30000};
     form.ProgramFolder = std::string(package) + '\\';
     driver.Click(form.SpeedButtonStart);
     ASSERT_TRUE(driver.PumpUntil([&] { return OnPage(form.TabSheetConnectDevice); }, kStepLimit));
