@@ -128,6 +128,9 @@ Win32FormRenderer::~Win32FormRenderer() {
     if (logTimerArmed_) {
         ::KillTimer(window_, LogTimer);
     }
+    if (tips_ != nullptr) {
+        ::DestroyWindow(tips_);
+    }
     if (root_ != nullptr) {
         root_->OnChanged = nullptr;
     }
@@ -168,6 +171,7 @@ void Win32FormRenderer::Build(TControl& root, std::function<void(TControl&)> onR
         }
     }
     PlaceNatives();
+    CreateTips();
     EnsureCanvas();
 }
 
@@ -338,6 +342,61 @@ void Win32FormRenderer::ModelChanged(Bound& bound) {
         bound.lastArea = area;
     }
     PlaceNatives();
+    SyncTips();
+}
+
+void Win32FormRenderer::CreateTips() {
+    const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_TAB_CLASSES};
+    ::InitCommonControlsEx(&classes);
+    tips_ = ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
+                              WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
+                              ::GetModuleHandleA(nullptr), nullptr);
+    if (tips_ == nullptr) {
+        return;
+    }
+    for (std::size_t i = 0; i < bound_.size(); ++i) {
+        const auto* button = dynamic_cast<const TSpeedButton*>(bound_[i].model);
+        if (button == nullptr) {
+            continue;
+        }
+        Tip tip{i, AreaOf(*button), button->Hint()};
+        TOOLINFOA tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_SUBCLASS;
+        tool.hwnd = window_;
+        tool.uId = i;
+        tool.rect = tip.area;
+        tool.lpszText = tip.text.data();
+        ::SendMessageA(tips_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+        tipTools_.push_back(std::move(tip));
+    }
+}
+
+void Win32FormRenderer::SyncTips() {
+    for (Tip& tip : tipTools_) {
+        const auto& button = static_cast<const TSpeedButton&>(*bound_[tip.bound].model);
+        const RECT area = AreaOf(button);
+        const bool moved = !SameRect(area, tip.area);
+        const bool retold = button.Hint() != tip.text;
+        if (!moved && !retold) {
+            continue;
+        }
+        tip.area = area;
+        tip.text = button.Hint();
+        TOOLINFOA tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = window_;
+        tool.uId = tip.bound;
+        tool.rect = tip.area;
+        tool.lpszText = tip.text.data();
+        if (moved) {
+            ::SendMessageA(tips_, TTM_NEWTOOLRECTA, 0, reinterpret_cast<LPARAM>(&tool));
+        }
+        if (retold) {
+            ::SendMessageA(tips_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+        }
+    }
 }
 
 void Win32FormRenderer::SyncNative(Bound& bound) {

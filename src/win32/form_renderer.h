@@ -25,7 +25,8 @@ namespace tideload {
 // update the native control or repaint the control's area (a memo's new
 // lines are written in batches, while it is in view); the user's
 // clicks, typing and choices go to the models, which run the form's
-// handlers. An exception that escapes a handler is shown by the application.
+// handlers. A speed button's hint shows as a tooltip. An exception that
+// escapes a handler is shown by the application.
 class Win32FormRenderer {
   public:
     Win32FormRenderer(TApplication& application, HWND window);
@@ -84,6 +85,10 @@ class Win32FormRenderer {
     void PlaceNatives();
     void SyncGrounds();
     void Invalidate(const RECT& area);
+    // A tooltip control that shows each speed button's hint over where the
+    // button is shown.
+    void CreateTips();
+    void SyncTips();
     // Arms the log timer when a memo in view has lines to write.
     void ScheduleLog();
     bool InView(const Bound& bound) const;
@@ -123,6 +128,13 @@ class Win32FormRenderer {
     RECT dirty_{};
     bool syncing_ = false;
     bool logTimerArmed_ = false;
+    struct Tip {
+        std::size_t bound;
+        RECT area{};
+        std::string text;
+    };
+    HWND tips_ = nullptr;
+    std::vector<Tip> tipTools_;
     TControl* pressed_ = nullptr;
     TControl* hovered_ = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <dbt.h>
 
 #include <cstdlib>
+#include <optional>
 #include <ostream>
 
 namespace tideload::test {
@@ -75,15 +76,67 @@ TEST_P(WindowTest, FrameCaptionAndStartPage) {
     EXPECT_GE(memo.top, client.bottom) << "the log panel lies below the client";
 }
 
+// Where the window's tooltip control shows `hint`: the area of its tool
+// with that text, empty when the tool lies nowhere; nullopt without one.
+std::optional<RECT> TipAreaOf(HWND window, const std::string& hint) {
+    struct Search {
+        HWND owner;
+        HWND tips;
+    } search{window, nullptr};
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND candidate, LPARAM out) -> BOOL {
+            auto& found = *reinterpret_cast<Search*>(out);
+            char type[32] = {};
+            ::GetClassNameA(candidate, type, sizeof type);
+            if (std::string(type) == TOOLTIPS_CLASSA &&
+                ::GetWindow(candidate, GW_OWNER) == found.owner) {
+                found.tips = candidate;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (search.tips == nullptr) {
+        return std::nullopt;
+    }
+    const auto count = ::SendMessageA(search.tips, TTM_GETTOOLCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        char text[256] = {};
+        TOOLINFOA tool{};
+        tool.cbSize = sizeof tool;
+        tool.lpszText = text;
+        if (::SendMessageA(search.tips, TTM_ENUMTOOLSA, static_cast<WPARAM>(i),
+                           reinterpret_cast<LPARAM>(&tool)) != 0 &&
+            hint == text) {
+            return tool.rect;
+        }
+    }
+    return std::nullopt;
+}
+
 TEST_P(WindowTest, StartShowsTheConnectionPageAndCancelGoesBack) {
+    // The Start button's hint shows over it, as long as it is shown.
+    const std::optional<RECT> tip = TipAreaOf(driver.Handle(), form.SpeedButtonStart.Hint());
+    ASSERT_TRUE(tip.has_value()) << "no tooltip tool for \"" << form.SpeedButtonStart.Hint() << '"';
+    const RECT start = driver.Window().Renderer().AreaOf(form.SpeedButtonStart);
+    EXPECT_TRUE(::EqualRect(&*tip, &start) != FALSE);
+
     driver.Click(form.SpeedButtonStart);
     ASSERT_TRUE(driver.PumpUntil([&] { return OnPage(form.TabSheetConnectDevice); }, kStepLimit))
         << driver.Boxes().Transcript();
     EXPECT_TRUE(Visible(form.cbxComPort));
+    const RECT hidden = TipAreaOf(driver.Handle(), form.SpeedButtonStart.Hint()).value_or(start);
+    EXPECT_TRUE(::IsRectEmpty(&hidden) != FALSE) << "the hint of a button the page hides";
     EXPECT_TRUE(Visible(form.RadioButtonConnectionModeManual));
     HWND manual = driver.Window().Renderer().NativeOf(form.RadioButtonConnectionModeManual);
     EXPECT_EQ(driver.TextOf(manual), form.RadioButtonConnectionModeManual.Caption());
     EXPECT_EQ(::SendMessageA(manual, BM_GETCHECK, 0, 0), BST_CHECKED);
+    LOGFONTA font{};
+    ::GetObjectA(reinterpret_cast<HFONT>(::SendMessageA(manual, WM_GETFONT, 0, 0)), sizeof font,
+                 &font);
+    EXPECT_EQ(font.lfHeight, -form.RadioButtonConnectionModeManual.Font().Height);
+    EXPECT_EQ(font.lfWeight, FW_BOLD);
     HWND baud = driver.Window().Renderer().NativeOf(form.cbxBaudRate);
     EXPECT_EQ(driver.TextOf(baud), "115200");
 
