@@ -10,6 +10,7 @@
 #include "vcl/image.h"
 #include "vcl/page_control.h"
 #include "win32/gdi_drawing_painter.h"
+#include "win32/window_text.h"
 
 namespace tideload {
 namespace {
@@ -20,13 +21,6 @@ constexpr COLORREF kDisabledText = RGB(0xa0, 0xa0, 0xa0);
 
 bool SameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-std::string WindowText(HWND window) {
-    std::string text(static_cast<std::size_t>(::GetWindowTextLengthA(window)) + 1, '\0');
-    const int length = ::GetWindowTextA(window, text.data(), static_cast<int>(text.size()));
-    text.resize(static_cast<std::size_t>(std::max(length, 0)));
-    return text;
 }
 
 void SetWindowTextIfChanged(HWND window, const std::string& text) {

@@ -3,18 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "win32/window_text.h"
+
 namespace tideload {
 namespace {
 
 constexpr char kLineBreak[] = "\r\n";
 constexpr std::size_t kLineBreakLength = 2;
-
-std::string TextOf(HWND window) {
-    std::string text(static_cast<std::size_t>(::GetWindowTextLengthA(window)) + 1, '\0');
-    const int length = ::GetWindowTextA(window, text.data(), static_cast<int>(text.size()));
-    text.resize(static_cast<std::size_t>(std::max(length, 0)));
-    return text;
-}
 
 }  // namespace
 
@@ -89,7 +84,7 @@ bool Win32MemoFeed::DropOldest(std::size_t count) {
     // The model drops a quarter of its lines at once, so this is rare; the
     // edit's own line numbers count wrapped lines, so the breaks are found
     // in its text.
-    const std::string text = TextOf(native_);
+    const std::string text = WindowText(native_);
     std::size_t cut = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t found = text.find(kLineBreak, cut);

@@ -1,7 +1,8 @@
 #include "window_driver.h"
 
-#include <algorithm>
 #include <stdexcept>
+
+#include "win32/window_text.h"
 
 namespace tideload::test {
 
@@ -142,10 +143,7 @@ void WindowDriver::TypeInto(const TComboBox& combo, const std::string& text) {
 }
 
 std::string WindowDriver::TextOf(HWND window) const {
-    std::string text(static_cast<std::size_t>(::GetWindowTextLengthA(window)) + 1, '\0');
-    const int length = ::GetWindowTextA(window, text.data(), static_cast<int>(text.size()));
-    text.resize(static_cast<std::size_t>(std::max(length, 0)));
-    return text;
+    return WindowText(window);
 }
 
 }  // namespace tideload::test
