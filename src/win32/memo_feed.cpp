@@ -1,6 +1,5 @@
 #include "win32/memo_feed.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "win32/window_text.h"
