@@ -1,20 +1,21 @@
 ; The Windows installer, tideload-setup-<version>.exe, made by
 ; scripts/package-windows:
-;   makensis -DVERSION=0.1.0 -DSTAGE=<folder> -DOUTFILE=<installer> [-DWINDOW_PROGRAMS] tideload.nsi
-; STAGE holds the programs and README.txt; WINDOW_PROGRAMS says that it holds
-; tideload.exe and tideboot.exe as well (a build without the window programs
-; installs the console programs only).
+;   makensis -DVERSION=0.1.0 -DSTAGE=<folder> -DOUTFILE=<installer> -DICON=<tideload.ico> tideload.nsi
+; STAGE holds the programs and README.txt; ICON is the programs' own icon
+; (apps/tideload.ico), shown by the installer and the uninstaller.
 ; Our wine is 64-bit only, and so are the programs: a 64-bit installer.
 Target amd64-unicode
 
-!ifndef VERSION | STAGE | OUTFILE
-  !error "define VERSION, STAGE and OUTFILE (scripts/package-windows does)"
+!ifndef VERSION | STAGE | OUTFILE | ICON
+  !error "define VERSION, STAGE, OUTFILE and ICON (scripts/package-windows does)"
 !endif
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\tideload"
 
 Name "tideload ${VERSION}"
 OutFile "${OUTFILE}"
+Icon "${ICON}"
+UninstallIcon "${ICON}"
 InstallDir "$PROGRAMFILES64\tideload"
 InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 RequestExecutionLevel admin
@@ -35,10 +36,8 @@ UninstPage instfiles
 
 Section "tideload"
   SetOutPath "$INSTDIR"
-!ifdef WINDOW_PROGRAMS
   File "${STAGE}/tideload.exe"
   File "${STAGE}/tideboot.exe"
-!endif
   File "${STAGE}/tideload-cli.exe"
   File "${STAGE}/sbintool.exe"
   File "${STAGE}/nmeadump.exe"
@@ -48,13 +47,11 @@ Section "tideload"
   ; The shortcuts start in the install folder, beside which the programs look
   ; for Bin\ and Bin\Firmware.csv.
   SetShellVarContext all
-!ifdef WINDOW_PROGRAMS
   CreateDirectory "$SMPROGRAMS\tideload"
   CreateShortCut "$SMPROGRAMS\tideload\tideload.lnk" "$INSTDIR\tideload.exe" "" \
     "$INSTDIR\tideload.exe" 0 SW_SHOWNORMAL "" "Upgrade the firmware of a Class A AIS transponder"
   CreateShortCut "$SMPROGRAMS\tideload\tideboot.lnk" "$INSTDIR\tideboot.exe" "" \
     "$INSTDIR\tideboot.exe" 0 SW_SHOWNORMAL "" "Upgrade the bootloaders of a Class A AIS transponder"
-!endif
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "tideload"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -62,9 +59,7 @@ Section "tideload"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
-!ifdef WINDOW_PROGRAMS
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\tideload.exe"
-!endif
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
   SectionGetSize 0 $0

@@ -10,6 +10,7 @@
 #include "vcl/image.h"
 #include "vcl/page_control.h"
 #include "win32/gdi_drawing_painter.h"
+#include "win32/window_text.h"
 
 namespace tideload {
 namespace {
@@ -20,13 +21,6 @@ constexpr COLORREF kDisabledText = RGB(0xa0, 0xa0, 0xa0);
 
 bool SameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-std::string WindowText(HWND window) {
-    std::string text(static_cast<std::size_t>(::GetWindowTextLengthA(window)) + 1, '\0');
-    const int length = ::GetWindowTextA(window, text.data(), static_cast<int>(text.size()));
-    text.resize(static_cast<std::size_t>(std::max(length, 0)));
-    return text;
 }
 
 void SetWindowTextIfChanged(HWND window, const std::string& text) {
@@ -125,6 +119,12 @@ Win32FormRenderer::Win32FormRenderer(TApplication& application, HWND window)
     : application_(application), window_(window) {}
 
 Win32FormRenderer::~Win32FormRenderer() {
+    if (logTimerArmed_) {
+        ::KillTimer(window_, LogTimer);
+    }
+    if (tips_ != nullptr) {
+        ::DestroyWindow(tips_);
+    }
     if (root_ != nullptr) {
         root_->OnChanged = nullptr;
     }
@@ -149,7 +149,11 @@ Win32FormRenderer::~Win32FormRenderer() {
 
 void Win32FormRenderer::Build(TControl& root, std::function<void(TControl&)> onRootChanged) {
     root_ = &root;
-    root.OnChanged = std::move(onRootChanged);
+    // The window may have grown to show the log panel.
+    root.OnChanged = [this, changed = std::move(onRootChanged)](TControl& control) {
+        changed(control);
+        ScheduleLog();
+    };
     for (TControl* child : root.Children()) {
         BindTree(*child);
     }
@@ -161,36 +165,27 @@ void Win32FormRenderer::Build(TControl& root, std::function<void(TControl&)> onR
         }
     }
     PlaceNatives();
+    CreateTips();
     EnsureCanvas();
 }
 
 void Win32FormRenderer::BindTree(TControl& model) {
-    index_[&model] = bound_.size();
+    const std::size_t index = bound_.size();
+    index_[&model] = index;
     Bound bound;
     bound.model = &model;
     bound.native = CreateNative(model);
     if (bound.native != nullptr) {
-        natives_[bound.native] = bound_.size();
+        natives_[bound.native] = index;
     }
-    bound_.push_back(bound);
     if (auto* memo = dynamic_cast<TMemo*>(&model)) {
-        HWND native = bound.native;
-        memo->OnLineAdded = [native](TMemo& lines, const std::string& line) {
-            const int length = ::GetWindowTextLengthA(native);
-            const std::string text = length > 0 ? "\r\n" + line : line;
-            ::SendMessageA(native, EM_SETSEL, length, length);
-            ::SendMessageA(native, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
-            const auto count =
-                static_cast<std::size_t>(::SendMessageA(native, EM_GETLINECOUNT, 0, 0));
-            if (lines.Lines().size() < count) {
-                // Keep the newest lines only, as the model does.
-                const LRESULT first = ::SendMessageA(
-                    native, EM_LINEINDEX, static_cast<WPARAM>(count - lines.Lines().size()), 0);
-                ::SendMessageA(native, EM_SETSEL, 0, first);
-                ::SendMessageA(native, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(""));
-            }
+        bound.log = std::make_unique<Win32MemoFeed>(*memo, bound.native);
+        memo->OnLineAdded = [this, index](TMemo&, const std::string& line) {
+            bound_[index].log->LineAdded(line);
+            ScheduleLog();
         };
     }
+    bound_.push_back(std::move(bound));
     for (TControl* child : model.Children()) {
         BindTree(*child);
     }
@@ -341,6 +336,61 @@ void Win32FormRenderer::ModelChanged(Bound& bound) {
         bound.lastArea = area;
     }
     PlaceNatives();
+    SyncTips();
+}
+
+void Win32FormRenderer::CreateTips() {
+    const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_TAB_CLASSES};
+    ::InitCommonControlsEx(&classes);
+    tips_ = ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
+                              WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
+                              ::GetModuleHandleA(nullptr), nullptr);
+    if (tips_ == nullptr) {
+        return;
+    }
+    for (std::size_t i = 0; i < bound_.size(); ++i) {
+        const auto* button = dynamic_cast<const TSpeedButton*>(bound_[i].model);
+        if (button == nullptr) {
+            continue;
+        }
+        Tip tip{i, AreaOf(*button), button->Hint()};
+        TOOLINFOA tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_SUBCLASS;
+        tool.hwnd = window_;
+        tool.uId = i;
+        tool.rect = tip.area;
+        tool.lpszText = tip.text.data();
+        ::SendMessageA(tips_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+        tipTools_.push_back(std::move(tip));
+    }
+}
+
+void Win32FormRenderer::SyncTips() {
+    for (Tip& tip : tipTools_) {
+        const auto& button = static_cast<const TSpeedButton&>(*bound_[tip.bound].model);
+        const RECT area = AreaOf(button);
+        const bool moved = !SameRect(area, tip.area);
+        const bool retold = button.Hint() != tip.text;
+        if (!moved && !retold) {
+            continue;
+        }
+        tip.area = area;
+        tip.text = button.Hint();
+        TOOLINFOA tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = window_;
+        tool.uId = tip.bound;
+        tool.rect = tip.area;
+        tool.lpszText = tip.text.data();
+        if (moved) {
+            ::SendMessageA(tips_, TTM_NEWTOOLRECTA, 0, reinterpret_cast<LPARAM>(&tool));
+        }
+        if (retold) {
+            ::SendMessageA(tips_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+        }
+    }
 }
 
 void Win32FormRenderer::SyncNative(Bound& bound) {
@@ -385,8 +435,8 @@ void Win32FormRenderer::SyncNative(Bound& bound) {
         ::SendMessageA(native, PBM_SETPOS, static_cast<WPARAM>(bar->Position()), 0);
     } else if (auto* memo = dynamic_cast<TMemo*>(&model)) {
         ::ShowScrollBar(native, SB_VERT, memo->ScrollBarVertical() ? TRUE : FALSE);
-        if (memo->Lines().empty() && ::GetWindowTextLengthA(native) > 0) {
-            ::SetWindowTextA(native, "");
+        if (memo->Lines().empty()) {
+            bound.log->Cleared();
         }
     }
     ::InvalidateRect(native, nullptr, TRUE);
@@ -417,6 +467,38 @@ void Win32FormRenderer::PlaceNatives() {
         const bool enabled = EffectivelyEnabled(model);
         if ((::IsWindowEnabled(bound.native) != FALSE) != enabled) {
             ::EnableWindow(bound.native, enabled ? TRUE : FALSE);
+        }
+    }
+}
+
+bool Win32FormRenderer::InView(const Bound& bound) const {
+    RECT client{};
+    ::GetClientRect(window_, &client);
+    RECT seen{};
+    return bound.lastShown && ::IntersectRect(&seen, &bound.lastArea, &client) != FALSE;
+}
+
+void Win32FormRenderer::ScheduleLog() {
+    if (logTimerArmed_) {
+        return;
+    }
+    for (const Bound& bound : bound_) {
+        if (bound.log != nullptr && bound.log->HasWork() && InView(bound)) {
+            ::SetTimer(window_, LogTimer, LogIntervalMs, nullptr);
+            logTimerArmed_ = true;
+            return;
+        }
+    }
+}
+
+void Win32FormRenderer::LogTick() {
+    ::KillTimer(window_, LogTimer);
+    logTimerArmed_ = false;
+    // A memo out of view (the log panel below the window's edge) keeps its
+    // lines until it is shown.
+    for (Bound& bound : bound_) {
+        if (bound.log != nullptr && InView(bound)) {
+            bound.log->Flush();
         }
     }
 }

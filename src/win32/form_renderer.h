@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -12,6 +13,7 @@
 #include "vcl/application.h"
 #include "vcl/controls.h"
 #include "vcl/image.h"
+#include "win32/memo_feed.h"
 
 namespace tideload {
 
@@ -20,9 +22,11 @@ namespace tideload {
 // bar, memo), placed by the models' bounds; every other control (labels,
 // static texts, flat speed buttons, shapes, bevels, images, panels, the
 // status bar) drawn by the window itself into a back buffer. Model changes
-// update the native control or repaint the control's area; the user's
+// update the native control or repaint the control's area (a memo's new
+// lines are written in batches, while it is in view); the user's
 // clicks, typing and choices go to the models, which run the form's
-// handlers. An exception that escapes a handler is shown by the application.
+// handlers. A speed button's hint shows as a tooltip. An exception that
+// escapes a handler is shown by the application.
 class Win32FormRenderer {
   public:
     Win32FormRenderer(TApplication& application, HWND window);
@@ -35,8 +39,14 @@ class Win32FormRenderer {
     // changes (caption, size, visibility) go to `onRootChanged`.
     void Build(TControl& root, std::function<void(TControl&)> onRootChanged);
 
+    // The timer the renderer sets on its window to write the memos' new
+    // lines in batches; the window procedure passes its WM_TIMER to LogTick.
+    static constexpr UINT_PTR LogTimer = 16;
+    static constexpr UINT LogIntervalMs = 100;
+
     // The window procedure's parts.
     void Paint(HDC dc, const RECT& area);
+    void LogTick();
     void Command(HWND control, WORD code);
     // Colours of a native child control: WM_CTLCOLOREDIT / WM_CTLCOLORSTATIC.
     HBRUSH ControlColours(HWND control, HDC dc);
@@ -64,6 +74,7 @@ class Win32FormRenderer {
         RECT lastArea{};
         bool lastShown = false;
         COLORREF ground = CLR_INVALID;
+        std::unique_ptr<Win32MemoFeed> log;
     };
 
     void Bind(TControl& model);
@@ -74,6 +85,13 @@ class Win32FormRenderer {
     void PlaceNatives();
     void SyncGrounds();
     void Invalidate(const RECT& area);
+    // A tooltip control that shows each speed button's hint over where the
+    // button is shown.
+    void CreateTips();
+    void SyncTips();
+    // Arms the log timer when a memo in view has lines to write.
+    void ScheduleLog();
+    bool InView(const Bound& bound) const;
     void EnsureCanvas();
     POINT OriginOf(const TControl& model) const;
 
@@ -109,6 +127,14 @@ class Win32FormRenderer {
     SIZE canvasSize_{};
     RECT dirty_{};
     bool syncing_ = false;
+    bool logTimerArmed_ = false;
+    struct Tip {
+        std::size_t bound;
+        RECT area{};
+        std::string text;
+    };
+    HWND tips_ = nullptr;
+    std::vector<Tip> tipTools_;
     TControl* pressed_ = nullptr;
     TControl* hovered_ = nullptr;
 };

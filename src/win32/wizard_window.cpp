@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 
+#include "win32/window_text.h"
 #include "wizard/win32_port_change_window.h"
 
 namespace tideload {
@@ -30,13 +31,6 @@ void RegisterWindowClass(WNDPROC procedure) {
     type.hCursor = ::LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
     type.lpszClassName = kWindowClass;
     ::RegisterClassExA(&type);
-}
-
-std::string WindowTextOf(HWND window) {
-    std::string text(static_cast<std::size_t>(::GetWindowTextLengthA(window)) + 1, '\0');
-    const int length = ::GetWindowTextA(window, text.data(), static_cast<int>(text.size()));
-    text.resize(static_cast<std::size_t>(std::max(length, 0)));
-    return text;
 }
 
 }  // namespace
@@ -120,7 +114,7 @@ void Win32WizardWindow::FormChanged() {
     if (window_ == nullptr) {
         return;
     }
-    if (WindowTextOf(window_) != form_.Caption()) {
+    if (WindowText(window_) != form_.Caption()) {
         ::SetWindowTextA(window_, form_.Caption().c_str());
     }
     RECT frame{0, 0, form_.Width(), form_.Height()};
@@ -224,6 +218,10 @@ LRESULT Win32WizardWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_TIMER:
             if (wparam >= 1 && wparam <= timers_.size()) {
                 Tick(wparam - 1);
+                return 0;
+            }
+            if (wparam == Win32FormRenderer::LogTimer) {
+                renderer_->LogTick();
                 return 0;
             }
             break;

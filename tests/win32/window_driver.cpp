@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "win32/window_text.h"
+
 namespace tideload::test {
 
 BoxAnswerer::BoxAnswerer(DWORD windowThread)
@@ -141,9 +143,7 @@ void WindowDriver::TypeInto(const TComboBox& combo, const std::string& text) {
 }
 
 std::string WindowDriver::TextOf(HWND window) const {
-    char text[512] = {};
-    ::GetWindowTextA(window, text, sizeof text);
-    return text;
+    return WindowText(window);
 }
 
 }  // namespace tideload::test

@@ -10,6 +10,7 @@
 #include <dbt.h>
 
 #include <cstdlib>
+#include <optional>
 #include <ostream>
 
 namespace tideload::test {
@@ -22,7 +23,8 @@ struct EditionCase {
     const char* legend;
     std::uint8_t edition;
     const char* caption;
-    const char* newVersion;  // shown on the version page of the test package
+    const char* newVersion;    // shown on the version page of the test package
+    const char* portVariable;  // names the COM port of this edition's simulated device
 };
 
 void PrintTo(const EditionCase& edition, std::ostream* out) {
@@ -30,9 +32,10 @@ void PrintTo(const EditionCase& edition, std::ostream* out) {
 }
 
 const EditionCase kEditions[] = {
-    {"firmware_edition", EditionFirmware, "Zelkor AIS Class A Firmware Upgrade", "V2.4.1"},
+    {"firmware_edition", EditionFirmware, "Zelkor AIS Class A Firmware Upgrade", "V2.4.1",
+     "TIDELOAD_WINE_FIRMWARE_PORT"},
     {"bootloader_edition", EditionBootloader, "Zelkor AIS Class A Bootloader Upgrade",
-     "B1.1.0, B1.2.0"},
+     "B1.1.0, B1.2.0", "TIDELOAD_WINE_BOOTLOADER_PORT"},
 };
 
 std::string EditionName(const ::testing::TestParamInfo<EditionCase>& param) {
@@ -73,15 +76,67 @@ TEST_P(WindowTest, FrameCaptionAndStartPage) {
     EXPECT_GE(memo.top, client.bottom) << "the log panel lies below the client";
 }
 
+// Where the window's tooltip control shows `hint`: the area of its tool
+// with that text, empty when the tool lies nowhere; nullopt without one.
+std::optional<RECT> TipAreaOf(HWND window, const std::string& hint) {
+    struct Search {
+        HWND owner;
+        HWND tips;
+    } search{window, nullptr};
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND candidate, LPARAM out) -> BOOL {
+            auto& found = *reinterpret_cast<Search*>(out);
+            char type[32] = {};
+            ::GetClassNameA(candidate, type, sizeof type);
+            if (std::string(type) == TOOLTIPS_CLASSA &&
+                ::GetWindow(candidate, GW_OWNER) == found.owner) {
+                found.tips = candidate;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (search.tips == nullptr) {
+        return std::nullopt;
+    }
+    const auto count = ::SendMessageA(search.tips, TTM_GETTOOLCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        char text[256] = {};
+        TOOLINFOA tool{};
+        tool.cbSize = sizeof tool;
+        tool.lpszText = text;
+        if (::SendMessageA(search.tips, TTM_ENUMTOOLSA, static_cast<WPARAM>(i),
+                           reinterpret_cast<LPARAM>(&tool)) != 0 &&
+            hint == text) {
+            return tool.rect;
+        }
+    }
+    return std::nullopt;
+}
+
 TEST_P(WindowTest, StartShowsTheConnectionPageAndCancelGoesBack) {
+    // The Start button's hint shows over it, as long as it is shown.
+    const std::optional<RECT> tip = TipAreaOf(driver.Handle(), form.SpeedButtonStart.Hint());
+    ASSERT_TRUE(tip.has_value()) << "no tooltip tool for \"" << form.SpeedButtonStart.Hint() << '"';
+    const RECT start = driver.Window().Renderer().AreaOf(form.SpeedButtonStart);
+    EXPECT_TRUE(::EqualRect(&*tip, &start) != FALSE);
+
     driver.Click(form.SpeedButtonStart);
     ASSERT_TRUE(driver.PumpUntil([&] { return OnPage(form.TabSheetConnectDevice); }, kStepLimit))
         << driver.Boxes().Transcript();
     EXPECT_TRUE(Visible(form.cbxComPort));
+    const RECT hidden = TipAreaOf(driver.Handle(), form.SpeedButtonStart.Hint()).value_or(start);
+    EXPECT_TRUE(::IsRectEmpty(&hidden) != FALSE) << "the hint of a button the page hides";
     EXPECT_TRUE(Visible(form.RadioButtonConnectionModeManual));
     HWND manual = driver.Window().Renderer().NativeOf(form.RadioButtonConnectionModeManual);
     EXPECT_EQ(driver.TextOf(manual), form.RadioButtonConnectionModeManual.Caption());
     EXPECT_EQ(::SendMessageA(manual, BM_GETCHECK, 0, 0), BST_CHECKED);
+    LOGFONTA font{};
+    ::GetObjectA(reinterpret_cast<HFONT>(::SendMessageA(manual, WM_GETFONT, 0, 0)), sizeof font,
+                 &font);
+    EXPECT_EQ(font.lfHeight, -form.RadioButtonConnectionModeManual.Font().Height);
+    EXPECT_EQ(font.lfWeight, FW_BOLD);
     HWND baud = driver.Window().Renderer().NativeOf(form.cbxBaudRate);
     EXPECT_EQ(driver.TextOf(baud), "115200");
 
@@ -135,6 +190,9 @@ TEST_P(WindowTest, TheExitQuestionLetsTimersTickAndCancelKeepsTheWindow) {
 }
 
 TEST_P(WindowTest, LogPanelAndPortChanges) {
+    HWND memo = driver.Window().Renderer().NativeOf(form.MemoRX);
+    // Lines that come while the panel is hidden show once it is opened.
+    form.MemoRX.AddLine("$GPGGA,first");
     ::PostMessageA(driver.Handle(), WM_COMMAND, MAKEWPARAM(Win32WizardWindow::LogPanelCommand, 1),
                    0);
     ASSERT_TRUE(driver.PumpUntil([&] { return driver.Window().LogPanelShown(); }, kStepLimit));
@@ -142,10 +200,21 @@ TEST_P(WindowTest, LogPanelAndPortChanges) {
     ::GetClientRect(driver.Handle(), &client);
     EXPECT_EQ(client.bottom - client.top, Win32WizardWindow::LogPanelHeight);
     EXPECT_TRUE(Visible(form.MemoRX));
-    form.MemoRX.AddLine("$GPGGA,first");
-    form.MemoRX.AddLine("$GPRMC,second");
-    HWND memo = driver.Window().Renderer().NativeOf(form.MemoRX);
-    EXPECT_EQ(driver.TextOf(memo), "$GPGGA,first\r\n$GPRMC,second");
+    EXPECT_TRUE(driver.PumpUntil([&] { return driver.TextOf(memo) == "$GPGGA,first"; }, kStepLimit))
+        << driver.TextOf(memo);
+
+    // A line wider than the memo wraps; the lines after it are all kept.
+    const std::string wide = "!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,0*24,!AIVDM,1,1,,B,4";
+    std::string expected = "$GPGGA,first\r\n" + wide;
+    form.MemoRX.AddLine(wide);
+    for (int i = 0; i < 30; ++i) {
+        const std::string line = "$GPRMC," + std::to_string(i);
+        form.MemoRX.AddLine(line);
+        expected += "\r\n" + line;
+    }
+    EXPECT_TRUE(driver.PumpUntil([&] { return driver.TextOf(memo) == expected; }, kStepLimit))
+        << driver.TextOf(memo);
+    EXPECT_GT(::SendMessageA(memo, EM_GETLINECOUNT, 0, 0), 32) << "the wide line wraps";
 
     form.PortRefreshPending = 0;
     DEV_BROADCAST_PORT_A port{};
@@ -164,12 +233,14 @@ INSTANTIATE_TEST_SUITE_P(Editions, WindowTest, ::testing::ValuesIn(kEditions), E
 class FullUpgradeTest : public WindowTest {};
 
 TEST_P(FullUpgradeTest, ClickingThroughThePagesUpgradesTheDevice) {
-    const char* port = std::getenv("TIDELOAD_WINE_PORT");
+    const char* port = std::getenv(GetParam().portVariable);
     const char* package = std::getenv("TIDELOAD_WINE_PACKAGE");
     if (port == nullptr || package == nullptr) {
-        GTEST_SKIP() << "TIDELOAD_WINE_PORT and TIDELOAD_WINE_PACKAGE name no device";
+        GTEST_SKIP() << GetParam().portVariable << " and TIDELOAD_WINE_PACKAGE name no device";
     }
-    constexpr milliseconds kRunLimit{90000};
+    // A few seconds at the test's time scale, also while the device sends
+    // its traffic; the limit only keeps a stuck window from holding the run.
+    constexpr milliseconds kRunLimit{30000};
     form.ProgramFolder = std::string(package) + '\\';
     driver.Click(form.SpeedButtonStart);
     ASSERT_TRUE(driver.PumpUntil([&] { return OnPage(form.TabSheetConnectDevice); }, kStepLimit));
