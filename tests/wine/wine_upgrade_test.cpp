@@ -51,8 +51,10 @@ std::string WithoutCarriageReturns(std::string text) {
     return text;
 }
 
-// Maps the device's pseudo-terminal as a COM port of the prefix, numbered
-// after the terminal so that tests running side by side never share one.
+// Maps the device's pseudo-terminal as a COM port of the prefix: the first
+// free number from one taken from the terminal's own, so that tests running
+// side by side never share one (a link is made only where none exists, so a
+// taken number is skipped rather than taken over).
 class MappedComPort {
   public:
     explicit MappedComPort(const std::filesystem::path& device_link) {
@@ -62,20 +64,26 @@ class MappedComPort {
         }
         const std::string terminal = resolved;
         const std::size_t slash = terminal.find_last_of('/');
-        const int number = std::atoi(terminal.c_str() + slash + 1) % 200 + 20;
-        name_ = "COM" + std::to_string(number);
-        link_ = std::filesystem::path(Environment("WINEPREFIX")) / "dosdevices" /
-                ("com" + std::to_string(number));
-        std::error_code ignored;
-        std::filesystem::remove(link_, ignored);
-        std::filesystem::create_symlink(terminal, link_, ignored);
-        if (ignored) {
-            name_.clear();
+        const int first = std::atoi(terminal.c_str() + slash + 1) % kNumbers;
+        const std::filesystem::path devices =
+            std::filesystem::path(Environment("WINEPREFIX")) / "dosdevices";
+        for (int step = 0; step < kNumbers; ++step) {
+            const int number = (first + step) % kNumbers + kFirstNumber;
+            const std::filesystem::path link = devices / ("com" + std::to_string(number));
+            std::error_code taken;
+            std::filesystem::create_symlink(terminal, link, taken);
+            if (!taken) {
+                name_ = "COM" + std::to_string(number);
+                link_ = link;
+                return;
+            }
         }
     }
     ~MappedComPort() {
-        std::error_code ignored;
-        std::filesystem::remove(link_, ignored);
+        if (!link_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove(link_, ignored);
+        }
     }
     MappedComPort(const MappedComPort&) = delete;
     MappedComPort& operator=(const MappedComPort&) = delete;
@@ -83,6 +91,8 @@ class MappedComPort {
     const std::string& Name() const { return name_; }
 
   private:
+    static constexpr int kFirstNumber = 20;
+    static constexpr int kNumbers = 200;
     std::string name_;
     std::filesystem::path link_;
 };
