@@ -1,6 +1,7 @@
 #include "sentence/fragments.h"
 
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 namespace tideload {
@@ -29,20 +30,29 @@ constexpr auto kSixBitValues = [] {
     return values;
 }();
 
+// A free slot: the header says so and the payload is empty. The rest of the
+// payload area is not cleared; nothing reads past its length.
 void ClearSlot(FragmentRecord& slot) {
-    std::memset(&slot, 0, sizeof slot);
+    std::memset(&slot, 0, offsetof(FragmentRecord, payload) + 1);
+}
+
+// The message and as much of the payload area as it uses: a slot holds
+// several hundred bytes that a short message leaves untouched.
+void CopyMessage(FragmentRecord& to, const FragmentRecord& from) {
+    std::memcpy(&to, &from, offsetof(FragmentRecord, payload) + from.payloadLength + 1);
 }
 
 // Appends an encapsulation payload (at most 72 characters and its NUL) to
 // the slot; false when the joined text would pass kMaxPayloadCharacters.
 bool AppendPayload(FragmentRecord& slot, const EncapsulationBody& body) {
-    const std::size_t have = strnlen(slot.payload, sizeof slot.payload);
+    const std::size_t have = slot.payloadLength;
     const std::size_t add = strnlen(body.payload, sizeof body.payload - 1);
     if (have + add > kMaxPayloadCharacters) {
         return false;
     }
     std::memcpy(slot.payload + have, body.payload, add);
     slot.payload[have + add] = '\0';
+    slot.payloadLength = static_cast<std::uint16_t>(have + add);
     return true;
 }
 
@@ -133,7 +143,7 @@ bool AssembleFragment(FragmentSlots& vdm, FragmentSlots& vdo, const SentenceReco
     if (slot->sentenceNumber != slot->sentenceCount) {
         return false;
     }
-    assembled = *slot;
+    CopyMessage(assembled, *slot);
     ClearSlot(*slot);
     return true;
 }

@@ -30,6 +30,7 @@ struct FragmentRecord {
     std::uint8_t fillBits;        // of the last sentence taken in
     std::int8_t sequenceId;       // -128 when the field was empty
     std::int8_t channel;          // the letter as received, -128 when empty
+    std::uint16_t payloadLength;  // characters before the payload's NUL
     char payload[kMaxPayloadCharacters + 1];
 };
 

@@ -174,6 +174,7 @@ TEST_F(AssembleFragmentTest, NineFullSentencesAreKeptWhole) {
     }
     EXPECT_TRUE(Take(Fragment("VDM", 9, 9, 0, full)));
     EXPECT_EQ(std::strlen(assembled.payload), kMaxPayloadCharacters);
+    EXPECT_EQ(+assembled.payloadLength, kMaxPayloadCharacters);
     EXPECT_EQ(kMaxPayloadCharacters, 648U);
     PayloadBits bits{};
     ASSERT_TRUE(UnpackPayload(assembled, bits));
