@@ -64,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         assembled.fillBits = static_cast<std::uint8_t>(control & 0x07U);
         const std::size_t length = std::min(size - 1, tideload::kMaxPayloadCharacters);
         std::memcpy(assembled.payload, data + 1, length);
+        assembled.payloadLength = static_cast<std::uint16_t>(length);
         if (!tideload::UnpackPayload(assembled, bits)) {
             return 0;
         }

@@ -105,9 +105,9 @@ std::uint8_t SixBitValue(char character) {
 bool AssembleFragment(FragmentSlots& vdm, FragmentSlots& vdo, const SentenceRecord& record,
                       FragmentRecord& assembled) {
     FragmentSlots* slots = nullptr;
-    if (std::strcmp(record.formatter, "VDM") == 0) {
+    if (IsFormatter(record, "VDM")) {
         slots = &vdm;
-    } else if (std::strcmp(record.formatter, "VDO") == 0) {
+    } else if (IsFormatter(record, "VDO")) {
         slots = &vdo;
     } else {
         return false;
@@ -159,9 +159,9 @@ bool RefusePayload(PayloadBits& bits) {
 }  // namespace
 
 bool UnpackPayload(const FragmentRecord& assembled, PayloadBits& bits) {
-    const std::size_t characters = strnlen(assembled.payload, sizeof assembled.payload);
+    const std::size_t characters = assembled.payloadLength;
     const std::size_t fill = assembled.fillBits;
-    if (fill > kMaxFillBits || fill > characters * 6) {
+    if (characters > kMaxPayloadCharacters || fill > kMaxFillBits || fill > characters * 6) {
         return RefusePayload(bits);
     }
     const std::size_t bitCount = characters * 6 - fill;

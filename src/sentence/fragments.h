@@ -57,9 +57,10 @@ struct FragmentSlots {
 bool AssembleFragment(FragmentSlots& vdm, FragmentSlots& vdo, const SentenceRecord& record,
                       FragmentRecord& assembled);
 
-// Unpacks the armoured payload into its 6 * characters - fill bits. Fill
-// bits above 6 or above what the payload holds, or a character outside the
-// 6-bit alphabet fail.
+// Unpacks the armoured payload (its first payloadLength characters) into its
+// 6 * characters - fill bits. A length past kMaxPayloadCharacters, fill bits
+// above 6 or above what the payload holds, or a character outside the 6-bit
+// alphabet (a NUL among them) fail.
 bool UnpackPayload(const FragmentRecord& assembled, PayloadBits& bits);
 
 // "0".."W" give 0..39, "`".."w" give 40..63; anything else 255.

@@ -140,7 +140,8 @@ std::size_t SentenceLength(const char* line) {
     return text == nullptr ? length : static_cast<std::size_t>(text - line) + 2;
 }
 
-bool CopySentence(char* dest, std::size_t capacity, const char* line, std::size_t limit) {
+bool CopySentence(char* dest, std::size_t capacity, const char* line, std::size_t limit,
+                  std::size_t& copied) {
     const std::size_t length = std::strlen(line);
     const char* text = TextAfterChecksum(line, length);
     const std::size_t kept = text == nullptr ? length : static_cast<std::size_t>(text - line);
@@ -154,6 +155,7 @@ bool CopySentence(char* dest, std::size_t capacity, const char* line, std::size_
         dest[kept + 1] = line[length - 1];
     }
     dest[sentence] = '\0';
+    copied = sentence;
     return true;
 }
 

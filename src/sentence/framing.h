@@ -47,9 +47,11 @@ std::size_t SentenceLength(const char* line);
 
 // Copies the sentence of a line (SentenceLength characters: up to the
 // check-sum digits, then the line's own last two characters, its line end)
-// with a NUL into dest of the given capacity. False, dest untouched, when
-// the sentence is longer than limit or does not fit.
-bool CopySentence(char* dest, std::size_t capacity, const char* line, std::size_t limit);
+// with a NUL into dest of the given capacity, and sets copied to its length.
+// False, dest untouched, when the sentence is longer than limit or does not
+// fit.
+bool CopySentence(char* dest, std::size_t capacity, const char* line, std::size_t limit,
+                  std::size_t& copied);
 
 // Cuts what follows the two check-sum digits (some receivers append their
 // own text there, as in "*4A,b003660465") and closes the line with CR LF

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "catalogue/bodies.h"
 
@@ -22,5 +23,11 @@ struct SentenceRecord {
 #pragma pack(pop)
 
 static_assert(sizeof(SentenceRecord) == 10 + 83, "header of 10 bytes, body of 83");
+
+// True when the record's formatter is `name`. Both are NUL-terminated within
+// four bytes, so comparing the four bytes at once is comparing the texts.
+inline bool IsFormatter(const SentenceRecord& record, const char (&name)[4]) {
+    return std::memcmp(record.formatter, name, sizeof record.formatter) == 0;
+}
 
 }  // namespace tideload

@@ -32,13 +32,13 @@ SentenceLayer::SentenceLayer(AisClock* clock) : codec_(std::make_unique<AisCodec
 DecodeResult SentenceLayer::DecodeSentence(const char* line, std::size_t lineLimit) {
     // The limit is checked here as well, and never beyond what the receive
     // buffer holds, whatever the caller hands in. Text a receiver appended
-    // after the check sum is not part of the sentence and is not copied.
+    // after the check sum is not part of the sentence and is not copied, so
+    // the copy needs no cutting before it is checked.
     const std::size_t limit = lineLimit < kMaxLibraryLine ? lineLimit : kMaxLibraryLine;
-    if (!CopySentence(receivedLine, sizeof receivedLine, line, limit)) {
-        return DecodeResult::Refused;
-    }
-
-    if (!ParseByType(receivedLine, sizeof receivedLine, received)) {
+    std::size_t length = 0;
+    if (!CopySentence(receivedLine, sizeof receivedLine, line, limit, length) ||
+        !HasLineEnd(receivedLine, length) || !VerifyChecksum(receivedLine, length) ||
+        !ParseChecked(receivedLine, length, sizeof receivedLine, received)) {
         return DecodeResult::Refused;
     }
     StoreReceived(received);
@@ -58,7 +58,7 @@ DecodeResult SentenceLayer::DecodeSentence(const char* line, std::size_t lineLim
     // The channel index is the letter minus "A"; an empty field (-128) makes
     // it negative, and such a message updates its entry but is not counted.
     const std::int8_t channel = received.body.encapsulation.channel;
-    const bool isVdo = std::strncmp(received.formatter, "VDO", 3) == 0;
+    const bool isVdo = IsFormatter(received, "VDO");
     const std::int32_t index = codec_->UpdateTarget(message, channel - 'A', 0, isVdo);
     if (index >= 0 && channel != kSignedByteNotAvailable) {
         codec_->CountMessage(index, isVdo);
@@ -68,8 +68,13 @@ DecodeResult SentenceLayer::DecodeSentence(const char* line, std::size_t lineLim
 
 bool SentenceLayer::ParseByType(char* line, std::size_t capacity, SentenceRecord& record) {
     const std::size_t length = strnlen(line, capacity);
-    if (length == capacity || !HasLineEnd(line, length) || !VerifyChecksum(line, length) ||
-        !FillEmptyFields(line, DropTextAfterChecksum(line, length), capacity)) {
+    return length != capacity && HasLineEnd(line, length) && VerifyChecksum(line, length) &&
+           ParseChecked(line, DropTextAfterChecksum(line, length), capacity, record);
+}
+
+bool SentenceLayer::ParseChecked(char* line, std::size_t length, std::size_t capacity,
+                                 SentenceRecord& record) {
+    if (!FillEmptyFields(line, length, capacity)) {
         return false;
     }
     char* start = ReadHeader(line, record);

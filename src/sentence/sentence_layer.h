@@ -100,6 +100,12 @@ class SentenceLayer {
     const AisCodec& Codec() const { return *codec_; }
 
   private:
+    // The rest of ParseByType for a line of `length` characters whose line
+    // end and check sum have passed and which holds no text after its check
+    // sum.
+    static bool ParseChecked(char* line, std::size_t length, std::size_t capacity,
+                             SentenceRecord& record);
+
     // Large (the target table): allocated once, with the layer.
     std::unique_ptr<AisCodec> codec_;
 };

@@ -228,7 +228,8 @@ class UnpackPayloadTest : public ::testing::TestWithParam<UnpackCase> {};
 TEST_P(UnpackPayloadTest, PacksSixBitCharactersIntoBytes) {
     const UnpackCase& c = GetParam();
     FragmentRecord message{};
-    std::strncpy(message.payload, c.payload.c_str(), kMaxPayloadCharacters);
+    std::memcpy(message.payload, c.payload.data(), c.payload.size());
+    message.payloadLength = static_cast<std::uint16_t>(c.payload.size());
     message.fillBits = static_cast<std::uint8_t>(c.fillBits);
     PayloadBits bits{};
     std::memset(&bits, 0xEE, sizeof bits);
@@ -272,12 +273,25 @@ const UnpackCase kUnpackCases[] = {
     {"more fill bits than the payload has", "", 2, false, 0, {}},
     {"capital X is outside the alphabet", "00X0", 0, false, 0, {}},
     {"bad character in the tail", "0000wX", 4, false, 0, {}},
+    {"a NUL inside the payload's length", std::string("00\0w", 4), 0, false, 0, {}},
     {"175 characters, past the 168 the air carries", std::string(175, 'w'), 0, true, 1050, {0xFF}},
     {"648 characters with fill 4", std::string(648, 'w'), 4, true, 3884, {0xFF}},
     {"empty payload", "", 0, true, 0, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnpackPayloadTest, ::testing::ValuesIn(kUnpackCases));
+
+TEST(UnpackPayloadLengthTest, ALengthPastThePayloadAreaIsRefusedWithoutReadingPastIt) {
+    FragmentRecord message{};
+    std::memset(message.payload, 'w', kMaxPayloadCharacters);
+    message.payloadLength = static_cast<std::uint16_t>(kMaxPayloadCharacters + 1);
+    PayloadBits bits{};
+    EXPECT_FALSE(UnpackPayload(message, bits));
+    EXPECT_EQ(bits.bitCount, 0);
+    message.payloadLength = static_cast<std::uint16_t>(kMaxPayloadCharacters);
+    EXPECT_TRUE(UnpackPayload(message, bits));
+    EXPECT_EQ(bits.bitCount, kMaxPayloadCharacters * 6);
+}
 
 }  // namespace
 }  // namespace tideload

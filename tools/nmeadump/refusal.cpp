@@ -16,18 +16,18 @@ std::string_view Printed(std::span<const char> room, int written) {
 
 std::string_view RefusalReason(const char* line, ReasonRoom& room) {
     char copy[kReceiveBufferSize] = {};
-    if (!CopySentence(copy, sizeof copy, line, kMaxLibraryLine)) {
+    std::size_t length = 0;
+    if (!CopySentence(copy, sizeof copy, line, kMaxLibraryLine, length)) {
         return Printed(room, std::snprintf(room.data(), room.size(), "longer than %zu characters",
                                            kMaxLibraryLine));
     }
-    if (!HasLineEnd(copy)) {
+    if (!HasLineEnd(copy, length)) {
         return "no CR LF at the end";
     }
-    if (!VerifyChecksum(copy)) {
+    if (!VerifyChecksum(copy, length)) {
         return std::strchr(copy, '*') == nullptr ? "no check sum" : "check sum does not match";
     }
-    DropTextAfterChecksum(copy);
-    if (!FillEmptyFields(copy, sizeof copy)) {
+    if (!FillEmptyFields(copy, length, sizeof copy)) {
         return "too long once its empty fields are filled";
     }
     SentenceRecord record{};
