@@ -195,10 +195,13 @@ bool ReadAsLongestForm(char* line, std::size_t capacity, std::uint32_t forms) {
 }
 
 SentenceGroup ClassifyFormatter(const SentenceRecord& record) {
+    return ClassifyFormatter(record, FindFormatter(record.formatter));
+}
+
+SentenceGroup ClassifyFormatter(const SentenceRecord& record, const FormatterRow* row) {
     if (record.formatter[0] == 'Q') {
         return GroupQuery;
     }
-    const FormatterRow* row = FindFormatter(record.formatter);
     return row == nullptr ? GroupUnknown : row->group;
 }
 

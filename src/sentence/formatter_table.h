@@ -76,5 +76,8 @@ bool ReadAsLongestForm(char* line, std::size_t capacity, std::uint32_t forms);
 // 88 for every formatter beginning with "Q"; otherwise the group of the
 // first equal key; 0 when none matches. Reads only formatter.
 SentenceGroup ClassifyFormatter(const SentenceRecord& record);
+// The same where the caller has looked the formatter's row up already (row
+// is FindFormatter's answer for record.formatter).
+SentenceGroup ClassifyFormatter(const SentenceRecord& record, const FormatterRow* row);
 
 }  // namespace tideload

@@ -96,20 +96,31 @@ bool VerifyChecksum(const char* line) {
 
 bool VerifyChecksum(const char* line, std::size_t length) {
     // The "*" is looked for from the third character on, and two digits and
-    // one more character must follow it; the sum starts at the second.
+    // one more character must follow it; the sum starts at the second. One
+    // sweep finds the "*" and sums the words before it: the sum of the
+    // words, folded into one byte, is the sum of the bytes.
     if (length < 5) {
         return false;
     }
-    const char* star = static_cast<const char*>(std::memchr(line + 2, '*', length - 4));
+    const char* first = line + 1;
+    const std::size_t searched = length - 3;  // from the second character to the last place of "*"
+    std::uint64_t words = 0;
+    const char* star = nullptr;
+    std::uint64_t notFirst = ~std::uint64_t{0xFF};  // the second character cannot be the "*"
+    for (std::size_t at = 0; at < searched; at += kWordSize) {
+        const std::uint64_t word = LoadWord(first, at, searched);
+        const std::uint64_t stars = BytesEqualTo(word, '*') & notFirst;
+        notFirst = ~std::uint64_t{0};
+        if (stars != 0) {
+            const std::size_t before = FirstMark(stars);
+            words ^= word & ((std::uint64_t{1} << (8 * before)) - 1);
+            star = first + at + before;
+            break;
+        }
+        words ^= word;
+    }
     if (star == nullptr) {
         return false;
-    }
-    // The sum of the words, folded into one byte, is the sum of the bytes.
-    const char* first = line + 1;
-    const auto count = static_cast<std::size_t>(star - first);
-    std::uint64_t words = 0;
-    for (std::size_t at = 0; at < count; at += kWordSize) {
-        words ^= LoadWord(first, at, count);
     }
     words ^= words >> 32;
     words ^= words >> 16;

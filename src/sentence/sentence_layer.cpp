@@ -37,11 +37,14 @@ DecodeResult SentenceLayer::DecodeSentence(const char* line, std::size_t lineLim
     const std::size_t limit = lineLimit < kMaxLibraryLine ? lineLimit : kMaxLibraryLine;
     std::size_t length = 0;
     if (!CopySentence(receivedLine, sizeof receivedLine, line, limit, length) ||
-        !HasLineEnd(receivedLine, length) || !VerifyChecksum(receivedLine, length) ||
-        !ParseChecked(receivedLine, length, sizeof receivedLine, received)) {
+        !HasLineEnd(receivedLine, length) || !VerifyChecksum(receivedLine, length)) {
         return DecodeResult::Refused;
     }
-    StoreReceived(received);
+    const FormatterRow* row = ParseChecked(receivedLine, length, sizeof receivedLine, received);
+    if (row == nullptr) {
+        return DecodeResult::Refused;
+    }
+    StoreReceived(received, *row);
     if (received.start != '!') {
         return DecodeResult::Read;
     }
@@ -69,26 +72,35 @@ DecodeResult SentenceLayer::DecodeSentence(const char* line, std::size_t lineLim
 bool SentenceLayer::ParseByType(char* line, std::size_t capacity, SentenceRecord& record) {
     const std::size_t length = strnlen(line, capacity);
     return length != capacity && HasLineEnd(line, length) && VerifyChecksum(line, length) &&
-           ParseChecked(line, DropTextAfterChecksum(line, length), capacity, record);
+           ParseChecked(line, DropTextAfterChecksum(line, length), capacity, record) != nullptr;
 }
 
-bool SentenceLayer::ParseChecked(char* line, std::size_t length, std::size_t capacity,
-                                 SentenceRecord& record) {
+const FormatterRow* SentenceLayer::ParseChecked(char* line, std::size_t length,
+                                                std::size_t capacity, SentenceRecord& record) {
     if (!FillEmptyFields(line, length, capacity)) {
-        return false;
+        return nullptr;
     }
     char* start = ReadHeader(line, record);
     const FormatterRow* row = FindFormatter(record.formatter);
-    return row != nullptr && row->parse != nullptr &&
-           ReadAsLongestForm(start, capacity - static_cast<std::size_t>(start - line),
-                             row->fieldForms) &&
-           row->parse(start, record);
+    const bool read = row != nullptr && row->parse != nullptr &&
+                      ReadAsLongestForm(start, capacity - static_cast<std::size_t>(start - line),
+                                        row->fieldForms) &&
+                      row->parse(start, record);
+    return read ? row : nullptr;
 }
 
 void SentenceLayer::StoreReceived(SentenceRecord& record) {
-    record.group = ClassifyFormatter(record);
+    const FormatterRow* row = FindFormatter(record.formatter);
+    record.group = ClassifyFormatter(record, row);
+    if (row != nullptr && HasStoreBlock(record.group)) {
+        UpdateBlock(store, record, *row);
+    }
+}
+
+void SentenceLayer::StoreReceived(SentenceRecord& record, const FormatterRow& row) {
+    record.group = ClassifyFormatter(record, &row);
     if (HasStoreBlock(record.group)) {
-        UpdateBlock(store, record);
+        UpdateBlock(store, record, row);
     }
 }
 

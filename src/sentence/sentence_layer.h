@@ -102,9 +102,12 @@ class SentenceLayer {
   private:
     // The rest of ParseByType for a line of `length` characters whose line
     // end and check sum have passed and which holds no text after its check
-    // sum.
-    static bool ParseChecked(char* line, std::size_t length, std::size_t capacity,
-                             SentenceRecord& record);
+    // sum. Answers the row of the formatter when its parser read the line,
+    // else nullptr.
+    static const FormatterRow* ParseChecked(char* line, std::size_t length, std::size_t capacity,
+                                            SentenceRecord& record);
+    // StoreReceived for a record whose formatter's row is known.
+    void StoreReceived(SentenceRecord& record, const FormatterRow& row);
 
     // Large (the target table): allocated once, with the layer.
     std::unique_ptr<AisCodec> codec_;

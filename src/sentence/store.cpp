@@ -5,9 +5,14 @@
 namespace tideload {
 
 void UpdateBlock(SentenceStore& store, const SentenceRecord& record) {
-    const FormatterRow* row = FindFormatter(record.formatter);
-    if (row != nullptr && row->update != nullptr) {
-        row->update(store, record);
+    if (const FormatterRow* row = FindFormatter(record.formatter)) {
+        UpdateBlock(store, record, *row);
+    }
+}
+
+void UpdateBlock(SentenceStore& store, const SentenceRecord& record, const FormatterRow& row) {
+    if (row.update != nullptr) {
+        row.update(store, record);
     }
 }
 

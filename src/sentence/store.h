@@ -142,9 +142,13 @@ struct SentenceStore {
     AisBlock ais;
 };
 
+struct FormatterRow;
+
 // Copies a received record, its group already set, into its group's block.
 // Formatters without an update rule leave the store unchanged.
 void UpdateBlock(SentenceStore& store, const SentenceRecord& record);
+// The same with the row of the record's formatter looked up already.
+void UpdateBlock(SentenceStore& store, const SentenceRecord& record, const FormatterRow& row);
 
 // Copies the stored values of the record's formatter into its body (and, for
 // DBG, the stored letter into subtype). Formatters without a fetch rule leave

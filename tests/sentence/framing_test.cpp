@@ -46,6 +46,10 @@ const ChecksumCase kChecksumCases[] = {
     {"one-sentence VDM, sum of the line one shorter",
      "!AIVDM,1,1,,A,13HOI:0P0000VOHLCnHQKwvL05I,0*23\r\n", false},
     {"star in the second place is summed", "$*AB,*05\r\n", true},
+    {"the first of two stars ends the sum", "$GPZDA,1*55*00\r\n", true},
+    {"a star the sum must not pass", "$GPZDA,1*00*55\r\n", false},
+    {"star as the ninth character after the start, sum of whole words",
+     "$GPZDA,12345678901234*61\r\n", true},
 };
 
 class VerifyChecksumTest : public ::testing::TestWithParam<ChecksumCase> {};
