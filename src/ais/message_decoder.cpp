@@ -264,7 +264,7 @@ void DecodeStraightField(const PayloadBits& bits, AisMessage& message) {
     if constexpr (conversion == Conversion::kText) {
         PutText(bits, p, field.width / 6, message, at);
     } else {
-        PutNumeric<conversion>(ReadBits(bits, static_cast<std::uint16_t>(p), field.width),
+        PutNumeric<conversion>(ReadFixedBits<static_cast<std::uint16_t>(p), field.width>(bits),
                                field.width, field.factor, message, at);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "sentence/payload_bits.h"
@@ -31,6 +32,21 @@ inline std::uint32_t ReadBits(const PayloadBits& bits, std::uint16_t offset, int
         }
     }
     return static_cast<std::uint32_t>((word << (offset & 7)) >> (64 - width));
+}
+
+// ReadBits for a field whose place is fixed when compiling and whose eight
+// bytes lie inside the data area: no checks left, a load and two shifts.
+template <std::uint16_t Offset, int Width>
+std::uint32_t ReadFixedBits(const PayloadBits& bits) {
+    static_assert(Width >= 1 && Width <= 32);
+    constexpr std::size_t kFirst = Offset >> 3;
+    static_assert(kFirst + 8 <= sizeof bits.data);
+    const std::uint8_t* b = bits.data + kFirst;
+    const std::uint64_t word = (std::uint64_t{b[0]} << 56) | (std::uint64_t{b[1]} << 48) |
+                               (std::uint64_t{b[2]} << 40) | (std::uint64_t{b[3]} << 32) |
+                               (std::uint64_t{b[4]} << 24) | (std::uint64_t{b[5]} << 16) |
+                               (std::uint64_t{b[6]} << 8) | std::uint64_t{b[7]};
+    return static_cast<std::uint32_t>((word << (Offset & 7)) >> (64 - Width));
 }
 
 }  // namespace tideload
