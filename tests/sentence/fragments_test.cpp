@@ -281,6 +281,41 @@ const UnpackCase kUnpackCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnpackPayloadTest, ::testing::ValuesIn(kUnpackCases));
 
+// Every character that matters to the alphabet's edges, at every place of
+// an eight-character group and of the tail after it: the bits must be those
+// of the per-character alphabet, and one character outside it refuses all.
+TEST(UnpackPayloadAlphabetTest, EveryPlaceOfAGroupAgreesWithTheAlphabet) {
+    const char edges[] = {'/', '0', '1', '9', ':', '@', 'V', 'W', 'X', '_', '`', 'a', 'v', 'w',
+                          'x', '\x7F', '\x80', '\xB0', '\xFF', ' ', '\0'};
+    for (std::size_t length : {8U, 12U, 13U}) {
+        for (std::size_t place = 0; place < length; ++place) {
+            for (char edge : edges) {
+                std::string payload = std::string(length, 'w').replace(0, 3, "0Wa");
+                payload[place] = edge;
+                FragmentRecord message{};
+                std::memcpy(message.payload, payload.data(), payload.size());
+                message.payloadLength = static_cast<std::uint16_t>(payload.size());
+                PayloadBits bits{};
+                const bool inAlphabet = SixBitValue(edge) != 255;
+                ASSERT_EQ(UnpackPayload(message, bits), inAlphabet)
+                    << "character " << static_cast<int>(edge) << " at " << place << " of " << length;
+                if (!inAlphabet) {
+                    continue;
+                }
+                for (std::size_t k = 0; k < length; ++k) {
+                    const std::uint32_t six = SixBitValue(payload[k]);
+                    for (int bit = 0; bit < 6; ++bit) {
+                        const std::size_t at = 6 * k + static_cast<std::size_t>(bit);
+                        EXPECT_EQ((bits.data[at / 8] >> (7 - at % 8)) & 1U, (six >> (5 - bit)) & 1U)
+                            << "bit " << bit << " of character " << k << " with "
+                            << static_cast<int>(edge) << " at " << place;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(UnpackPayloadLengthTest, ALengthPastThePayloadAreaIsRefusedWithoutReadingPastIt) {
     FragmentRecord message{};
     std::memset(message.payload, 'w', kMaxPayloadCharacters);
