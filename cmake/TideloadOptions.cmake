@@ -16,12 +16,13 @@ if(TIDELOAD_WERROR)
   target_compile_options(tideload_options INTERFACE -Werror)
 endif()
 # GCC's generic x86-64 tuning clears records of 32 bytes to 8 KiB with
-# "rep stos", whose start-up costs more than the C library's whole clear of
-# the same record; the receive path clears several records of 130 to 180
-# bytes per sentence.
+# "rep stos", whose start-up costs more than the whole clear. The receive
+# path clears several records of 80 to 180 bytes per sentence: up to 256
+# bytes they are cleared in place with vector stores (no call), larger ones
+# by the C library.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
   target_compile_options(tideload_options INTERFACE
-    -mmemset-strategy=libcall:-1:noalign)
+    -mmemset-strategy=vector_loop:256:noalign,libcall:-1:noalign)
 endif()
 # src/platform/<system> holds the few headers that name a system's own
 # classes for shared code ("serial/comm_port.h").

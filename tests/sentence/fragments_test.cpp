@@ -285,8 +285,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnpackPayloadTest, ::testing::ValuesIn(kUnpackCa
 // an eight-character group and of the tail after it: the bits must be those
 // of the per-character alphabet, and one character outside it refuses all.
 TEST(UnpackPayloadAlphabetTest, EveryPlaceOfAGroupAgreesWithTheAlphabet) {
-    const char edges[] = {'/', '0', '1', '9', ':', '@', 'V', 'W', 'X', '_', '`', 'a', 'v', 'w',
-                          'x', '\x7F', '\x80', '\xB0', '\xFF', ' ', '\0'};
+    const char edges[] = {'/', '0', '1', '9', ':',    '@',    'V',    'W',    'X', '_', '`',
+                          'a', 'v', 'w', 'x', '\x7F', '\x80', '\xB0', '\xFF', ' ', '\0'};
     for (std::size_t length : {8U, 12U, 13U}) {
         for (std::size_t place = 0; place < length; ++place) {
             for (char edge : edges) {
@@ -298,7 +298,8 @@ TEST(UnpackPayloadAlphabetTest, EveryPlaceOfAGroupAgreesWithTheAlphabet) {
                 PayloadBits bits{};
                 const bool inAlphabet = SixBitValue(edge) != 255;
                 ASSERT_EQ(UnpackPayload(message, bits), inAlphabet)
-                    << "character " << static_cast<int>(edge) << " at " << place << " of " << length;
+                    << "character " << static_cast<int>(edge) << " at " << place << " of "
+                    << length;
                 if (!inAlphabet) {
                     continue;
                 }
