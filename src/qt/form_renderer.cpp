@@ -59,18 +59,6 @@ Qt::Alignment ToQAlignment(TAlignment alignment) {
     return Qt::AlignLeft | Qt::AlignTop;
 }
 
-// The width left for a control right of its place, from the first ancestor
-// whose width the design gives (tab sheets take their page control's).
-int RoomRightOf(const TControl& model) {
-    for (const TControl* ancestor = model.Parent(); ancestor != nullptr;
-         ancestor = ancestor->Parent()) {
-        if (ancestor->Width() > 0) {
-            return ancestor->Width() - model.Left();
-        }
-    }
-    return model.Width();
-}
-
 void SyncLabel(const TLabel& model, ClickLabel& widget) {
     ApplyCommon(model, widget);
     widget.setText(ToQString(model.Caption()));
@@ -83,7 +71,7 @@ void SyncLabel(const TLabel& model, ClickLabel& widget) {
     widget.setWordWrap(designedToWrap);
     if (!designedToWrap && model.Alignment() == TAlignment::LeftJustify) {
         const int needed = metrics.horizontalAdvance(widget.text()) + 2;
-        const int room = std::max(model.Width(), RoomRightOf(model));
+        const int room = std::max(model.Width(), model.RoomToTheRight());
         if (needed <= room) {
             widget.resize(std::max(model.Width(), needed),
                           std::max(model.Height(), metrics.height()));

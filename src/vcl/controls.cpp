@@ -47,6 +47,15 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     Changed();
 }
 
+int TControl::RoomToTheRight() const {
+    for (const TControl* ancestor = parent_; ancestor != nullptr; ancestor = ancestor->Parent()) {
+        if (ancestor->Width() > 0) {
+            return ancestor->Width() - left_;
+        }
+    }
+    return width_;
+}
+
 void TControl::SetHeight(int height) {
     Store(height_, height);
 }

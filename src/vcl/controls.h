@@ -30,6 +30,10 @@ class TControl : public TComponent {
     int Width() const { return width_; }
     int Height() const { return height_; }
     void SetBounds(int left, int top, int width, int height);
+    // The width left right of the control's place, from the first ancestor
+    // whose width the design gives (tab sheets take their page control's);
+    // its own width without one. Renderers let text run that far.
+    int RoomToTheRight() const;
     void SetHeight(int height);
     void SetWidth(int width);
 

@@ -38,18 +38,6 @@ bool EffectivelyEnabled(const TControl& model) {
     return true;
 }
 
-// The width left for a control right of its place, from the first ancestor
-// whose width the design gives (tab sheets take their page control's).
-int RoomRightOf(const TControl& model) {
-    for (const TControl* ancestor = model.Parent(); ancestor != nullptr;
-         ancestor = ancestor->Parent()) {
-        if (ancestor->Width() > 0) {
-            return ancestor->Width() - model.Left();
-        }
-    }
-    return model.Width();
-}
-
 RECT Inflated(RECT area, int dx, int dy) {
     ::InflateRect(&area, dx, dy);
     return area;
@@ -309,7 +297,7 @@ RECT Win32FormRenderer::LabelArea(const TLabel& label, bool& wrap) {
         ::DrawTextA(canvas_, text.c_str(), static_cast<int>(text.size()), &measured,
                     DT_CALCRECT | DT_NOPREFIX);
         const int needed = measured.right + 2;
-        const int room = std::max(label.Width(), RoomRightOf(label));
+        const int room = std::max(label.Width(), label.RoomToTheRight());
         if (needed <= room) {
             area.right = area.left + std::max(label.Width(), needed);
             area.bottom = area.top + std::max(label.Height(), lineHeight);

@@ -38,6 +38,20 @@ TEST(ControlTest, ChildrenFollowTheirParent) {
     EXPECT_TRUE(panel.Children().empty());
 }
 
+TEST(ControlTest, RoomToTheRightComesFromTheFirstAncestorWithAWidth) {
+    TPanel page("page", nullptr);
+    page.SetBounds(0, 0, 400, 300);
+    TPanel sheet("sheet", &page);  // no width of its own, like a tab sheet
+    TLabel label("label", &sheet);
+    label.SetBounds(30, 10, 100, 13);
+    EXPECT_EQ(label.RoomToTheRight(), 370);
+    sheet.SetBounds(0, 0, 200, 300);
+    EXPECT_EQ(label.RoomToTheRight(), 170);
+    TLabel alone("alone", nullptr);
+    alone.SetBounds(30, 10, 100, 13);
+    EXPECT_EQ(alone.RoomToTheRight(), 100) << "without an ancestor its own width";
+}
+
 TEST(ControlTest, ClicksReachOnlyReachableControls) {
     TPanel panel("panel", nullptr);
     TLabel label("label", &panel);
