@@ -39,26 +39,24 @@ void ReadText(char (&dest)[Room], const char* field, bool emptyAsBlank) {
 
 // !--VDM,x,x,x,a,s--s,x   (VDO the same)
 // Count and number 0..9; sequential identifier 0..9, -128 when empty;
-// channel the letter, -128 when empty; fill bits 0..6.
+// channel the letter, -128 when empty; fill bits 0..6. Every AIS message
+// arrives in these sentences, so their fields are split in one pass.
 bool ParseVdm(char* line, SentenceRecord& record) {
     EncapsulationBody& body = record.body.encapsulation;
     std::memset(&body, 0, offsetof(EncapsulationBody, channel) + 1);
-    if (!BeginFields(line, 6)) {
+    char* fields[7];
+    if (!SplitFields(line, fields)) {
         return false;
     }
-    if (!ReadSignedByte(TakeField(), body.sentenceCount, 0, 0, 9) ||
-        !ReadSignedByte(TakeField(), body.sentenceNumber, 0, 0, 9) ||
-        !ReadSignedByte(TakeField(), body.sequenceId, kSignedByteNotAvailable, 0, 9)) {
+    if (!ReadSignedByte(fields[1], body.sentenceCount, 0, 0, 9) ||
+        !ReadSignedByte(fields[2], body.sentenceNumber, 0, 0, 9) ||
+        !ReadSignedByte(fields[3], body.sequenceId, kSignedByteNotAvailable, 0, 9)) {
         return false;
     }
-    const char* channel = TakeField();
+    const char* channel = fields[4];
     body.channel =
         IsEmptyField(channel) ? kSignedByteNotAvailable : static_cast<std::int8_t>(channel[0]);
-    if (!ReadPayload(TakeField(), body)) {
-        return false;
-    }
-    const char* last = TakeLastField();
-    return ReadFillBits(last, body, kMostReceivedFillBits) && last != nullptr;
+    return ReadPayload(fields[5], body) && ReadFillBits(fields[6], body, kMostReceivedFillBits);
 }
 
 // !--ABM,x,x,x,xxxxxxxxx,x,xx,s--s,x

@@ -318,6 +318,60 @@ char* NextField(char* line, const char* delimiters) {
     return *first != '\0' ? first : start;
 }
 
+namespace {
+
+// The field from start to its end (already NUL), with leading spaces skipped
+// unless it is spaces only.
+char* SkipLeadingSpaces(char* start) {
+    char* first = start;
+    while (*first == ' ') {
+        ++first;
+    }
+    return *first != '\0' ? first : start;
+}
+
+}  // namespace
+
+bool SplitFields(char* line, std::span<char*> fields) {
+    // As with the walk, the address field is one only when a comma ends it.
+    if (fields.size() < 2) {
+        return false;
+    }
+    // One sweep notes the commas; there must be exactly one fewer than
+    // fields, and the last field ends at the first "*" after the last comma.
+    const std::size_t commasWanted = fields.size() - 1;
+    const std::size_t length = std::strlen(line);
+    std::size_t commas = 0;
+    for (std::size_t at = 0; at < length; at += kWordSize) {
+        for (std::uint64_t marks = BytesEqualTo(LoadWord(line, at, length), ','); marks != 0;
+             marks &= marks - 1) {
+            if (commas < commasWanted) {
+                fields[commas + 1] = line + at + FirstMark(marks);
+            }
+            ++commas;
+        }
+    }
+    if (commas != commasWanted) {
+        return false;
+    }
+    char* lastStart = fields[commasWanted] + 1;
+    auto* star = static_cast<char*>(
+        std::memchr(lastStart, '*', length - static_cast<std::size_t>(lastStart - line)));
+    if (star == nullptr) {
+        return false;
+    }
+    *star = '\0';
+    char* start = line;
+    for (std::size_t k = 0; k < commasWanted; ++k) {
+        char* comma = fields[k + 1];
+        *comma = '\0';
+        fields[k] = SkipLeadingSpaces(start);
+        start = comma + 1;
+    }
+    fields[commasWanted] = SkipLeadingSpaces(start);
+    return true;
+}
+
 bool AppendChecksum(char* text, std::size_t capacity) {
     constexpr std::size_t kSearchLimit = 65535;
     const std::size_t limit = capacity < kSearchLimit ? capacity : kSearchLimit;

@@ -9,6 +9,7 @@
 // the parser, which calls HasFieldCount and then NextField.
 
 #include <cstddef>
+#include <span>
 
 #include "sentence/record.h"
 
@@ -89,6 +90,15 @@ bool AppendEmptyFields(char* line, std::size_t capacity, int count);
 // last field without its delimiter is not returned (parsers end with "*").
 // Leading spaces are skipped unless the field is spaces only.
 char* NextField(char* line, const char* delimiters);
+
+// The one-pass form of BeginFields followed by a TakeField for every data
+// field and a TakeLastField for the last, for parsers that take them all:
+// fields[0] gets the address field and fields[1..] the data fields, each
+// NUL-terminated in place with leading spaces skipped as NextField skips
+// them. False when the line does not hold exactly fields.size() - 1 commas
+// (at least one), or its last field has no "*" after it. NextField's walk is
+// left alone.
+bool SplitFields(char* line, std::span<char*> fields);
 
 // Closes a composed sentence in place: "*", two upper-case hexadecimal digits,
 // CR LF and NUL after the text. False when the text has no NUL within

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "sentence_lines.h"
 
@@ -247,6 +248,60 @@ TEST(NextFieldTest, WithoutLineOrDelimiterGivesNothing) {
     char done[] = "x";
     EXPECT_EQ(NextField(done, ","), nullptr);
     EXPECT_EQ(NextField(nullptr, ","), nullptr);
+}
+
+// SplitFields must give what the walk gives: the field count checked, then
+// a TakeField per data field and a TakeLastField for the last.
+struct SplitCase {
+    const char* legend;
+    const char* line;
+    int dataFields;
+    bool split;
+};
+
+const SplitCase kSplitCases[] = {
+    {"one-sentence VDM", "!AIVDM,1,1, ,A,13HOI:0P0000VOHLCnHQKwvL05Ip,0*23\r\n", 6, true},
+    {"one comma short", "!AIVDM,1,1, ,A,13HOI:0P0000VOHLCnHQKwvL05Ip*23\r\n", 6, false},
+    {"one comma over", "!AIVDM,1,1, ,A,B,13HOI:0P,0*23\r\n", 6, false},
+    {"a comma after the star", "!AIVDM,1,1, ,A,13HOI:0P,0*23,\r\n", 6, false},
+    {"no star after the last comma", "!AIVDM,1,1, ,A,13HOI:0P,0\r\n", 6, false},
+    {"a star inside an earlier field", "!AIVDM,1*,1, ,A,13HOI:0P,0*23\r\n", 6, true},
+    {"spaces before text and a field of spaces", "$GPAAA,  x,   ,y z*00\r\n", 3, true},
+    {"address field only: no comma ends it", "$GPAAA*00\r\n", 0, false},
+    {"commas only", "$GPAAA,,*00\r\n", 2, true},
+};
+
+TEST(SplitFieldsTest, GivesWhatTheWalkGives) {
+    for (const SplitCase& c : kSplitCases) {
+        char walked[kReceiveBufferSize] = {};
+        char split[kReceiveBufferSize] = {};
+        std::strncpy(walked, c.line, sizeof walked - 1);
+        std::strncpy(split, c.line, sizeof split - 1);
+
+        std::vector<std::string> walkFields;
+        bool walkOk = HasFieldCount(walked, c.dataFields);
+        const char* address = walkOk ? NextField(walked, ",") : nullptr;
+        walkOk = address != nullptr;
+        if (walkOk) {
+            walkFields.emplace_back(address);
+            for (int k = 1; k <= c.dataFields && walkOk; ++k) {
+                const char* field = NextField(nullptr, k == c.dataFields ? "*" : ",");
+                walkOk = field != nullptr;
+                walkFields.emplace_back(field != nullptr ? field : "");
+            }
+        }
+
+        std::vector<char*> fields(static_cast<std::size_t>(c.dataFields) + 1);
+        const bool splitOk = SplitFields(split, fields);
+        EXPECT_EQ(splitOk, c.split) << c.legend;
+        EXPECT_EQ(walkOk, c.split) << c.legend << " (the walk)";
+        if (!splitOk || !walkOk) {
+            continue;
+        }
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            EXPECT_EQ(fields[k], walkFields[k]) << c.legend << ", field " << k;
+        }
+    }
 }
 
 TEST(AppendChecksumTest, ClosesWithUpperCaseDigitsAndLineEnd) {
