@@ -17,6 +17,17 @@ bool ReadPayload(const char* field, EncapsulationBody& body) {
     return CopyTextField(body.payload, sizeof body.payload, field, false);
 }
 
+// The same for a field whose length SplitFields measured, into a body whose
+// payload area is cleared already.
+bool ReadSplitPayload(const SplitField& field, EncapsulationBody& body) {
+    if (IsEmptyField(field.text)) {
+        return true;
+    }
+    const bool fits = field.length < sizeof body.payload;
+    std::memcpy(body.payload, field.text, fits ? field.length : sizeof body.payload - 1);
+    return fits;
+}
+
 // The fill bits close every encapsulation sentence; an empty field is -128
 // and refused with any other value outside 0..most.
 bool ReadFillBits(const char* field, EncapsulationBody& body, std::int64_t most = 5) {
@@ -41,29 +52,30 @@ void ReadText(char (&dest)[Room], const char* field, bool emptyAsBlank) {
 // Count and number 0..9; sequential identifier 0..9, -128 when empty;
 // channel the letter, -128 when empty; fill bits 0..6. Every AIS message
 // arrives in these sentences, so their fields are split in one pass.
-bool ParseVdm(char* line, SentenceRecord& record) {
+bool ParseVdm(std::span<char> line, SentenceRecord& record) {
     EncapsulationBody& body = record.body.encapsulation;
     std::memset(&body, 0, offsetof(EncapsulationBody, channel) + 1);
-    char* fields[7];
+    SplitField fields[7];
     if (!SplitFields(line, fields)) {
         return false;
     }
-    if (!ReadSignedByte(fields[1], body.sentenceCount, 0, 0, 9) ||
-        !ReadSignedByte(fields[2], body.sentenceNumber, 0, 0, 9) ||
-        !ReadSignedByte(fields[3], body.sequenceId, kSignedByteNotAvailable, 0, 9)) {
+    if (!ReadSignedByte(fields[1].text, body.sentenceCount, 0, 0, 9) ||
+        !ReadSignedByte(fields[2].text, body.sentenceNumber, 0, 0, 9) ||
+        !ReadSignedByte(fields[3].text, body.sequenceId, kSignedByteNotAvailable, 0, 9)) {
         return false;
     }
-    const char* channel = fields[4];
+    const char* channel = fields[4].text;
     body.channel =
         IsEmptyField(channel) ? kSignedByteNotAvailable : static_cast<std::int8_t>(channel[0]);
-    return ReadPayload(fields[5], body) && ReadFillBits(fields[6], body, kMostReceivedFillBits);
+    return ReadSplitPayload(fields[5], body) &&
+           ReadFillBits(fields[6].text, body, kMostReceivedFillBits);
 }
 
 // !--ABM,x,x,x,xxxxxxxxx,x,xx,s--s,x
 // Count and number 1..9; sequential identifier 0..3; destination MMSI up to
 // 999999999; channel 0..3; message 6 or 12; fill bits 0..5. An empty
 // count, number, identifier or channel is refused.
-bool ParseAbm(char* line, SentenceRecord& record) {
+bool ParseAbm(std::span<char> line, SentenceRecord& record) {
     EncapsulationBody& body = record.body.encapsulation;
     std::memset(&body, 0, sizeof body);
     if (!BeginFields(line, 8)) {
@@ -105,7 +117,7 @@ bool ParseAbm(char* line, SentenceRecord& record) {
 // !--BBM,x,x,x,x,xx,s--s,x
 // Count and number 0..9; sequential identifier 0..9, -128 when empty;
 // channel and message any number; fill bits 0..5.
-bool ParseBbm(char* line, SentenceRecord& record) {
+bool ParseBbm(std::span<char> line, SentenceRecord& record) {
     EncapsulationBody& body = record.body.encapsulation;
     std::memset(&body, 0, offsetof(EncapsulationBody, messageId) + 1);
     if (!BeginFields(line, 7)) {
@@ -128,7 +140,7 @@ bool ParseBbm(char* line, SentenceRecord& record) {
 // $--TXT,xx,xx,xx,c--c
 // Count, number and identifier 1..99, -128 when empty; the text keeps 61
 // characters.
-bool ParseTxt(char* line, SentenceRecord& record) {
+bool ParseTxt(std::span<char> line, SentenceRecord& record) {
     TxtBody& body = record.body.txt;
     if (!BeginFields(line, 4)) {
         return false;
@@ -144,7 +156,7 @@ bool ParseTxt(char* line, SentenceRecord& record) {
 }
 
 // $--ABK,xxxxxxxxx,a,x.x,x,x   (channel: the letter minus 'A', -128 when empty)
-bool ParseAbk(char* line, SentenceRecord& record) {
+bool ParseAbk(std::span<char> line, SentenceRecord& record) {
     AbkBody& body = record.body.abk;
     if (!BeginFields(line, 5)) {
         return false;
@@ -161,7 +173,7 @@ bool ParseAbk(char* line, SentenceRecord& record) {
 }
 
 // $--ACK,xxx   (1000 when empty)
-bool ParseAck(char* line, SentenceRecord& record) {
+bool ParseAck(std::span<char> line, SentenceRecord& record) {
     AckBody& body = record.body.ack;
     if (!BeginFields(line, 1)) {
         return false;
@@ -172,7 +184,7 @@ bool ParseAck(char* line, SentenceRecord& record) {
 }
 
 // $--ALR,hhmmss.ss,xxx,A,A,c--c   (the description is kept even when empty)
-bool ParseAlr(char* line, SentenceRecord& record) {
+bool ParseAlr(std::span<char> line, SentenceRecord& record) {
     AlrBody& body = record.body.alr;
     if (!BeginFields(line, 5)) {
         return false;
@@ -188,7 +200,7 @@ bool ParseAlr(char* line, SentenceRecord& record) {
 
 // $--ACA,x,llll.ll,a,yyyyy.yy,a,llll.ll,a,yyyyy.yy,a,x,xxxx,x,xxxx,x,x,x,a,x,hhmmss.ss
 // Integers read 0 when empty.
-bool ParseAca(char* line, SentenceRecord& record) {
+bool ParseAca(std::span<char> line, SentenceRecord& record) {
     AcaBody& body = record.body.aca;
     if (!BeginFields(line, 19)) {
         return false;
@@ -211,7 +223,7 @@ bool ParseAca(char* line, SentenceRecord& record) {
 }
 
 // $--ACS,x,xxxxxxxxx,hhmmss.ss,xx,xx,xxxx   (integers read 0 when empty)
-bool ParseAcs(char* line, SentenceRecord& record) {
+bool ParseAcs(std::span<char> line, SentenceRecord& record) {
     AcsBody& body = record.body.acs;
     if (!BeginFields(line, 6)) {
         return false;
@@ -229,7 +241,7 @@ bool ParseAcs(char* line, SentenceRecord& record) {
 // $--SSD,c--c,c--c,xxx,xxx,xx,xx,c,aa
 // Call sign and name the empty text when empty; references 512 (A, B) and
 // 64 (C, D), DTE 2 when empty; the source identifier kept even when empty.
-bool ParseSsd(char* line, SentenceRecord& record) {
+bool ParseSsd(std::span<char> line, SentenceRecord& record) {
     SsdBody& body = record.body.ssd;
     if (!BeginFields(line, 8)) {
         return false;
@@ -249,7 +261,7 @@ bool ParseSsd(char* line, SentenceRecord& record) {
 // $--VSD,x.x,x.x,x.x,c--c,hhmmss.ss,xx,xx,x.x,x.x
 // Ship type 256 (else the low 8 bits), draught -100000, persons 8192, ETA
 // day 32, month 13, status 128 when empty; destination the empty text.
-bool ParseVsd(char* line, SentenceRecord& record) {
+bool ParseVsd(std::span<char> line, SentenceRecord& record) {
     VsdBody& body = record.body.vsd;
     if (!BeginFields(line, 9)) {
         return false;
@@ -270,7 +282,7 @@ bool ParseVsd(char* line, SentenceRecord& record) {
 }
 
 // $--AIQ,Smg,x   (any first field but Smg is refused)
-bool ParseAiq(char* line, SentenceRecord& record) {
+bool ParseAiq(std::span<char> line, SentenceRecord& record) {
     AiqBody& body = record.body.aiq;
     if (!BeginFields(line, 2)) {
         return false;
@@ -285,7 +297,7 @@ bool ParseAiq(char* line, SentenceRecord& record) {
 }
 
 // $--Smg,c--c,x   (the text kept even when empty, cut to 79 characters)
-bool ParseSmg(char* line, SentenceRecord& record) {
+bool ParseSmg(std::span<char> line, SentenceRecord& record) {
     SmgBody& body = record.body.smg;
     if (!BeginFields(line, 2)) {
         return false;

@@ -6,25 +6,26 @@
 // store. Fragment assembly of VDM and VDO belongs to the sentence layer.
 
 #include <cstddef>
+#include <span>
 
 #include "sentence/record.h"
 #include "sentence/store.h"
 
 namespace tideload {
 
-bool ParseVdm(char* line, SentenceRecord& record);  // VDO too: same fields
-bool ParseAbm(char* line, SentenceRecord& record);
-bool ParseBbm(char* line, SentenceRecord& record);
-bool ParseTxt(char* line, SentenceRecord& record);
-bool ParseAbk(char* line, SentenceRecord& record);
-bool ParseAck(char* line, SentenceRecord& record);
-bool ParseAlr(char* line, SentenceRecord& record);
-bool ParseAca(char* line, SentenceRecord& record);
-bool ParseAcs(char* line, SentenceRecord& record);
-bool ParseSsd(char* line, SentenceRecord& record);
-bool ParseVsd(char* line, SentenceRecord& record);
-bool ParseAiq(char* line, SentenceRecord& record);
-bool ParseSmg(char* line, SentenceRecord& record);
+bool ParseVdm(std::span<char> line, SentenceRecord& record);  // VDO too: same fields
+bool ParseAbm(std::span<char> line, SentenceRecord& record);
+bool ParseBbm(std::span<char> line, SentenceRecord& record);
+bool ParseTxt(std::span<char> line, SentenceRecord& record);
+bool ParseAbk(std::span<char> line, SentenceRecord& record);
+bool ParseAck(std::span<char> line, SentenceRecord& record);
+bool ParseAlr(std::span<char> line, SentenceRecord& record);
+bool ParseAca(std::span<char> line, SentenceRecord& record);
+bool ParseAcs(std::span<char> line, SentenceRecord& record);
+bool ParseSsd(std::span<char> line, SentenceRecord& record);
+bool ParseVsd(std::span<char> line, SentenceRecord& record);
+bool ParseAiq(std::span<char> line, SentenceRecord& record);
+bool ParseSmg(std::span<char> line, SentenceRecord& record);
 
 bool ComposeVdm(char* text, std::size_t capacity, const SentenceRecord& record);  // VDO too
 bool ComposeAbm(char* text, std::size_t capacity, const SentenceRecord& record);

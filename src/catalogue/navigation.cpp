@@ -36,7 +36,7 @@ bool DilutionInRange(const char* field, float hdop) {
 // subdivision only). Offsets are minutes; an empty offset reads 0 and an empty reference datum
 // the empty text, so nothing of an earlier sentence stays in the body. Datums
 // longer than three characters are cut.
-bool ParseDtm(char* line, SentenceRecord& record) {
+bool ParseDtm(std::span<char> line, SentenceRecord& record) {
     DtmBody& body = record.body.dtm;
     if (!BeginFields(line, 8)) {
         return false;
@@ -61,7 +61,7 @@ bool ParseDtm(char* line, SentenceRecord& record) {
 // $--GBS,hhmmss.ss,x.x,x.x,x.x,xx,x.x,x.x,x.x[,h,h]
 // Reals -100000 and the failed satellite 255 when empty; the system and
 // signal identifiers of the 4.1 form 0 when empty or absent.
-bool ParseGbs(char* line, SentenceRecord& record) {
+bool ParseGbs(std::span<char> line, SentenceRecord& record) {
     GbsBody& body = record.body.gbs;
     if (!BeginFields(line, 10)) {
         return false;
@@ -84,7 +84,7 @@ bool ParseGbs(char* line, SentenceRecord& record) {
 // Quality 128, satellites -128 (0..99: fixes of several constellations use
 // more than 12), hdop -100000 (0..99.9), reals -100000, units a space,
 // station -1 (0..1023) when empty, or absent as some receivers leave it.
-bool ParseGga(char* line, SentenceRecord& record) {
+bool ParseGga(std::span<char> line, SentenceRecord& record) {
     GgaBody& body = record.body.gga;
     if (!BeginFields(line, 14)) {
         return false;
@@ -113,7 +113,7 @@ bool ParseGga(char* line, SentenceRecord& record) {
 }
 
 // $--GLL,llll.ll,a,yyyyy.yy,a,hhmmss.ss,A[,a]   (mode a space when absent)
-bool ParseGll(char* line, SentenceRecord& record) {
+bool ParseGll(std::span<char> line, SentenceRecord& record) {
     GllBody& body = record.body.gll;
     if (!BeginFields(line, 7)) {
         return false;
@@ -130,7 +130,7 @@ bool ParseGll(char* line, SentenceRecord& record) {
 // Mode and satellites are kept as their first two characters; hdop 0..99.9;
 // reals -100000 when empty, the station number among them; the 4.1 form's
 // navigational status a space when empty or absent.
-bool ParseGns(char* line, SentenceRecord& record) {
+bool ParseGns(std::span<char> line, SentenceRecord& record) {
     GnsBody& body = record.body.gns;
     if (!BeginFields(line, 13)) {
         return false;
@@ -161,7 +161,7 @@ bool ParseGns(char* line, SentenceRecord& record) {
 }
 
 // $--GRS,hhmmss.ss,m,x.x,x.x,x.x,x.x,x.x,x.x,x.x,x.x,x.x,x.x,x.x,x.x
-bool ParseGrs(char* line, SentenceRecord& record) {
+bool ParseGrs(std::span<char> line, SentenceRecord& record) {
     GrsBody& body = record.body.grs;
     if (!BeginFields(line, 14)) {
         return false;
@@ -179,7 +179,7 @@ bool ParseGrs(char* line, SentenceRecord& record) {
 // $--GSA,a,x,xx,xx,xx,xx,xx,xx,xx,xx,xx,xx,xx,xx,x.x,x.x,x.x[,h]
 // Satellite identifiers -128 when empty; the fix mode reads 0 when empty;
 // the 4.1 form's system identifier 0 when empty or absent.
-bool ParseGsa(char* line, SentenceRecord& record) {
+bool ParseGsa(std::span<char> line, SentenceRecord& record) {
     GsaBody& body = record.body.gsa;
     if (!BeginFields(line, 18)) {
         return false;
@@ -198,7 +198,7 @@ bool ParseGsa(char* line, SentenceRecord& record) {
 }
 
 // $--GST,hhmmss.ss,x.x,x.x,x.x,x.x,x.x,x.x,x.x
-bool ParseGst(char* line, SentenceRecord& record) {
+bool ParseGst(std::span<char> line, SentenceRecord& record) {
     GstBody& body = record.body.gst;
     if (!BeginFields(line, 8)) {
         return false;
@@ -219,13 +219,13 @@ bool ParseGst(char* line, SentenceRecord& record) {
 // elevation 0..90, azimuth 0..359, SNR 0..99, and in the 4.1 form a signal
 // identifier). Message count and number 0..9. Unused satellite places keep
 // -128 and azimuth -1; identifiers above 127 (multi-constellation) are kept.
-bool ParseGsv(char* line, SentenceRecord& record) {
+bool ParseGsv(std::span<char> line, SentenceRecord& record) {
     GsvBody& body = record.body.gsv;
-    const int count = FieldCount(line);
+    const int count = FieldCount(line.data(), line.size());
     const bool hasSignal = count >= 4 && (count - 4) % 4 == 0;
     const int satellites = ((hasSignal ? count - 1 : count) - 3) / 4;
     if (count < 3 || (!hasSignal && (count - 3) % 4 != 0) || satellites > kGsvSatelliteMax ||
-        NextField(line, ",") == nullptr) {
+        NextField(line.data(), ",") == nullptr) {
         return false;
     }
     std::memset(body.elevations, kByteNotAvailable, sizeof body.elevations);
@@ -280,7 +280,7 @@ bool ParseGsv(char* line, SentenceRecord& record) {
 // Reals -100000 when empty; the variation keeps its sign whatever the
 // direction says; an empty direction is -128. The mode (2.3 on) and the
 // navigational status (4.1) are a space when empty or absent.
-bool ParseRmc(char* line, SentenceRecord& record) {
+bool ParseRmc(std::span<char> line, SentenceRecord& record) {
     RmcBody& body = record.body.rmc;
     if (!BeginFields(line, 13)) {
         return false;
@@ -310,7 +310,7 @@ bool ParseRmc(char* line, SentenceRecord& record) {
 // $--VTG,x.x,T,x.x,M,x.x,N,x.x,K[,a]
 // Each mark is exactly one character, -128 when empty; the mode a space when
 // empty or absent.
-bool ParseVtg(char* line, SentenceRecord& record) {
+bool ParseVtg(std::span<char> line, SentenceRecord& record) {
     VtgBody& body = record.body.vtg;
     if (!BeginFields(line, 9)) {
         return false;
@@ -339,7 +339,7 @@ bool ParseVtg(char* line, SentenceRecord& record) {
 // $--ZDA,hhmmss.ss,xx,xx,xxxx,xx,xx
 // Day 1..31, month 1..12, zone hours -13..13, zone minutes 0..59, each -128
 // when empty; an empty year is -1.
-bool ParseZda(char* line, SentenceRecord& record) {
+bool ParseZda(std::span<char> line, SentenceRecord& record) {
     ZdaBody& body = record.body.zda;
     if (!BeginFields(line, 6)) {
         return false;
@@ -366,7 +366,7 @@ bool ParseZda(char* line, SentenceRecord& record) {
 }
 
 // $--HDT,x.x,T   (heading 511 when empty)
-bool ParseHdt(char* line, SentenceRecord& record) {
+bool ParseHdt(std::span<char> line, SentenceRecord& record) {
     HdtBody& body = record.body.hdt;
     if (!BeginFields(line, 2)) {
         return false;
@@ -378,7 +378,7 @@ bool ParseHdt(char* line, SentenceRecord& record) {
 }
 
 // $--ROT,x.x,A
-bool ParseRot(char* line, SentenceRecord& record) {
+bool ParseRot(std::span<char> line, SentenceRecord& record) {
     RotBody& body = record.body.rot;
     if (!BeginFields(line, 2)) {
         return false;
@@ -390,7 +390,7 @@ bool ParseRot(char* line, SentenceRecord& record) {
 }
 
 // $--VBW,x.x,x.x,A,x.x,x.x,A   (speeds read 0 when empty)
-bool ParseVbw(char* line, SentenceRecord& record) {
+bool ParseVbw(std::span<char> line, SentenceRecord& record) {
     VbwBody& body = record.body.vbw;
     if (!BeginFields(line, 6)) {
         return false;
@@ -406,7 +406,7 @@ bool ParseVbw(char* line, SentenceRecord& record) {
 }
 
 // $--OSD,x.x,A,x.x,a,x.x,a,x.x,x.x,a   (reals read 0 when empty)
-bool ParseOsd(char* line, SentenceRecord& record) {
+bool ParseOsd(std::span<char> line, SentenceRecord& record) {
     OsdBody& body = record.body.osd;
     if (!BeginFields(line, 9)) {
         return false;
@@ -427,9 +427,9 @@ bool ParseOsd(char* line, SentenceRecord& record) {
 // $--RMA,A,llll.ll,a,yyyyy.yy,a,...  Only the status and the position are
 // read; the sentence is accepted whatever follows, and a missing position
 // reads as not available.
-bool ParseRma(char* line, SentenceRecord& record) {
+bool ParseRma(std::span<char> line, SentenceRecord& record) {
     RmaBody& body = record.body.rma;
-    NextField(line, ",");
+    NextField(line.data(), ",");
     body.status = FirstCharacter(TakeField());
     ReadPosition(TakeField(), body.position);
     return true;
@@ -439,17 +439,17 @@ bool ParseRma(char* line, SentenceRecord& record) {
 // The identifier is the last field, ended by "*"; the position reader takes
 // the field after the position with ",", so the identifier is cut out of the
 // line first. Longer identifiers than the body holds are cut.
-bool ParseWpl(char* line, SentenceRecord& record) {
+bool ParseWpl(std::span<char> line, SentenceRecord& record) {
     WplBody& body = record.body.wpl;
-    if (!HasFieldCount(line, 5)) {
+    if (!HasFieldCount(line.data(), line.size(), 5)) {
         return false;
     }
-    char* star = std::strchr(line, '*');
+    char* star = std::strchr(line.data(), '*');
     if (star == nullptr) {
         return false;
     }
     *star = '\0';
-    char* lastComma = std::strrchr(line, ',');
+    char* lastComma = std::strrchr(line.data(), ',');
     if (lastComma == nullptr) {
         return false;
     }
@@ -460,7 +460,7 @@ bool ParseWpl(char* line, SentenceRecord& record) {
         identifier += blanks;
     }
     CopyTextField(body.waypointId, sizeof body.waypointId, identifier, true);
-    NextField(line, ",");
+    NextField(line.data(), ",");
     ReadPosition(TakeField(), body.position);
     return true;
 }

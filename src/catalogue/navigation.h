@@ -7,30 +7,31 @@
 // answer false for a wrong field count or a value outside its range.
 
 #include <cstddef>
+#include <span>
 
 #include "sentence/record.h"
 #include "sentence/store.h"
 
 namespace tideload {
 
-bool ParseDtm(char* line, SentenceRecord& record);
-bool ParseGbs(char* line, SentenceRecord& record);
-bool ParseGga(char* line, SentenceRecord& record);
-bool ParseGll(char* line, SentenceRecord& record);
-bool ParseGns(char* line, SentenceRecord& record);
-bool ParseGrs(char* line, SentenceRecord& record);
-bool ParseGsa(char* line, SentenceRecord& record);
-bool ParseGst(char* line, SentenceRecord& record);
-bool ParseGsv(char* line, SentenceRecord& record);
-bool ParseRmc(char* line, SentenceRecord& record);
-bool ParseVtg(char* line, SentenceRecord& record);
-bool ParseZda(char* line, SentenceRecord& record);
-bool ParseHdt(char* line, SentenceRecord& record);
-bool ParseRot(char* line, SentenceRecord& record);
-bool ParseVbw(char* line, SentenceRecord& record);
-bool ParseOsd(char* line, SentenceRecord& record);
-bool ParseRma(char* line, SentenceRecord& record);
-bool ParseWpl(char* line, SentenceRecord& record);
+bool ParseDtm(std::span<char> line, SentenceRecord& record);
+bool ParseGbs(std::span<char> line, SentenceRecord& record);
+bool ParseGga(std::span<char> line, SentenceRecord& record);
+bool ParseGll(std::span<char> line, SentenceRecord& record);
+bool ParseGns(std::span<char> line, SentenceRecord& record);
+bool ParseGrs(std::span<char> line, SentenceRecord& record);
+bool ParseGsa(std::span<char> line, SentenceRecord& record);
+bool ParseGst(std::span<char> line, SentenceRecord& record);
+bool ParseGsv(std::span<char> line, SentenceRecord& record);
+bool ParseRmc(std::span<char> line, SentenceRecord& record);
+bool ParseVtg(std::span<char> line, SentenceRecord& record);
+bool ParseZda(std::span<char> line, SentenceRecord& record);
+bool ParseHdt(std::span<char> line, SentenceRecord& record);
+bool ParseRot(std::span<char> line, SentenceRecord& record);
+bool ParseVbw(std::span<char> line, SentenceRecord& record);
+bool ParseOsd(std::span<char> line, SentenceRecord& record);
+bool ParseRma(std::span<char> line, SentenceRecord& record);
+bool ParseWpl(std::span<char> line, SentenceRecord& record);
 
 bool ComposeRmc(char* text, std::size_t capacity, const SentenceRecord& record);
 bool ComposeGbs(char* text, std::size_t capacity, const SentenceRecord& record);

@@ -6,8 +6,9 @@
 
 namespace tideload {
 
-bool BeginFields(char* line, int dataFieldCount) {
-    return HasFieldCount(line, dataFieldCount) && NextField(line, ",") != nullptr;
+bool BeginFields(std::span<char> line, int dataFieldCount) {
+    return HasFieldCount(line.data(), line.size(), dataFieldCount) &&
+           NextField(line.data(), ",") != nullptr;
 }
 
 char FirstCharacter(const char* field) {

@@ -9,14 +9,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "sentence/field_codecs.h"
 #include "sentence/framing.h"
 
 namespace tideload {
 
-// Checks the number of data fields and steps over the address field.
-bool BeginFields(char* line, int dataFieldCount);
+// Checks the number of data fields of the line (the characters before its
+// NUL) and steps over the address field.
+bool BeginFields(std::span<char> line, int dataFieldCount);
 
 // The next data field: "," between fields, "*" after the last one.
 inline char* TakeField() {

@@ -27,8 +27,8 @@ constexpr std::size_t kMaxFields = 8;
 
 // Takes the address field and count data fields (the last one ending at
 // "*") after checking that the line holds exactly count fields.
-bool TakeFields(char* line, int count, char* (&fields)[kMaxFields]) {
-    if (!HasFieldCount(line, count) || NextField(line, ",") == nullptr) {
+bool TakeFields(std::span<char> line, int count, char* (&fields)[kMaxFields]) {
+    if (!HasFieldCount(line.data(), line.size(), count) || NextField(line.data(), ",") == nullptr) {
         return false;
     }
     for (int i = 0; i < count; ++i) {
@@ -108,7 +108,7 @@ std::size_t MobDataLength(std::uint8_t length) {
 }  // namespace
 
 // $PMID,nnnnnnnnn,nnnnnnnnn — empty numbers are 999999999.
-bool ParseMid(char* line, SentenceRecord& record) {
+bool ParseMid(std::span<char> line, SentenceRecord& record) {
     char* f[kMaxFields]{};
     if (!TakeFields(line, 2, f)) {
         return false;
@@ -126,7 +126,7 @@ bool ComposeMid(char* text, std::size_t capacity, const SentenceRecord& r) {
 
 // $PBDY,nnnnnnnnn,text,text,f,f — texts up to 20 characters (longer ones are
 // cut), flags 0 or 1 (9 when empty).
-bool ParseBdy(char* line, SentenceRecord& record) {
+bool ParseBdy(std::span<char> line, SentenceRecord& record) {
     char* f[kMaxFields]{};
     if (!TakeFields(line, 5, f)) {
         return false;
@@ -153,7 +153,7 @@ bool ComposeBdy(char* text, std::size_t capacity, const SentenceRecord& r) {
 }
 
 // $PTST,nnnnn,nn,a,A,ppppp — 99999, 99, space, space, 65535 when empty.
-bool ParseTst(char* line, SentenceRecord& record) {
+bool ParseTst(std::span<char> line, SentenceRecord& record) {
     char* f[kMaxFields]{};
     if (!TakeFields(line, 5, f)) {
         return false;
@@ -189,7 +189,7 @@ bool ComposeTst(char* text, std::size_t capacity, const SentenceRecord& r) {
 }
 
 // $PFRQ,nnnnnnnnn,s,nnnnnnnnn,s — settings 0 to 10, 128 when empty.
-bool ParseFrq(char* line, SentenceRecord& record) {
+bool ParseFrq(std::span<char> line, SentenceRecord& record) {
     char* f[kMaxFields]{};
     if (!TakeFields(line, 4, f)) {
         return false;
@@ -218,7 +218,7 @@ bool ComposeFrq(char* text, std::size_t capacity, const SentenceRecord& r) {
 
 // $PBTH,vvv,vvv,vvv,vvv,vvv,vvv,text — values 0 to 255 (256 when empty),
 // text up to 24 characters (longer ones are cut).
-bool ParseBth(char* line, SentenceRecord& record) {
+bool ParseBth(std::span<char> line, SentenceRecord& record) {
     char* f[kMaxFields]{};
     if (!TakeFields(line, 7, f)) {
         return false;
@@ -251,7 +251,7 @@ bool ComposeBth(char* text, std::size_t capacity, const SentenceRecord& r) {
 
 // $PDBG,ccc,value,ccc,value,ccc,value,ccc,value — four items; an empty code
 // is 999, an empty value the least 32-bit integer.
-bool ParseDbg(char* line, SentenceRecord& record) {
+bool ParseDbg(std::span<char> line, SentenceRecord& record) {
     char* f[kMaxFields]{};
     if (!TakeFields(line, 8, f)) {
         return false;
@@ -286,7 +286,7 @@ bool ComposeDbg(char* text, std::size_t capacity, const SentenceRecord& r) {
 
 // $PTPS,ccc,text — code may be negative (999 when empty), text up to 24
 // characters (longer ones are cut).
-bool ParseTps(char* line, SentenceRecord& record) {
+bool ParseTps(std::span<char> line, SentenceRecord& record) {
     char* f[kMaxFields]{};
     if (!TakeFields(line, 2, f)) {
         return false;
@@ -306,7 +306,7 @@ bool ComposeTps(char* text, std::size_t capacity, const SentenceRecord& r) {
 // $PMOB,hhhhhh,n,hh,hh,hh...hh — identifier of six hexadecimal digits, a
 // decimal number, a code byte, an optional option byte, up to 9 data bytes.
 // A code or option field of more than two characters reads as not given.
-bool ParseMob(char* line, SentenceRecord& record) {
+bool ParseMob(std::span<char> line, SentenceRecord& record) {
     char* f[kMaxFields]{};
     if (!TakeFields(line, 5, f)) {
         return false;

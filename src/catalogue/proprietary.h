@@ -6,20 +6,21 @@
 // 'A'..'Z'), and their store rules in the proprietary block.
 
 #include <cstddef>
+#include <span>
 
 #include "sentence/record.h"
 #include "sentence/store.h"
 
 namespace tideload {
 
-bool ParseMid(char* line, SentenceRecord& record);
-bool ParseBdy(char* line, SentenceRecord& record);
-bool ParseTst(char* line, SentenceRecord& record);
-bool ParseFrq(char* line, SentenceRecord& record);
-bool ParseBth(char* line, SentenceRecord& record);
-bool ParseDbg(char* line, SentenceRecord& record);
-bool ParseTps(char* line, SentenceRecord& record);
-bool ParseMob(char* line, SentenceRecord& record);
+bool ParseMid(std::span<char> line, SentenceRecord& record);
+bool ParseBdy(std::span<char> line, SentenceRecord& record);
+bool ParseTst(std::span<char> line, SentenceRecord& record);
+bool ParseFrq(std::span<char> line, SentenceRecord& record);
+bool ParseBth(std::span<char> line, SentenceRecord& record);
+bool ParseDbg(std::span<char> line, SentenceRecord& record);
+bool ParseTps(std::span<char> line, SentenceRecord& record);
+bool ParseMob(std::span<char> line, SentenceRecord& record);
 
 bool ComposeMid(char* text, std::size_t capacity, const SentenceRecord& record);
 bool ComposeBdy(char* text, std::size_t capacity, const SentenceRecord& record);

@@ -182,16 +182,23 @@ const FormatterRow* FindFormatter(const char* formatter) {
     return nullptr;
 }
 
-bool ReadAsLongestForm(char* line, std::size_t capacity, std::uint32_t forms) {
+bool ReadAsLongestForm(char* line, std::size_t& length, std::size_t capacity, std::uint32_t forms) {
     if (forms == 0) {
         return true;
     }
-    const int count = FieldCount(line);
+    const int count = FieldCount(line, length);
     if (count >= 32 || ((forms >> count) & 1U) == 0) {
         return false;
     }
     const int longest = std::bit_width(forms) - 1;
-    return count == longest || AppendEmptyFields(line, capacity, longest);
+    if (count == longest) {
+        return true;
+    }
+    if (!AppendEmptyFields(line, capacity, longest)) {
+        return false;
+    }
+    length += 2 * static_cast<std::size_t>(longest - count);  // ", " each
+    return true;
 }
 
 SentenceGroup ClassifyFormatter(const SentenceRecord& record) {

@@ -28,8 +28,9 @@ enum SentenceGroup : std::uint8_t {
 };
 
 // Reads the body from the line as the parser's header step left it (the
-// short form for the maker's sentences); false rejects the sentence.
-using ParseFn = bool (*)(char* line, SentenceRecord& record);
+// short form for the maker's sentences): the characters before its NUL.
+// False rejects the sentence.
+using ParseFn = bool (*)(std::span<char> line, SentenceRecord& record);
 // Writes the sentence from its start character through the last data field,
 // without "*", into text of the given capacity; false when it does not fit.
 using ComposeFn = bool (*)(char* text, std::size_t capacity, const SentenceRecord& record);
@@ -70,8 +71,9 @@ const FormatterRow* FindFormatter(const char* formatter);
 
 // With forms of several counts: true when the prepared line (in a buffer of
 // capacity bytes) has one of them, after appending the empty fields that
-// make it the longest. Without forms (0): true, the line unchanged.
-bool ReadAsLongestForm(char* line, std::size_t capacity, std::uint32_t forms);
+// make it the longest. Without forms (0): true, the line unchanged. `length`
+// is the line's, and becomes the longer line's.
+bool ReadAsLongestForm(char* line, std::size_t& length, std::size_t capacity, std::uint32_t forms);
 
 // 88 for every formatter beginning with "Q"; otherwise the group of the
 // first equal key; 0 when none matches. Reads only formatter.

@@ -186,10 +186,11 @@ std::size_t DropTextAfterChecksum(char* line, std::size_t length) {
 }
 
 bool FillEmptyFields(char* line, std::size_t capacity) {
-    return FillEmptyFields(line, strnlen(line, kMaxFilledLine + 1), capacity);
+    std::size_t length = strnlen(line, kMaxFilledLine + 1);
+    return FillEmptyFields(line, length, capacity);
 }
 
-bool FillEmptyFields(char* line, std::size_t length, std::size_t capacity) {
+bool FillEmptyFields(char* line, std::size_t& length, std::size_t capacity) {
     // Find the commas eight characters at a time, note where a space goes,
     // then widen the line in place from its end. Nothing is written to a
     // line that is refused.
@@ -220,6 +221,7 @@ bool FillEmptyFields(char* line, std::size_t length, std::size_t capacity) {
         line[segmentStart + k] = ' ';
         segmentEnd = segmentStart;
     }
+    length = filled;
     return true;
 }
 
@@ -257,7 +259,10 @@ char* ReadHeader(char* line, SentenceRecord& record) {
 }
 
 int FieldCount(const char* line) {
-    const std::size_t length = std::strlen(line);
+    return FieldCount(line, std::strlen(line));
+}
+
+int FieldCount(const char* line, std::size_t length) {
     int count = 0;
     for (std::size_t at = 0; at < length; at += kWordSize) {
         count += MarkCount(BytesEqualTo(LoadWord(line, at, length), ','));
@@ -267,6 +272,10 @@ int FieldCount(const char* line) {
 
 bool HasFieldCount(const char* line, int count) {
     return FieldCount(line) == count;
+}
+
+bool HasFieldCount(const char* line, std::size_t length, int count) {
+    return FieldCount(line, length) == count;
 }
 
 bool AppendEmptyFields(char* line, std::size_t capacity, int count) {
@@ -332,21 +341,23 @@ char* SkipLeadingSpaces(char* start) {
 
 }  // namespace
 
-bool SplitFields(char* line, std::span<char*> fields) {
+bool SplitFields(std::span<char> line, std::span<SplitField> fields) {
     // As with the walk, the address field is one only when a comma ends it.
     if (fields.size() < 2) {
         return false;
     }
     // One sweep notes the commas; there must be exactly one fewer than
     // fields, and the last field ends at the first "*" after the last comma.
+    // The comma of field k is held in fields[k + 1] until the fields are cut.
+    char* const text = line.data();
+    const std::size_t length = line.size();
     const std::size_t commasWanted = fields.size() - 1;
-    const std::size_t length = std::strlen(line);
     std::size_t commas = 0;
     for (std::size_t at = 0; at < length; at += kWordSize) {
-        for (std::uint64_t marks = BytesEqualTo(LoadWord(line, at, length), ','); marks != 0;
+        for (std::uint64_t marks = BytesEqualTo(LoadWord(text, at, length), ','); marks != 0;
              marks &= marks - 1) {
             if (commas < commasWanted) {
-                fields[commas + 1] = line + at + FirstMark(marks);
+                fields[commas + 1].text = text + at + FirstMark(marks);
             }
             ++commas;
         }
@@ -354,21 +365,26 @@ bool SplitFields(char* line, std::span<char*> fields) {
     if (commas != commasWanted) {
         return false;
     }
-    char* lastStart = fields[commasWanted] + 1;
-    auto* star = static_cast<char*>(
-        std::memchr(lastStart, '*', length - static_cast<std::size_t>(lastStart - line)));
-    if (star == nullptr) {
+    // The last field is a character or two: a plain sweep beats a search call.
+    char* const end = text + length;
+    char* star = fields[commasWanted].text + 1;
+    while (star != end && *star != '*') {
+        ++star;
+    }
+    if (star == end) {
         return false;
     }
     *star = '\0';
-    char* start = line;
+    char* start = text;
     for (std::size_t k = 0; k < commasWanted; ++k) {
-        char* comma = fields[k + 1];
+        char* comma = fields[k + 1].text;
         *comma = '\0';
-        fields[k] = SkipLeadingSpaces(start);
+        fields[k].text = SkipLeadingSpaces(start);
+        fields[k].length = static_cast<std::size_t>(comma - fields[k].text);
         start = comma + 1;
     }
-    fields[commasWanted] = SkipLeadingSpaces(start);
+    fields[commasWanted].text = SkipLeadingSpaces(start);
+    fields[commasWanted].length = static_cast<std::size_t>(star - fields[commasWanted].text);
     return true;
 }
 

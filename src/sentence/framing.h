@@ -65,7 +65,9 @@ std::size_t DropTextAfterChecksum(char* line, std::size_t length);
 // the given capacity; a result of 99 characters or more, or one that would
 // not fit the buffer, rejects the line and leaves it unchanged.
 bool FillEmptyFields(char* line, std::size_t capacity);
-bool FillEmptyFields(char* line, std::size_t length, std::size_t capacity);
+// The same for a line of `length` characters; `length` becomes the filled
+// line's (and stays as it was when the line is refused).
+bool FillEmptyFields(char* line, std::size_t& length, std::size_t capacity);
 
 // Fills the record header from the prepared line and returns where the
 // sentence's parser starts reading. The maker's long form "$PQXN,A,DBG,..."
@@ -75,9 +77,11 @@ char* ReadHeader(char* line, SentenceRecord& record);
 
 // True when the line holds exactly count commas.
 bool HasFieldCount(const char* line, int count);
+bool HasFieldCount(const char* line, std::size_t length, int count);
 
 // The number of commas of the line: its data fields.
 int FieldCount(const char* line);
+int FieldCount(const char* line, std::size_t length);
 
 // Appends empty fields (each one space, as filling leaves them) before the
 // "*" of a prepared line until it has count data fields. False, with the
@@ -91,14 +95,21 @@ bool AppendEmptyFields(char* line, std::size_t capacity, int count);
 // Leading spaces are skipped unless the field is spaces only.
 char* NextField(char* line, const char* delimiters);
 
+// A field cut in place by SplitFields: its text, NUL-terminated, and the
+// characters before that NUL.
+struct SplitField {
+    char* text;
+    std::size_t length;
+};
+
 // The one-pass form of BeginFields followed by a TakeField for every data
 // field and a TakeLastField for the last, for parsers that take them all:
 // fields[0] gets the address field and fields[1..] the data fields, each
 // NUL-terminated in place with leading spaces skipped as NextField skips
-// them. False when the line does not hold exactly fields.size() - 1 commas
-// (at least one), or its last field has no "*" after it. NextField's walk is
-// left alone.
-bool SplitFields(char* line, std::span<char*> fields);
+// them. `line` holds the characters before the line's NUL. False when the
+// line does not hold exactly fields.size() - 1 commas (at least one), or its
+// last field has no "*" after it. NextField's walk is left alone.
+bool SplitFields(std::span<char> line, std::span<SplitField> fields);
 
 // Closes a composed sentence in place: "*", two upper-case hexadecimal digits,
 // CR LF and NUL after the text. False when the text has no NUL within

@@ -9,8 +9,8 @@ namespace tideload {
 
 // $--ccQ,fff — the address field names requester and addressed device; the
 // one data field is the formatter asked for.
-bool ParseQuery(char* line, SentenceRecord& record) {
-    if (!HasFieldCount(line, 1) || NextField(line, ",") == nullptr) {
+bool ParseQuery(std::span<char> line, SentenceRecord& record) {
+    if (!HasFieldCount(line.data(), line.size(), 1) || NextField(line.data(), ",") == nullptr) {
         return false;
     }
     const char* requested = NextField(nullptr, "*");

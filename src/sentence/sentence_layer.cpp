@@ -81,11 +81,12 @@ const FormatterRow* SentenceLayer::ParseChecked(char* line, std::size_t length,
         return nullptr;
     }
     char* start = ReadHeader(line, record);
+    const auto skipped = static_cast<std::size_t>(start - line);
+    std::size_t fieldsLength = length - skipped;
     const FormatterRow* row = FindFormatter(record.formatter);
     const bool read = row != nullptr && row->parse != nullptr &&
-                      ReadAsLongestForm(start, capacity - static_cast<std::size_t>(start - line),
-                                        row->fieldForms) &&
-                      row->parse(start, record);
+                      ReadAsLongestForm(start, fieldsLength, capacity - skipped, row->fieldForms) &&
+                      row->parse(std::span<char>(start, fieldsLength), record);
     return read ? row : nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "sentence_lines.h"
@@ -112,7 +113,7 @@ TEST(AisPayloadLength, PayloadsUpToTheRoomOfTheBody) {
         std::string line = std::string("!AIVDM,2,1,") + c.sequence + ",A," +
                            std::string(c.length, 'w') + ",0*00\r\n";
         SentenceRecord record{};
-        EXPECT_EQ(ParseVdm(line.data(), record), c.accepted) << c.sequence << " " << c.length;
+        EXPECT_EQ(ParseVdm(line, record), c.accepted) << c.sequence << " " << c.length;
         EXPECT_EQ(record.body.encapsulation.channel, 'A');
     }
 }
@@ -145,7 +146,7 @@ TEST_F(AisParse, TxtFieldsAndLongText) {
     std::string line = "$GPTXT,01,01,02," + text + "*00\r\n";
     SentenceRecord record{};
     std::memset(&record.body, 'x', sizeof record.body);
-    ASSERT_TRUE(ParseTxt(line.data(), record));
+    ASSERT_TRUE(ParseTxt(line, record));
     EXPECT_EQ(std::string(record.body.txt.text), text.substr(0, 61));
     EXPECT_EQ(record.body.txt.text[61], '\0');
 }
@@ -177,7 +178,7 @@ TEST_F(AisParse, AlrKeepsAnEmptyDescriptionAsABlankAndCutsALongOne) {
     const std::string description(90, 'd');
     std::string line = "$AIALR,123456.00,042,A,V," + description + "*00\r\n";
     SentenceRecord record{};
-    ASSERT_TRUE(ParseAlr(line.data(), record));
+    ASSERT_TRUE(ParseAlr(line, record));
     EXPECT_EQ(std::string(record.body.alr.description), description.substr(0, 74));
 }
 
@@ -187,7 +188,7 @@ TEST_F(AisParse, AcaAndAcsFields) {
         "$AIACA,1,1234.56,N,00530.00,E,1200.00,S,00400.00,W,2,2087,0,2088,0,0,1,C,1,101010.00*"
         "00\r\n";
     SentenceRecord record{};
-    ASSERT_TRUE(ParseAca(line, record));
+    ASSERT_TRUE(ParseAca(std::span<char>(line, std::strlen(line)), record));
     const AcaBody& aca = record.body.aca;
     EXPECT_EQ(aca.sequenceNumber, 1);
     EXPECT_NEAR(aca.northEast.latitude, 12.576, 1e-4);
@@ -286,7 +287,7 @@ TEST_F(AisParse, AiqAndSmg) {
     const std::string text(85, 's');
     std::string line = "$AISmg," + text + ",7*00\r\n";
     SentenceRecord record{};
-    ASSERT_TRUE(ParseSmg(line.data(), record));
+    ASSERT_TRUE(ParseSmg(line, record));
     EXPECT_EQ(std::string(record.body.smg.text), text.substr(0, 79));
     EXPECT_EQ(record.body.smg.number, 7);
 }

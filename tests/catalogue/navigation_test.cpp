@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "sentence_lines.h"
@@ -485,7 +486,7 @@ TEST_F(NavigationParse, WplIdentifierLongerThanItsRoomIsCut) {
     SentenceRecord record{};
     const std::string identifier(80, 'K');
     std::string line = "$GPWPL,4917.16,N,12310.64,W," + identifier + "*00\r\n";
-    ASSERT_TRUE(ParseWpl(line.data(), record));
+    ASSERT_TRUE(ParseWpl(line, record));
     EXPECT_EQ(std::strlen(record.body.wpl.waypointId),
               static_cast<std::size_t>(kWaypointIdRoom - 1));
     EXPECT_EQ(std::string(record.body.wpl.waypointId), identifier.substr(0, kWaypointIdRoom - 1));
@@ -494,9 +495,9 @@ TEST_F(NavigationParse, WplIdentifierLongerThanItsRoomIsCut) {
 TEST_F(NavigationParse, ParserWithoutClosingStarRefuses) {
     SentenceRecord record{};
     char line[] = "$HEHDT,274.07,T";
-    EXPECT_FALSE(ParseHdt(line, record));
+    EXPECT_FALSE(ParseHdt(std::span<char>(line, std::strlen(line)), record));
     char wpl[] = "$GPWPL,4917.16,N,12310.64,W,003";
-    EXPECT_FALSE(ParseWpl(wpl, record));
+    EXPECT_FALSE(ParseWpl(std::span<char>(wpl, std::strlen(wpl)), record));
 }
 
 }  // namespace

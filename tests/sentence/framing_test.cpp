@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -291,15 +292,16 @@ TEST(SplitFieldsTest, GivesWhatTheWalkGives) {
             }
         }
 
-        std::vector<char*> fields(static_cast<std::size_t>(c.dataFields) + 1);
-        const bool splitOk = SplitFields(split, fields);
+        std::vector<SplitField> fields(static_cast<std::size_t>(c.dataFields) + 1);
+        const bool splitOk = SplitFields(std::span<char>(split, std::strlen(split)), fields);
         EXPECT_EQ(splitOk, c.split) << c.legend;
         EXPECT_EQ(walkOk, c.split) << c.legend << " (the walk)";
         if (!splitOk || !walkOk) {
             continue;
         }
         for (std::size_t k = 0; k < fields.size(); ++k) {
-            EXPECT_EQ(fields[k], walkFields[k]) << c.legend << ", field " << k;
+            EXPECT_EQ(fields[k].text, walkFields[k]) << c.legend << ", field " << k;
+            EXPECT_EQ(fields[k].length, walkFields[k].size()) << c.legend << ", field " << k;
         }
     }
 }

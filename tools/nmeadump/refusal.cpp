@@ -40,12 +40,14 @@ std::string_view RefusalReason(const char* line, ReasonRoom& room) {
                        std::snprintf(room.data(), room.size(), "no parser for formatter \"%.*s\"",
                                      formatterLength, record.formatter));
     }
-    const std::size_t fieldRoom = sizeof copy - static_cast<std::size_t>(start - copy);
-    if (!ReadAsLongestForm(start, fieldRoom, row->fieldForms)) {
+    const auto skipped = static_cast<std::size_t>(start - copy);
+    std::size_t fieldsLength = length - skipped;
+    if (!ReadAsLongestForm(start, fieldsLength, sizeof copy - skipped, row->fieldForms)) {
         return Printed(room, std::snprintf(room.data(), room.size(),
                                            "\"%.*s\" with %d data fields, a count it is not "
                                            "sent with",
-                                           formatterLength, record.formatter, FieldCount(start)));
+                                           formatterLength, record.formatter,
+                                           FieldCount(start, fieldsLength)));
     }
     return Printed(
         room, std::snprintf(room.data(), room.size(), "the parser of \"%.*s\" refused the fields",
