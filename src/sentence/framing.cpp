@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tideload {
 
 namespace {
@@ -25,9 +29,8 @@ int HexDigitValue(char c) {
     return -1;
 }
 
-// Every received line is swept for its check sum and its commas. Eight
-// characters at a time, held in one word, cost less than a step per
-// character or a search call per comma on lines of 30 to 98 characters.
+// The check sum is taken eight characters at a time, held in one word: less
+// than a step per character on lines of 30 to 98 characters.
 static_assert(std::endian::native == std::endian::little,
               "character k of a word loaded from text is its byte k");
 
@@ -62,15 +65,36 @@ std::uint64_t BytesEqualTo(std::uint64_t word, char c) {
     return ~(((differ & kLow7Bits) + kLow7Bits) | differ | kLow7Bits);
 }
 
-// The number of bytes marked by BytesEqualTo: the marks moved to bit 0 and
-// summed into the top byte.
-int MarkCount(std::uint64_t marks) {
-    return static_cast<int>(((marks >> 7) * kEveryByte) >> 56);
-}
-
 // The index of the first byte marked by BytesEqualTo; marks is not 0.
 std::size_t FirstMark(std::uint64_t marks) {
     return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+}
+
+// Commas are found sixteen characters at a time: one compare and one mask
+// per block where the processor has 16-byte vectors (every x86-64 does).
+constexpr std::size_t kBlockSize = 16;
+
+// Bit k is set where character at + k of text is c, for the characters
+// before `length` (at < length).
+std::uint32_t MarksOf(const char* text, std::size_t at, std::size_t length, char c) {
+    const std::size_t available = length - at;
+#if defined(__SSE2__)
+    if (length >= kBlockSize) {
+        // A block that would pass the end is the last sixteen characters,
+        // its marks moved down past those already looked at.
+        const bool whole = available >= kBlockSize;
+        const char* from = whole ? text + at : text + length - kBlockSize;
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const auto marks =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c))));
+        return whole ? marks : marks >> (kBlockSize - available);
+    }
+#endif
+    std::uint32_t marks = 0;
+    for (std::size_t i = 0; i < available && i < kBlockSize; ++i) {
+        marks |= std::uint32_t{text[at + i] == c} << i;
+    }
+    return marks;
 }
 
 // Copies up to count characters of source into dest, stopping at a NUL.
@@ -199,10 +223,10 @@ bool FillEmptyFields(char* line, std::size_t& length, std::size_t capacity) {
     }
     std::uint8_t emptyAfter[kMaxFilledLine];
     std::size_t spaces = 0;
-    for (std::size_t at = 0; at < length; at += kWordSize) {
-        for (std::uint64_t commas = BytesEqualTo(LoadWord(line, at, length), ','); commas != 0;
+    for (std::size_t at = 0; at < length; at += kBlockSize) {
+        for (std::uint32_t commas = MarksOf(line, at, length, ','); commas != 0;
              commas &= commas - 1) {
-            const std::size_t comma = at + FirstMark(commas);
+            const std::size_t comma = at + static_cast<std::size_t>(std::countr_zero(commas));
             if (line[comma + 1] == ',' || line[comma + 1] == '*') {
                 emptyAfter[spaces++] = static_cast<std::uint8_t>(comma);
             }
@@ -264,8 +288,8 @@ int FieldCount(const char* line) {
 
 int FieldCount(const char* line, std::size_t length) {
     int count = 0;
-    for (std::size_t at = 0; at < length; at += kWordSize) {
-        count += MarkCount(BytesEqualTo(LoadWord(line, at, length), ','));
+    for (std::size_t at = 0; at < length; at += kBlockSize) {
+        count += std::popcount(MarksOf(line, at, length, ','));
     }
     return count;
 }
@@ -353,11 +377,10 @@ bool SplitFields(std::span<char> line, std::span<SplitField> fields) {
     const std::size_t length = line.size();
     const std::size_t commasWanted = fields.size() - 1;
     std::size_t commas = 0;
-    for (std::size_t at = 0; at < length; at += kWordSize) {
-        for (std::uint64_t marks = BytesEqualTo(LoadWord(text, at, length), ','); marks != 0;
-             marks &= marks - 1) {
+    for (std::size_t at = 0; at < length; at += kBlockSize) {
+        for (std::uint32_t marks = MarksOf(text, at, length, ','); marks != 0; marks &= marks - 1) {
             if (commas < commasWanted) {
-                fields[commas + 1].text = text + at + FirstMark(marks);
+                fields[commas + 1].text = text + at + std::countr_zero(marks);
             }
             ++commas;
         }
