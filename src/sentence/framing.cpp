@@ -215,7 +215,7 @@ bool FillEmptyFields(char* line, std::size_t capacity) {
 }
 
 bool FillEmptyFields(char* line, std::size_t& length, std::size_t capacity) {
-    // Find the commas eight characters at a time, note where a space goes,
+    // Find the commas sixteen characters at a time, note where a space goes,
     // then widen the line in place from its end. Nothing is written to a
     // line that is refused.
     if (length > kMaxFilledLine) {
