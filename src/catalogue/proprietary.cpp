@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "catalogue/parse_helpers.h"
 #include "sentence/field_codecs.h"
 #include "sentence/framing.h"
 
@@ -28,11 +29,11 @@ constexpr std::size_t kMaxFields = 8;
 // Takes the address field and count data fields (the last one ending at
 // "*") after checking that the line holds exactly count fields.
 bool TakeFields(std::span<char> line, int count, char* (&fields)[kMaxFields]) {
-    if (!HasFieldCount(line.data(), line.size(), count) || NextField(line.data(), ",") == nullptr) {
+    if (!BeginFields(line, count)) {
         return false;
     }
     for (int i = 0; i < count; ++i) {
-        fields[i] = NextField(nullptr, i + 1 == count ? "*" : ",");
+        fields[i] = i + 1 == count ? TakeLastField() : TakeField();
         if (fields[i] == nullptr) {
             return false;
         }
