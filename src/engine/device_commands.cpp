@@ -89,6 +89,13 @@ void UpgradeEngine::ConsumeSentence(const char* line) {
         sentences_.received.group != GroupProprietary) {
         return;
     }
+    // Only the maker's own sentences ("$P...") carry the device's status; a
+    // DBG under another talker is someone else's and moves nothing.
+    if (line[1] != 'P') {
+        std::memset(sentences_.store.proprietary.dbgFresh, 0,
+                    sizeof sentences_.store.proprietary.dbgFresh);
+        return;
+    }
     TakeStatusItems();
 }
 

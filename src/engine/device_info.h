@@ -13,6 +13,8 @@ struct DeviceRecord {
     char applicationImage[80] = {};
     std::uint8_t imagesChosen = 0;
     std::uint8_t language[4] = {};
+    // The language line read as four digits joined by commas.
+    std::uint8_t languageWellFormed = 0;
 };
 
 // The lines of the identity block, from "[STATIC DATA]" up to (not including)
@@ -49,7 +51,12 @@ class DeviceLineCollector {
 void ClearDeviceRecord(DeviceRecord& record);
 // Feeds every field that the line carries into the record.
 void ParseDeviceLine(const char* line, DeviceRecord& record, std::uint8_t bootloaderEdition);
-bool SameDevice(const DeviceRecord& first, const DeviceRecord& second);
+// The identity block carries no check sum, so a reading is trusted only when
+// every field that chooses or names the images has its form (a class digit,
+// language digits and commas, texts without control characters in UTF-8) ...
+bool ReadingWellFormed(const DeviceRecord& record);
+// ... and a second reading agrees with it on every one of those fields.
+bool SameReading(const DeviceRecord& first, const DeviceRecord& second);
 
 // Gathers the kernel and display bootloader version lines into one text
 // "kernel, display" of at most capacity - 1 characters.

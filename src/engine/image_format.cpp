@@ -1,6 +1,7 @@
 #include "engine/image_format.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace tideload {
@@ -29,7 +30,7 @@ std::uint8_t BlockCheckByte(const std::uint8_t* block, int length) {
     return check;
 }
 
-ImageCheck CheckImage(std::FILE* file) {
+ImageCheck CheckImage(std::FILE* file, std::vector<std::uint8_t>* blocks) {
     ImageCheck result;
     std::rewind(file);
     std::uint8_t block[kBlockSize];
@@ -38,9 +39,18 @@ ImageCheck CheckImage(std::FILE* file) {
         std::memset(block, 0, sizeof block);
         // A short read leaves the rest of the block zero; the block is still checked.
         if (std::fread(block, 1, sizeof block, file) < sizeof block) {
+            if (std::ferror(file) != 0) {
+                result.readError = errno != 0 ? errno : EIO;
+                std::snprintf(result.status, sizeof result.status,
+                              "Invalid BIN file! (Unreadable block %d)", result.blockCount + 1);
+                return result;
+            }
             endOfFile = true;
         }
         ++result.blockCount;
+        if (blocks != nullptr) {
+            blocks->insert(blocks->end(), block, block + kBlockSize);
+        }
         if (!HasBlockTag(block)) {
             result.failedBlock = result.blockCount;
             std::snprintf(result.status, sizeof result.status,

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace tideload {
 
@@ -32,11 +33,14 @@ struct ImageCheck {
     int blockCount = 0;         // blocks read, the end block included
     std::uint32_t byteSum = 0;  // sum of all data bytes, wrapping at 2^32
     int failedBlock = 0;        // 1-based number of the refused block, 0 when none
+    int readError = 0;          // errno of a failed read, 0 when every read succeeded
     char status[80] = {};
 };
 
-// Rewinds the file and checks every block up to the end block.
-ImageCheck CheckImage(std::FILE* file);
+// Rewinds the file and checks every block up to the end block. With
+// `blocks`, every block read (as checked, a short last one zero-padded) is
+// appended there.
+ImageCheck CheckImage(std::FILE* file, std::vector<std::uint8_t>* blocks = nullptr);
 
 // Turns a 263-byte block, in a buffer of at least 264 bytes, into the 16-bit
 // form: offsets 262 and 263 get the sum of the data bytes, low byte first.

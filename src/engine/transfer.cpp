@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "engine/firmware_catalogue.h"
 #include "engine/upgrade_engine.h"
@@ -12,6 +13,7 @@ namespace {
 
 constexpr char kNoFirmware[] = "No firmware is found or incorrect firmware!";
 constexpr char kNoFirmwareBox[] = "No firmware is found or incorrect firmware!     ";
+constexpr char kInvalidFormatBox[] = "Invalid firmware upgrade BIN file format!";
 constexpr char kCheckSumBox[] =
     "Please check the RS-232 cableline is serviceable     \n"
     "or try to use another PC to upgrade your AIS         \n"
@@ -31,6 +33,9 @@ constexpr char kEarlyProgrammed[] =
     "Firmware Upgrade Failure (the device reported -8888 before the check sum was sent)";
 constexpr char kEarlyByteSumRequest[] =
     "Firmware Upgrade Failure (the device asked for the check sum at block %d of %d)";
+constexpr char kResendsExceeded[] =
+    "Firmware Upgrade Failure (the device asked for block %d of %d of the %s %d times in a "
+    "row)";
 
 constexpr int kKernelPart = 1;
 constexpr int kApplicationPart = 2;
@@ -42,6 +47,10 @@ constexpr int kTransferStarts = 11;
 constexpr int kPrepared = 99;
 
 constexpr std::int32_t kAwaitingAnswer = 99;
+
+const char* PartName(std::int32_t part) {
+    return part == kApplicationPart ? "application" : "kernel";
+}
 
 }  // namespace
 
@@ -69,24 +78,24 @@ int UpgradeEngine::PrepareImage() {
         return kPrepared;
     }
     if (state_.ContinueAnswer == 1) {
-        // Yes can come before the device's next line has let the kernel image
-        // be opened and checked; there is then nothing sound to announce.
-        if (!imageFile_.IsOpen() || !imagePrepared_) {
-            RefuseMissingFirmware();
+        // Yes can come before the device's next line has let the images be
+        // read and checked; there is then nothing sound to announce.
+        if (!imagesLoaded_ || !imagePrepared_) {
+            RefuseMissingFirmware("the firmware images were not read yet");
             return kPrepareFailed;
         }
         host_.AdvancePage();
-        state_.BlockTotal = state_.BlockNumber;
+        const FirmwareImage& image = ImageOfPart();
+        state_.BlockTotal = image.BlockCount();
+        state_.ImageByteSum = image.check.byteSum;
+        state_.ImageFileSize = static_cast<std::int32_t>(image.blocks.size());
         for (int i = 0; i < kAnnouncements; ++i) {
             SendDbgItem(kBlockCountItem, state_.BlockTotal);
         }
-        std::fseek(imageFile_.get(), 0, SEEK_END);
-        state_.ImageFileSize = static_cast<std::int32_t>(std::ftell(imageFile_.get()));
-        std::rewind(imageFile_.get());
-        imageAtEnd_ = false;
         state_.BlockNumber = 0;
         state_.DeviceStatusCode = kAnnounced;
         phase_ = TransferPhase::Announced;
+        resendRun_ = 0;
         host_.SetUpgradeStatusColour(0x000000);
         return kTransferStarts;
     }
@@ -97,51 +106,41 @@ int UpgradeEngine::PrepareImage() {
     if (const int opened = OpenImagesForPart(); opened != 0) {
         return opened;
     }
-    if (!ValidateImage()) {
-        CloseImage();
-        host_.ShowMessage("Invalid firmware upgrade BIN file format!");
-        return kPrepareFailed;
-    }
-    if (!FillVersionTexts()) {
-        CloseImage();
-        return kPrepareFailed;
-    }
     imagePrepared_ = true;
     state_.ContinueAnswer = state_.UpgradePart == kApplicationPart ? 1 : kAwaitingAnswer;
     return kPrepared;
 }
 
-// Opens the image of the part that the device asks for; 0 when it is open,
-// otherwise the prepare result.
+// Takes up the part that the device asks for; 0 when its image is ready,
+// otherwise the prepare result. Both images are read and checked before the
+// kernel's first block, so that a bad application image can never leave the
+// device with a new kernel and its old application.
 int UpgradeEngine::OpenImagesForPart() {
-    const DeviceRecord& first = records_[0];
     if (state_.DevicePartCode == kKernelPart) {
         CloseImage();
-        imageFile_ = UniqueFile(
-            std::fopen(ImagePath(state_.ProgramFolder, first.kernelImage).c_str(), "rb"));
-        // The application image is opened only to prove that the whole upgrade can be done.
-        secondImageFile_ = UniqueFile(
-            std::fopen(ImagePath(state_.ProgramFolder, first.applicationImage).c_str(), "rb"));
-        const bool bothOpen = imageFile_.IsOpen() && secondImageFile_.IsOpen();
-        secondImageFile_.Close();
-        if (!bothOpen) {
+        if (!LoadImages()) {
             CloseImage();
-            RefuseMissingFirmware();
             return kPrepareFailed;
         }
         state_.UpgradePart = kKernelPart;
+        state_.BlockNumber = kernelImage_.BlockCount();
+        state_.ImageByteSum = kernelImage_.check.byteSum;
+        if (!FillVersionTexts()) {
+            CloseImage();
+            return kPrepareFailed;
+        }
         return 0;
     }
     if (state_.DevicePartCode == kApplicationPart) {
-        CloseImage();
-        imageFile_ = UniqueFile(
-            std::fopen(ImagePath(state_.ProgramFolder, first.applicationImage).c_str(), "rb"));
-        if (!imageFile_.IsOpen()) {
-            RefuseMissingFirmware();
+        if (!imagesLoaded_) {
+            RefuseMissingFirmware("the application image was not read before the kernel");
             return kPrepareFailed;
         }
+        phase_ = TransferPhase::Announced;
         state_.ContinueAnswer = 1;
         state_.UpgradePart = kApplicationPart;
+        state_.BlockNumber = applicationImage_.BlockCount();
+        state_.ImageByteSum = applicationImage_.check.byteSum;
         host_.SetProgress(0);
         host_.Pause(kApplicationPause);
         return 0;
@@ -149,33 +148,53 @@ int UpgradeEngine::OpenImagesForPart() {
     return kPrepareNotYet;
 }
 
-bool UpgradeEngine::ValidateImage() {
-    const ImageCheck check = CheckImage(imageFile_.get());
-    state_.BlockNumber = check.blockCount;
-    state_.ImageByteSum = check.byteSum;
-    if (!check.valid) {
-        host_.SetUpgradeStatus(check.status);
-    }
-    return check.valid;
+bool UpgradeEngine::LoadImages() {
+    const DeviceRecord& first = records_[0];
+    imagesLoaded_ = LoadImage(first.kernelImage, kernelImage_) &&
+                    LoadImage(first.applicationImage, applicationImage_);
+    return imagesLoaded_;
 }
 
-void UpgradeEngine::RefuseMissingFirmware() {
+bool UpgradeEngine::LoadImage(const char* name, FirmwareImage& image) {
+    std::string reason;
+    switch (LoadFirmwareImage(ImagePath(state_.ProgramFolder, name), image, reason)) {
+        case ImageLoad::Loaded:
+            return true;
+        case ImageLoad::Unreadable:
+            RefuseMissingFirmware(reason);
+            return false;
+        case ImageLoad::Invalid:
+            host_.SetUpgradeStatus(image.check.status);
+            host_.ShowMessage(std::string(kInvalidFormatBox) + "\n" + image.path + ": " +
+                              image.check.status);
+            return false;
+    }
+    return false;
+}
+
+const FirmwareImage& UpgradeEngine::ImageOfPart() const {
+    return state_.UpgradePart == kApplicationPart ? applicationImage_ : kernelImage_;
+}
+
+// The box names the file and the system's reason below the program's text.
+void UpgradeEngine::RefuseMissingFirmware(const std::string& reason) {
     host_.SetUpgradeStatus(kNoFirmware);
-    host_.ShowError(kNoFirmwareBox, "Error");
+    host_.ShowError(std::string(kNoFirmwareBox) + "\n" + reason, "Error");
 }
 
 void UpgradeEngine::CloseImage() {
-    imageFile_.Close();
+    imagesLoaded_ = false;
     imagePrepared_ = false;
-    imageAtEnd_ = false;
+    kernelImage_.blocks.clear();
+    applicationImage_.blocks.clear();
 }
 
 void UpgradeEngine::TransferStep(std::optional<std::int32_t> status) {
     if (state_.UpgradeFinished == 1 || state_.Stage < StageTransfer) {
         return;
     }
-    if (state_.TransferActive == 0) {
-        CloseImage();
+    const bool betweenParts = phase_ == TransferPhase::AwaitingNextPart;
+    if (state_.TransferActive == 0 && !betweenParts) {
         return;
     }
     // Once every block is acknowledged, the device's next sentence starts the programming stage.
@@ -187,25 +206,18 @@ void UpgradeEngine::TransferStep(std::optional<std::int32_t> status) {
         return;
     }
     const std::int32_t inHand = state_.BlockNumber;
-    switch (ActionForStatus(phase_, *status, inHand)) {
+    switch (ActionForStatus(phase_, *status, inHand, state_.BlockTotal)) {
         case StatusAction::Wait:
             return;
         case StatusAction::SendNextBlock:
             SendNextBlock();
             return;
         case StatusAction::ResendBlock:
-            SendBlockInHand();
+            ResendBlockInHand();
             return;
-        case StatusAction::WrongCount: {
-            state_.Stage = StageIdle;
-            state_.DeviceInfoReady = 0;
-            state_.TransferActive = 0;
-            CloseImage();
-            char text[64];
-            std::snprintf(text, sizeof text, "Incorrect block count! (%d -> %d)", inHand, *status);
-            host_.ShowError(text, "Error");
+        case StatusAction::WrongCount:
+            FailWrongCount(inHand, *status);
             return;
-        }
         case StatusAction::SendByteSum:
             SendByteSum();
             return;
@@ -230,8 +242,8 @@ void UpgradeEngine::TransferStep(std::optional<std::int32_t> status) {
 // block the device is left to ask for the byte sum.
 void UpgradeEngine::SendNextBlock() {
     const std::int32_t inHand = state_.BlockNumber;
-    if (inHand < state_.BlockTotal && !imageAtEnd_) {
-        ReadNextBlock();
+    resendRun_ = 0;
+    if (inHand < state_.BlockTotal) {
         state_.BlockNumber = inHand + 1;
         phase_ = TransferPhase::BlockInFlight;
         SendBlockInHand();
@@ -241,17 +253,23 @@ void UpgradeEngine::SendNextBlock() {
     phase_ = TransferPhase::AllAcknowledged;
 }
 
-void UpgradeEngine::ReadNextBlock() {
-    std::memset(blockBuffer_, 0, sizeof blockBuffer_);
-    if (std::fread(blockBuffer_, 1, sizeof blockBuffer_, imageFile_.get()) < sizeof blockBuffer_) {
-        imageAtEnd_ = true;
+// A device that keeps asking for one block will not take it; sending it on
+// for ever would hide that behind a transfer that never ends.
+void UpgradeEngine::ResendBlockInHand() {
+    if (++resendRun_ > kResendLimit) {
+        char text[160];
+        std::snprintf(text, sizeof text, kResendsExceeded, state_.BlockNumber, state_.BlockTotal,
+                      PartName(state_.UpgradePart), resendRun_);
+        FailTransfer(text);
+        return;
     }
+    SendBlockInHand();
 }
 
 void UpgradeEngine::SendBlockInHand() {
     state_.DeviceStatusCode = kWaiting;
     std::memset(sendBuffer_, 0, sizeof sendBuffer_);
-    std::memcpy(sendBuffer_, blockBuffer_, sizeof blockBuffer_);
+    std::memcpy(sendBuffer_, ImageOfPart().Block(state_.BlockNumber), kBlockSize);
     int length = kBlockSize;
     if (records_[0].classA == 1) {
         PreprocessBlock(sendBuffer_);
@@ -260,16 +278,18 @@ void UpgradeEngine::SendBlockInHand() {
     char text[48];
     std::snprintf(text, sizeof text, "Tx BlkCnt = %d", state_.BlockNumber);
     host_.LogTx(text);
+    outcome_.firstBlockSent = true;
+    outcome_.part = state_.UpgradePart;
+    outcome_.block = state_.BlockNumber;
+    outcome_.blockTotal = state_.BlockTotal;
     if (!host_.SendText(sendBuffer_, length)) {
         host_.ShowError("Command sending fail!", "Error");
         host_.ResetUpgradeState();
         host_.AbortUpgrade();
         return;
     }
-    const long position = std::ftell(imageFile_.get());
-    const std::int64_t percent =
-        state_.ImageFileSize > 0 ? static_cast<std::int64_t>(position) * 100 / state_.ImageFileSize
-                                 : 0;
+    const std::int64_t sent = static_cast<std::int64_t>(state_.BlockNumber) * kBlockSize;
+    const std::int64_t percent = state_.ImageFileSize > 0 ? sent * 100 / state_.ImageFileSize : 0;
     host_.SetProgress(static_cast<int>(percent));
     host_.SetUpgradeStatus("Upgrading ...");
     std::snprintf(text, sizeof text, "%d/%d", state_.BlockNumber, state_.BlockTotal);
@@ -296,38 +316,73 @@ void UpgradeEngine::SendByteSum() {
 }
 
 // The device's last word on this part: programmed (-8888 after the byte
-// sum), the byte sum wrong (-4445) or the upgrade failed (-4444).
+// sum), the byte sum wrong (-4445) or the upgrade failed (-4444), which it
+// may also say between the parts.
 void UpgradeEngine::EndPart(std::int32_t status) {
     state_.TransferActive = 0;
     host_.SetProgress(100);
-    CloseImage();
     char text[64];
     if (status == kStatusProgrammed && state_.UpgradePart == kKernelPart) {
         state_.Stage = StageTransfer;
         state_.UpgradePart = kApplicationPart;
         state_.DevicePartCode = -1;
+        phase_ = TransferPhase::AwaitingNextPart;
         SendDbgItem(kPartItem, kApplicationPart);
         state_.PreparePending = 1;
         host_.SetUpgradeStatus("");
         host_.SetUpgradeMessage(1, "");
         host_.SetPartStatus("Kernel Upgrade Finished");
-    } else if (status == kStatusProgrammed) {
-        state_.UpgradeFinished = 1;
-        AnimateUpgradeMessages(1);
-        host_.EnableFinish();
-    } else if (status == kStatusByteSumError) {
-        state_.Stage = StageIdle;
+        return;
+    }
+    if (status == kStatusProgrammed) {
+        FinishUpgrade();
+        return;
+    }
+    CloseImage();
+    state_.Stage = StageIdle;
+    if (status == kStatusByteSumError) {
         std::snprintf(text, sizeof text, "Firmware Check Sum Error (Error Code=%d)", status);
         host_.SetUpgradeStatus(text);
         host_.ShowError(kCheckSumBox, "Error");
-        host_.AbortUpgrade();
     } else {
-        state_.Stage = StageIdle;
         std::snprintf(text, sizeof text, "Firmware Upgrade Failure (Error Code=%d)", status);
         host_.SetUpgradeStatus(text);
         host_.ShowError(text, "Error");
-        host_.AbortUpgrade();
     }
+    host_.AbortUpgrade();
+}
+
+void UpgradeEngine::FinishUpgrade() {
+    CloseImage();
+    state_.UpgradeFinished = 1;
+    outcome_.finished = true;
+    AnimateUpgradeMessages(1);
+    host_.EnableFinish();
+    if (state_.ConfirmNewVersion != 0) {
+        outcome_.confirmation = Confirmation::Waiting;
+        confirmTicks_ = 0;
+        collector_.ResetCollector();
+        // The restarted device names its versions afresh.
+        state_.BootloaderVersions[0] = '\0';
+    }
+}
+
+// The device counts a block that the engine never sent, or one long behind.
+// The wizard is not aborted here; the stage machine ends the connection.
+void UpgradeEngine::FailWrongCount(std::int32_t inHand, std::int32_t status) {
+    state_.Stage = StageIdle;
+    state_.DeviceInfoReady = 0;
+    state_.TransferActive = 0;
+    CloseImage();
+    // In the end phases the block in hand is past the image; the device's
+    // count is held against the last block sent.
+    const std::int32_t shown =
+        phase_ == TransferPhase::AllAcknowledged || phase_ == TransferPhase::ByteSumSent
+            ? state_.BlockTotal
+            : inHand;
+    char text[64];
+    std::snprintf(text, sizeof text, "Incorrect block count! (%d -> %d)", shown, status);
+    host_.ShowError(text, "Error");
 }
 
 // A status that the device cannot send at this point of a sound transfer:
@@ -339,6 +394,24 @@ void UpgradeEngine::FailTransfer(const char* text) {
     host_.SetUpgradeStatus(text);
     host_.ShowError(text, "Error");
     host_.AbortUpgrade();
+}
+
+bool UpgradeEngine::DeviceProgramming() const {
+    if (state_.UpgradeFinished != 0 || state_.Stage < StageTransfer) {
+        return false;
+    }
+    switch (phase_) {
+        case TransferPhase::BlockInFlight:
+            return state_.TransferActive != 0 && state_.BlockNumber == state_.BlockTotal;
+        case TransferPhase::AllAcknowledged:
+        case TransferPhase::ByteSumSent:
+            return state_.TransferActive != 0;
+        case TransferPhase::AwaitingNextPart:
+            return state_.DevicePartCode != kApplicationPart;
+        case TransferPhase::Announced:
+            return false;
+    }
+    return false;
 }
 
 }  // namespace tideload

@@ -2,8 +2,9 @@
 
 namespace tideload {
 
-StatusAction ActionForStatus(TransferPhase phase, std::int32_t status, std::int32_t inHand) {
-    // The device may give up at any point of the transfer.
+StatusAction ActionForStatus(TransferPhase phase, std::int32_t status, std::int32_t inHand,
+                             std::int32_t total) {
+    // The device may give up at any point of the transfer, between the parts too.
     if (status == kStatusUpgradeFailure) {
         return StatusAction::UpgradeFailure;
     }
@@ -26,16 +27,23 @@ StatusAction ActionForStatus(TransferPhase phase, std::int32_t status, std::int3
             }
             break;
         case TransferPhase::AllAcknowledged:
-            if (status == kStatusSendByteSum) {
-                return StatusAction::SendByteSum;
-            }
-            return status == kStatusProgrammed ? StatusAction::EarlyProgrammed : StatusAction::Wait;
         case TransferPhase::ByteSumSent:
+            // A late copy of an acknowledgement changes nothing; a block beyond
+            // the image means the device counted a block the engine never sent.
+            if (status > total) {
+                return StatusAction::WrongCount;
+            }
             // A repeated request is answered again, as the device may have lost the first.
             if (status == kStatusSendByteSum) {
                 return StatusAction::SendByteSum;
             }
-            return status == kStatusProgrammed ? StatusAction::PartProgrammed : StatusAction::Wait;
+            if (status == kStatusProgrammed) {
+                return phase == TransferPhase::ByteSumSent ? StatusAction::PartProgrammed
+                                                           : StatusAction::EarlyProgrammed;
+            }
+            return StatusAction::Wait;
+        case TransferPhase::AwaitingNextPart:
+            return StatusAction::Wait;
     }
     if (status == kStatusProgrammed) {
         return StatusAction::EarlyProgrammed;

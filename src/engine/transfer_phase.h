@@ -12,6 +12,7 @@ enum class TransferPhase {
     BlockInFlight,    // a block has left and waits for its acknowledgement
     AllAcknowledged,  // the end block is acknowledged; the device asks for the byte sum
     ByteSumSent,      // TPS has left; the device reports the programming's result
+    AwaitingNextPart  // the kernel is programmed; the device is to ask for the application
 };
 
 // What one status item (DBG 104) of the device asks of the engine.
@@ -19,7 +20,7 @@ enum class StatusAction {
     Wait,                // not a word for this phase: nothing leaves
     SendNextBlock,       // the block in hand is acknowledged (or none was sent yet)
     ResendBlock,         // the block in hand again
-    WrongCount,          // a block number that is neither the block in hand nor the one before
+    WrongCount,          // a block the engine never sent, or one long acknowledged
     SendByteSum,         // TPS with the image's byte sum
     PartProgrammed,      // -8888 after this part's byte sum
     ByteSumError,        // -4445
@@ -35,7 +36,9 @@ inline constexpr std::int32_t kStatusProgrammed = -8888;
 inline constexpr std::int32_t kStatusByteSumError = -4445;
 inline constexpr std::int32_t kStatusUpgradeFailure = -4444;
 
-// The action for `status` in `phase`, with block `inHand` (0 before the first).
-StatusAction ActionForStatus(TransferPhase phase, std::int32_t status, std::int32_t inHand);
+// The action for `status` in `phase`, with block `inHand` (0 before the
+// first) of an image of `total` blocks.
+StatusAction ActionForStatus(TransferPhase phase, std::int32_t status, std::int32_t inHand,
+                             std::int32_t total);
 
 }  // namespace tideload

@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "engine/upgrade_engine.h"
 
 namespace tideload {
@@ -32,7 +34,11 @@ void UpgradeEngine::AnimateUpgradeMessages(int finish) {
         return;
     }
     ++animationTicks_;
-    if (state_.Stage == StageTransfer) {
+    if (DeviceProgramming()) {
+        ++programmingTicks_;
+        AnimateProgramming();
+    } else if (state_.Stage == StageTransfer) {
+        programmingTicks_ = 0;
         if (animationTicks_ >= 20) {
             animationTicks_ = 1;
             animationDirection_ ^= 1;
@@ -52,22 +58,32 @@ void UpgradeEngine::AnimateUpgradeMessages(int finish) {
         host_.SetUpgradeMessageColour(1, animationColour_);
         host_.SetUpgradeMessage(2, "Please wait a moment.");
         host_.SetUpgradeMessageColour(2, animationColour_);
-    } else if (state_.Stage == StageProgramming) {
-        if (animationTicks_ >= 10) {
-            animationTicks_ = 0;
-        }
-        if (animationTicks_ == 5) {
-            host_.SetUpgradeStatusColour(kRed);
-        } else if (animationTicks_ == 0) {
-            host_.SetUpgradeStatusColour(kBlack);
-        }
-        host_.SetPartStatus(state_.UpgradePart == 2 ? "Programming AIS Application"
-                                                    : "Programming AIS Kernel");
-        host_.SetUpgradeMessageColour(1, kRed);
-        host_.SetUpgradeMessage(1, "Do not turn off or disconnect the device !");
-        host_.SetUpgradeMessage(2, "");
-        host_.SetUpgradeStatus("System Programming, Please Wait...");
+    } else {
+        programmingTicks_ = 0;
     }
+}
+
+// The device writes its flash: a blinking status and, below the warning,
+// how long it has taken so far.
+void UpgradeEngine::AnimateProgramming() {
+    if (animationTicks_ >= 10) {
+        animationTicks_ = 0;
+    }
+    if (animationTicks_ == 5) {
+        host_.SetUpgradeStatusColour(kRed);
+    } else if (animationTicks_ == 0) {
+        host_.SetUpgradeStatusColour(kBlack);
+    }
+    // Between the parts the kernel is still the device's work in hand.
+    const bool application = state_.UpgradePart == 2 && phase_ != TransferPhase::AwaitingNextPart;
+    host_.SetPartStatus(application ? "Programming AIS Application" : "Programming AIS Kernel");
+    host_.SetUpgradeMessageColour(1, kRed);
+    host_.SetUpgradeMessage(1, "Do not turn off or disconnect the device !");
+    char waited[64];
+    std::snprintf(waited, sizeof waited, "Programming for %d s", programmingTicks_ / 10);
+    host_.SetUpgradeMessageColour(2, kRed);
+    host_.SetUpgradeMessage(2, waited);
+    host_.SetUpgradeStatus("System Programming, Please Wait...");
 }
 
 }  // namespace tideload

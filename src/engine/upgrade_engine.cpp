@@ -1,5 +1,8 @@
 #include "engine/upgrade_engine.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "engine/firmware_catalogue.h"
 
 namespace tideload {
@@ -7,12 +10,31 @@ namespace tideload {
 namespace {
 
 constexpr char kInvalidHardware[] = "Invalid hardware identification!";
+constexpr char kBlockStart[] = "[STATIC DATA]";
+constexpr char kRestarted[] =
+    "The device restarted during the upgrade (%s, block %d of %d).\n"
+    "Run the upgrade again; if the device no longer starts, use the bootloader edition.";
+
+// Readings of the identity before the wizard gives up on a device whose
+// readings never agree.
+constexpr int kReadingLimit = 3;
+constexpr std::uint16_t kIdentityRequest = 16;
+constexpr std::uint16_t kAcceptedRequest = 0;
 
 }  // namespace
 
 UpgradeEngine::UpgradeEngine(WizardState& state, EngineHost& host) : state_(state), host_(host) {}
 
 UpgradeEngine::~UpgradeEngine() = default;
+
+void UpgradeEngine::BeginRun() {
+    outcome_ = UpgradeOutcome{};
+    readings_ = 0;
+    phase_ = TransferPhase::Announced;
+    resendRun_ = 0;
+    programmingTicks_ = 0;
+    CloseImage();
+}
 
 void UpgradeEngine::ConsumeBootloaderVersion(const char* line) {
     if (state_.BootloaderEdition == 0 || line == nullptr) {
@@ -27,6 +49,20 @@ void UpgradeEngine::ResetCollector() {
 }
 
 bool UpgradeEngine::ConsumeDeviceLine(const char* line) {
+    if (RestartSeen(line)) {
+        char text[256];
+        std::snprintf(text, sizeof text, kRestarted, outcome_.part == 2 ? "application" : "kernel",
+                      outcome_.block, outcome_.blockTotal);
+        FailTransfer(text);
+        return true;
+    }
+    if (outcome_.confirmation == Confirmation::Waiting) {
+        if (collector_.CollectDeviceLine(line) != DeviceLineCollector::Complete) {
+            return false;
+        }
+        TakeConfirmation();
+        return true;
+    }
     if (state_.Stage == StageIdle || state_.DeviceIdentified == 0 ||
         (state_.Stage > StageVerifyInfo && state_.UpgradePart != 2) || state_.TransferActive == 1) {
         return false;
@@ -57,6 +93,19 @@ bool UpgradeEngine::ConsumeDeviceLine(const char* line) {
     }
 }
 
+// Devices keep sending navigation and AIS traffic while they take blocks;
+// only the identity block, which a device sends as it starts, tells of a
+// restart. Before the first block (the kernel's announcement) a late answer
+// to the last identity request may still come and means nothing.
+bool UpgradeEngine::RestartSeen(const char* line) const {
+    return line != nullptr && outcome_.firstBlockSent && state_.UpgradeFinished == 0 &&
+           state_.Stage >= StageTransfer && std::strstr(line, kBlockStart) != nullptr;
+}
+
+// Two consecutive readings must agree, each well-formed, on everything that
+// chooses or names the images; a line corrupted on the way would otherwise
+// choose another application. A reading that does not agree is replaced by
+// the next one, up to kReadingLimit readings.
 int UpgradeEngine::TakeDeviceInformation() {
     if (state_.Stage != StageReadInfo && state_.Stage != StageVerifyInfo) {
         return 0;
@@ -67,15 +116,27 @@ int UpgradeEngine::TakeDeviceInformation() {
         ParseDeviceLine(collector_.Slot(slot), record, state_.BootloaderEdition);
     }
     if (state_.Stage == StageReadInfo) {
-        RequestDeviceInformation(16);
+        readings_ = 1;
+        RequestDeviceInformation(kIdentityRequest);
         return 1;
     }
-    if (!SameDevice(records_[0], records_[1]) ||
-        ChooseImageFiles(records_[0], state_.BootloaderEdition) < 0) {
+    ++readings_;
+    const bool agreed = ReadingWellFormed(records_[0]) && ReadingWellFormed(records_[1]) &&
+                        SameReading(records_[0], records_[1]);
+    if (!agreed) {
+        if (readings_ < kReadingLimit) {
+            records_[0] = records_[1];
+            RequestDeviceInformation(kIdentityRequest);
+            return 0;
+        }
         host_.ShowError(kInvalidHardware, "Error");
         return -1;
     }
-    RequestDeviceInformation(0);
+    if (ChooseImageFiles(records_[0], state_.BootloaderEdition) < 0) {
+        host_.ShowError(kInvalidHardware, "Error");
+        return -1;
+    }
+    RequestDeviceInformation(kAcceptedRequest);
     return 5;
 }
 

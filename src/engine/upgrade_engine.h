@@ -5,9 +5,9 @@
 
 #include "engine/device_info.h"
 #include "engine/engine_host.h"
-#include "engine/image_format.h"
+#include "engine/firmware_image.h"
 #include "engine/transfer_phase.h"
-#include "engine/unique_file.h"
+#include "engine/upgrade_outcome.h"
 #include "engine/wizard_state.h"
 #include "sentence/sentence_layer.h"
 
@@ -28,6 +28,9 @@ class UpgradeEngine {
     UpgradeEngine(const UpgradeEngine&) = delete;
     UpgradeEngine& operator=(const UpgradeEngine&) = delete;
 
+    // A new run begins (the connection starts): its outcome starts empty.
+    void BeginRun();
+
     void ConsumeBootloaderVersion(const char* line);
     // line may be null (the Yes and No buttons).
     bool ConsumeDeviceLine(const char* line);
@@ -42,15 +45,41 @@ class UpgradeEngine {
     // TimerUpgrade's animation (finish 0) and the end of the upgrade (finish 1).
     void AnimateUpgradeMessages(int finish);
 
+    // The device writes its flash: from the end block until its -8888, and
+    // from the kernel's -8888 until it asks for the application. No block
+    // moves then, and the time it takes is the device's.
+    bool DeviceProgramming() const;
+    // TimerUpgrade ticks since the device began programming (counted by the
+    // animation, which runs once a tick).
+    int ProgrammingTicks() const { return programmingTicks_; }
+
+    // Once a second (Timer1) after the upgrade finished: asks the restarted
+    // device for its identity until it answers or the limit passes.
+    void ConfirmationStep();
+    // Ends a confirmation that still waits (the user pressed Finish).
+    void EndConfirmation();
+
     // The first (stage 3) and second (stage 4) readings of the device.
     const DeviceRecord& Reading(int index) const { return records_[index]; }
-    // True while an image file is open for the transfer.
-    bool ImageOpen() const { return imageFile_.IsOpen(); }
+    // True while the images of the run are held for the transfer.
+    bool ImageOpen() const { return imagesLoaded_; }
+    const UpgradeOutcome& Outcome() const { return outcome_; }
     SentenceLayer& Sentences() { return sentences_; }
+
+    // Resend requests for one block that end the run when passed.
+    static constexpr int kResendLimit = 10;
+    // Timer1 ticks between identity requests, and the limit of the
+    // confirmation (five minutes).
+    static constexpr int kConfirmRequestPeriod = 3;
+    static constexpr int kConfirmTickLimit = 300;
 
   private:
     // Device information.
     int TakeDeviceInformation();
+    // The identity block came while blocks were in flight or the device
+    // programmed: it restarted, and what it holds is unknown.
+    bool RestartSeen(const char* line) const;
+    void TakeConfirmation();
 
     // Firmware catalogue.
     bool FillVersionTexts();
@@ -62,18 +91,24 @@ class UpgradeEngine {
     bool PrepareBranch();
     int PrepareImage();
     int OpenImagesForPart();
-    bool ValidateImage();
-    void RefuseMissingFirmware();
+    bool LoadImages();
+    // Reads and checks one image of the run; shows why it is refused.
+    bool LoadImage(const char* name, FirmwareImage& image);
+    const FirmwareImage& ImageOfPart() const;
+    void RefuseMissingFirmware(const std::string& reason);
     void CloseImage();
     // Runs once for each fresh status item of the device, in the order the
     // items stand, and once without a status for a sentence that has none.
     void TransferStep(std::optional<std::int32_t> status);
     void SendNextBlock();
-    void ReadNextBlock();
+    void ResendBlockInHand();
     void SendBlockInHand();
     void SendByteSum();
     void EndPart(std::int32_t status);
+    void FailWrongCount(std::int32_t inHand, std::int32_t status);
     void FailTransfer(const char* text);
+    void FinishUpgrade();
+    void AnimateProgramming();
 
     WizardState& state_;
     EngineHost& host_;
@@ -81,18 +116,25 @@ class UpgradeEngine {
 
     DeviceLineCollector collector_;
     DeviceRecord records_[2];
+    // Readings taken of the device's identity in this run.
+    int readings_ = 0;
     BootloaderVersionGatherer bootloaderVersions_;
 
-    UniqueFile imageFile_;
-    UniqueFile secondImageFile_;
-    // The open image has been checked and its version texts filled.
+    FirmwareImage kernelImage_;
+    FirmwareImage applicationImage_;
+    // Both images of the run are read and checked.
+    bool imagesLoaded_ = false;
+    // The image of the part in hand is checked and its version texts filled.
     bool imagePrepared_ = false;
-    // A read of the image met the end of the file.
-    bool imageAtEnd_ = false;
     TransferPhase phase_ = TransferPhase::Announced;
-    std::uint8_t blockBuffer_[kBlockSize] = {};
+    // Requests in a row for the block in hand.
+    int resendRun_ = 0;
     std::uint8_t sendBuffer_[300] = {};
     char sentenceText_[100] = {};
+
+    UpgradeOutcome outcome_;
+    int confirmTicks_ = 0;
+    int programmingTicks_ = 0;
 
     int animationTicks_ = 0;
     Colour animationColour_ = 0xFF0000;

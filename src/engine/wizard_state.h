@@ -47,6 +47,9 @@ struct WizardState {
     std::int32_t DeviceStatusCode = -1;
     std::int32_t DevicePartCode = -1;
 
+    // After the upgrade, ask the restarted device which version it runs.
+    std::uint8_t ConfirmNewVersion = 1;
+
     // Folder of the program (or of --firmware-dir), ending with '/'.
     std::string ProgramFolder;
 };

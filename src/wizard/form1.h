@@ -223,6 +223,7 @@ class TForm1 : public TForm, public WizardState, public EngineHost {
     void EnableFinish() override;
 
     TComm& Port() const { return *Comm; }
+    const UpgradeEngine& Engine() const { return engine_; }
 
     // ----- window state beyond the shared wizard state
     std::unique_ptr<TComm> Comm;
@@ -250,6 +251,18 @@ class TForm1 : public TForm, public WizardState, public EngineHost {
     // What the stall watch and a lost line tell the user.
     static constexpr std::string_view CableMessage =
         "Please check the RS-232 cableline is serviceable.";
+    // TimerUpgrade ticks (three minutes) that the device may take to program
+    // a part, from its end block until it reports the part programmed, and
+    // from the kernel's end until it asks for the application.
+    static constexpr int ProgrammingLimitTicks = 1800;
+    static constexpr std::string_view ProgrammingTimeOutMessage =
+        "The device did not report the end of programming.\n"
+        "Do not switch it off: leave it powered for at least 5 minutes, then restart it and "
+        "run the upgrade again.";
+    static constexpr std::string_view ProgrammingLostMessage =
+        "The line to the device was lost while it programmed its flash.\n"
+        "Do not switch it off: leave it powered for at least 5 minutes, then restart it and "
+        "run the upgrade again.";
 
   private:
     void BuildDesign();

@@ -22,6 +22,7 @@ void TForm1::SpeedButtonFrmVerWantToContinueNoClick(TObject*) {
 }
 
 void TForm1::SpeedButtonFrmUpgFinishClick(TObject*) {
+    engine_.EndConfirmation();
     AbortUpgrade();
     PageControlFirmwareUpgradeStage.SetActivePage(&TabSheetStart);
 }

@@ -61,8 +61,15 @@ void TForm1::CommError(TObject*, int errors) {
         UpgradeFinished != 0) {
         return;
     }
+    // A device that writes its flash must not be switched off because the
+    // line went; the cable is then the lesser worry.
+    const bool programming = engine_.DeviceProgramming();
     ResetUpgradeState();
-    ShowError(CableMessage, "Error");
+    if (programming) {
+        ShowError(ProgrammingLostMessage, "Warning");
+    } else {
+        ShowError(CableMessage, "Error");
+    }
     AbortUpgrade();
     if (Comm->Connected()) {
         Comm->Close();

@@ -45,6 +45,18 @@ void TForm1::TimerUpgradeTimer(TObject*) {
         return;
     }
     engine_.AnimateUpgradeMessages(0);
+    // While the device writes its flash no block moves: the stall watch
+    // waits, and the programming has a limit and words of its own.
+    if (engine_.DeviceProgramming()) {
+        lastBlockNumber_ = BlockNumber;
+        stallCounter_ = 0;
+        if (engine_.ProgrammingTicks() > ProgrammingLimitTicks) {
+            ResetUpgradeState();
+            ShowError(ProgrammingTimeOutMessage, "Warning");
+            AbortUpgrade();
+        }
+        return;
+    }
     if (BlockNumber != lastBlockNumber_) {
         lastBlockNumber_ = BlockNumber;
         stallCounter_ = 0;
@@ -80,6 +92,12 @@ void TForm1::ConnectionStep() {
             break;
         case StageVerifyInfo:
             VersionPageStep();
+            break;
+        case StageTransfer:
+        case StageProgramming:
+            if (UpgradeFinished != 0) {
+                engine_.ConfirmationStep();
+            }
             break;
         default:
             break;
@@ -277,6 +295,7 @@ void TForm1::OpenPortClick(TObject*) {
     ResetUpgradeState();
 
     if (start) {
+        engine_.BeginRun();
         Stage = StageStarting;
         if (RadioButtonConnectionModeAuto.Checked()) {
             EnumeratePresentPorts();

@@ -89,14 +89,60 @@ TEST(ClearDeviceRecord, KeepsTheImageNames) {
     EXPECT_EQ(record.imagesChosen, 0);
 }
 
-TEST(SameDevice, ComparesFirmwareAndSerialNumber) {
-    DeviceRecord a = Parse({"Firmware V1.0\r\n", "S/N:(AB123)\r\n", "[ClassA]=1\r\n"}, 0);
-    DeviceRecord b = Parse({"Firmware V1.0\r\n", "S/N:(AB123)\r\n", "[ClassA]=2\r\n"}, 0);
-    EXPECT_TRUE(SameDevice(a, b));
-    b = Parse({"Firmware V1.0\r\n", "S/N:(AB124)\r\n"}, 0);
-    EXPECT_FALSE(SameDevice(a, b));
-    b = Parse({"Firmware V1.1\r\n", "S/N:(AB123)\r\n"}, 0);
-    EXPECT_FALSE(SameDevice(a, b));
+const std::vector<std::string> kSoundReading = {"Firmware V1.0\r\n", "S/N:(AB123)\r\n",
+                                                "[ClassA]=1\r\n", "[MKD]Language=1,2,3,6\r\n"};
+
+// One line of the sound reading replaced.
+DeviceRecord ParseWith(std::size_t index, const std::string& line) {
+    std::vector<std::string> lines = kSoundReading;
+    lines[index] = line;
+    return Parse(lines, 0);
+}
+
+TEST(ReadingWellFormed, RefusesFieldsOutOfTheirForm) {
+    struct Case {
+        const char* legend;
+        std::size_t index;
+        std::string line;
+        bool wellFormed;
+    };
+    const Case cases[] = {
+        {"the sound reading", 0, "Firmware V1.0\r\n", true},
+        {"device text in UTF-8", 0, "Firmware V1.0.3-\xC3\xA9\xC3\xB8\r\n", true},
+        {"a longer language list", 3, "[MKD]Language=1,2,3,6,8\r\n", true},
+        {"a control character in the firmware", 0, "Firmware V1.\x10\r\n", false},
+        {"a lone byte above 127 in the firmware", 0, "Firmware V1.\xB0\r\n", false},
+        {"a UTF-8 sequence cut short in the serial number", 1, "S/N:(AB\xC3)\r\n", false},
+        {"a letter for the class digit", 2, "[ClassA]=q\r\n", false},
+        {"no class line", 2, "[ClasSA]=1\r\n", false},
+        {"a language digit above 127", 3, "[MKD]Language=1,2,\xB3,6\r\n", false},
+        {"a language separator that is no comma", 3, "[MKD]Language=1,2-3,6\r\n", false},
+        {"a short language line", 3, "[MKD]Language=1,2,3\r\n", false},
+        {"no language line", 3, "[MKD]Languag%=1,2,3,6\r\n", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReadingWellFormed(ParseWith(c.index, c.line)), c.wellFormed) << c.legend;
+    }
+}
+
+TEST(SameReading, ComparesEveryFieldThatChoosesOrNamesTheImages) {
+    struct Case {
+        const char* legend;
+        std::size_t index;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"firmware", 0, "Firmware V1.1\r\n"},
+        {"serial number", 1, "S/N:(AB124)\r\n"},
+        {"class digit", 2, "[ClassA]=0\r\n"},
+        {"language", 3, "[MKD]Language=1,2,3,5\r\n"},
+    };
+    const DeviceRecord sound = Parse(kSoundReading, 0);
+    EXPECT_TRUE(SameReading(sound, Parse(kSoundReading, 0)));
+    for (const Case& c : cases) {
+        EXPECT_FALSE(SameReading(sound, ParseWith(c.index, c.line))) << c.legend;
+        EXPECT_FALSE(SameReading(ParseWith(c.index, c.line), sound)) << c.legend;
+    }
 }
 
 class CollectorTest : public ::testing::Test {

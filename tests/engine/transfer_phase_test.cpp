@@ -5,7 +5,8 @@
 namespace tideload {
 namespace {
 
-// The statuses each phase takes; block 3 is in hand where a block is.
+// The statuses each phase takes, for an image of 7 blocks; block 3 is in
+// hand where a block is.
 TEST(ActionForStatusTest, EachPhaseTakesOnlyItsStatuses) {
     using enum StatusAction;
     struct Case {
@@ -49,9 +50,19 @@ TEST(ActionForStatusTest, EachPhaseTakesOnlyItsStatuses) {
         {"byte sum sent: -8889 again is answered again", TransferPhase::ByteSumSent, -8889, 7,
          SendByteSum},
         {"byte sum sent: a block number waits", TransferPhase::ByteSumSent, 6, 7, Wait},
+        {"all acknowledged: a block beyond the image is a wrong count",
+         TransferPhase::AllAcknowledged, 8, 8, WrongCount},
+        {"byte sum sent: a block beyond the image is a wrong count", TransferPhase::ByteSumSent, 8,
+         8, WrongCount},
+        {"between the parts: -4444 fails", TransferPhase::AwaitingNextPart, -4444, 8,
+         UpgradeFailure},
+        {"between the parts: -4445 fails", TransferPhase::AwaitingNextPart, -4445, 8, ByteSumError},
+        {"between the parts: a late acknowledgement waits", TransferPhase::AwaitingNextPart, 7, 8,
+         Wait},
+        {"between the parts: -8888 again waits", TransferPhase::AwaitingNextPart, -8888, 8, Wait},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ActionForStatus(c.phase, c.status, c.inHand), c.expected) << c.legend;
+        EXPECT_EQ(ActionForStatus(c.phase, c.status, c.inHand, 7), c.expected) << c.legend;
     }
 }
 

@@ -124,7 +124,8 @@ TEST_F(TransferTest, KernelThenApplicationReachTheDeviceUnchanged) {
     EXPECT_EQ(state.TransferActive, 0);
     EXPECT_EQ(state.PreparePending, 1);
     EXPECT_EQ(state.DevicePartCode, -1);
-    EXPECT_FALSE(engine.ImageOpen());
+    // The application image read with the kernel's stays for the second part.
+    EXPECT_TRUE(engine.ImageOpen());
     EXPECT_EQ(host.partStatus, "Kernel Upgrade Finished");
     EXPECT_EQ(Text(host.sent.back()), Sentence("PQXN,R,DBG,107,2,,0,,0,,0"));
 
@@ -198,10 +199,10 @@ TEST_F(TransferTest, ClassOneDeviceGetsBlocksEndingInTheSixteenBitSum) {
     }
 }
 
-// The device is read twice; the second reading only confirms firmware and
-// serial number. The class digit and the language of the first decide the
-// block form and the application image.
-TEST(FirstReadingTest, DecidesBlockFormAndApplication) {
+// A first reading that the second contradicts is not trusted: a third
+// reading that agrees with the second decides the block form and the
+// application image.
+TEST(AgreeingReadingsTest, DecideBlockFormAndApplication) {
     struct Case {
         const char* legend;
         const char* firstClass;
@@ -212,10 +213,10 @@ TEST(FirstReadingTest, DecidesBlockFormAndApplication) {
         const char* application;
     };
     const Case cases[] = {
-        {"class 0 first, 1 second; language for 703 first, 704 second", "0", "1,2,3,6", "1",
-         "1,2,3,7", kBlockSize, "Bin\\App_703.SBIN"},
-        {"class 1 first, 0 second; language for 704 first, 703 second", "1", "1,2,3,7", "0",
-         "1,2,3,6", kWideBlockSize, "Bin\\App_704.SBIN"},
+        {"class 0 first, 1 later; language for 703 first, 704 later", "0", "1,2,3,6", "1",
+         "1,2,3,7", kWideBlockSize, "Bin\\App_704.SBIN"},
+        {"class 1 first, 0 later; language for 704 first, 703 later", "1", "1,2,3,7", "0",
+         "1,2,3,6", kBlockSize, "Bin\\App_703.SBIN"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
@@ -234,6 +235,10 @@ TEST(FirstReadingTest, DecidesBlockFormAndApplication) {
         second.classDigit = c.secondClass;
         second.language = c.secondLanguage;
         run.FeedReadings(first, second);
+        ASSERT_EQ(run.state.DeviceInfoReady, 0);
+        for (const auto& line : test::IdentityLines(second)) {
+            run.Feed(line);
+        }
         ASSERT_EQ(run.state.DeviceInfoReady, 1);
         EXPECT_STREQ(run.engine.Reading(0).applicationImage, c.application);
         run.Feed(Sentence("GPTXT,01,01,02,prepare"));
@@ -251,6 +256,53 @@ TEST(FirstReadingTest, DecidesBlockFormAndApplication) {
         EXPECT_EQ(received.blocks, 4);
         EXPECT_TRUE(received.firmware == firmware);
     }
+}
+
+// From the end block on the device writes its flash: the page blinks the
+// status line, warns, and tells how long the device has taken so far.
+TEST_F(TransferTest, ProgrammingBlinksTheStatusLineAndCountsTheTime) {
+    StartSmallKernel();
+    for (int status = 0; status < 5; ++status) {
+        Feed(DeviceDbg(104, status));
+        EXPECT_FALSE(engine.DeviceProgramming()) << "block " << status + 1 << " in flight";
+    }
+    Feed(DeviceDbg(104, 5));
+    EXPECT_TRUE(engine.DeviceProgramming()) << "the end block is in flight";
+    Feed(DeviceDbg(104, 6));
+    ASSERT_EQ(state.Stage, StageTransfer);
+    host.upgradeStatusColour = 0x123456;
+    const auto ticks = [this](int count) {
+        for (int i = 0; i < count; ++i) {
+            engine.AnimateUpgradeMessages(0);
+        }
+    };
+    ticks(4);
+    EXPECT_EQ(host.upgradeStatusColour, 0x123456u);
+    ticks(1);
+    EXPECT_EQ(host.upgradeStatusColour, 0x0000FFu);
+    ticks(5);
+    EXPECT_EQ(host.upgradeStatusColour, 0x000000u);
+    EXPECT_EQ(host.partStatus, "Programming AIS Kernel");
+    EXPECT_EQ(host.upgradeMessage[1], "Do not turn off or disconnect the device !");
+    EXPECT_EQ(host.upgradeMessageColour[1], 0x0000FFu);
+    EXPECT_EQ(host.upgradeMessage[2], "Programming for 1 s");
+    EXPECT_EQ(host.upgradeStatus, "System Programming, Please Wait...");
+    EXPECT_EQ(engine.ProgrammingTicks(), 10);
+
+    // Between the parts the kernel is still in hand.
+    Feed(DeviceDbg(104, -8889));
+    Feed(DeviceDbg(104, -8888));
+    ASSERT_EQ(state.UpgradePart, 2);
+    EXPECT_TRUE(engine.DeviceProgramming());
+    ticks(300);
+    EXPECT_EQ(host.partStatus, "Programming AIS Kernel");
+    EXPECT_EQ(host.upgradeMessage[2], "Programming for 31 s");
+
+    // The device asks for the application: programming is over.
+    Feed(DeviceDbg(107, 2));
+    EXPECT_FALSE(engine.DeviceProgramming());
+    ticks(1);
+    EXPECT_EQ(engine.ProgrammingTicks(), 0);
 }
 
 TEST_F(TransferTest, DeviceStatusDecidesWhichBlockLeaves) {
@@ -284,15 +336,17 @@ enum class Point {
     SecondBlockSent,  // block 1 acknowledged, block 2 in flight
     AllAcknowledged,  // the end block acknowledged
     ByteSumSent,      // -8889 answered with TPS
+    BetweenParts,     // the kernel programmed, 107 = 2 sent, the device not yet asking
 };
 
 struct DeviceWordCase {
     const char* legend;
     int part;  // 1 kernel, 2 application
     Point point;
-    std::string word;   // the device's sentence
+    std::string word;   // the device's line
     const char* error;  // the box that ends the run
     const char* statusLine;
+    int repeats = 1;  // times the device says its word; the last one ends the run
 };
 
 void PrintTo(const DeviceWordCase& c, std::ostream* out) {
@@ -305,6 +359,16 @@ const char kCheckSumBox[] =
     "Please check the RS-232 cableline is serviceable     \n"
     "or try to use another PC to upgrade your AIS         \n"
     "and try again.";
+
+const char kRestartedAtKernelBlock2[] =
+    "The device restarted during the upgrade (kernel, block 2 of 6).\n"
+    "Run the upgrade again; if the device no longer starts, use the bootloader edition.";
+const char kRestartedAtKernelBlock6[] =
+    "The device restarted during the upgrade (kernel, block 6 of 6).\n"
+    "Run the upgrade again; if the device no longer starts, use the bootloader edition.";
+const char kRestartedAtApplicationBlock2[] =
+    "The device restarted during the upgrade (application, block 2 of 2).\n"
+    "Run the upgrade again; if the device no longer starts, use the bootloader edition.";
 
 const DeviceWordCase kDeviceWordCases[] = {
     {"kernel: -8888 after the last acknowledgement, before the check sum", 1,
@@ -334,6 +398,35 @@ const DeviceWordCase kDeviceWordCases[] = {
      "Incorrect block count! (2 -> 0)", nullptr},
     {"application: -4445 after the check sum", 2, Point::ByteSumSent, DeviceDbg(104, -4445),
      kCheckSumBox, "Firmware Check Sum Error (Error Code=-4445)"},
+    {"between the parts: -4444 instead of asking for the application", 1, Point::BetweenParts,
+     DeviceDbg(104, -4444), "Firmware Upgrade Failure (Error Code=-4444)",
+     "Firmware Upgrade Failure (Error Code=-4444)"},
+    {"between the parts: -4445", 1, Point::BetweenParts, DeviceDbg(104, -4445), kCheckSumBox,
+     "Firmware Check Sum Error (Error Code=-4445)"},
+    {"kernel: a block beyond the image acknowledged after the end block", 1, Point::AllAcknowledged,
+     DeviceDbg(104, 7), "Incorrect block count! (6 -> 7)", nullptr},
+    {"application: a block beyond the image acknowledged after the check sum", 2,
+     Point::ByteSumSent, DeviceDbg(104, 3), "Incorrect block count! (2 -> 3)", nullptr},
+    {"kernel: block 2 asked for again eleven times in a row", 1, Point::SecondBlockSent,
+     DeviceDbg(104, -1),
+     "Firmware Upgrade Failure (the device asked for block 2 of 6 of the kernel 11 times in a "
+     "row)",
+     "Firmware Upgrade Failure (the device asked for block 2 of 6 of the kernel 11 times in a "
+     "row)",
+     11},
+    {"kernel: the block before asked for eleven times in a row", 1, Point::SecondBlockSent,
+     DeviceDbg(104, 1),
+     "Firmware Upgrade Failure (the device asked for block 2 of 6 of the kernel 11 times in a "
+     "row)",
+     nullptr, 11},
+    {"kernel: the identity block while a block is in flight", 1, Point::SecondBlockSent,
+     "[STATIC DATA]\r\n", kRestartedAtKernelBlock2, kRestartedAtKernelBlock2},
+    {"kernel: the identity block while the device programs", 1, Point::ByteSumSent,
+     "[STATIC DATA]\r\n", kRestartedAtKernelBlock6, kRestartedAtKernelBlock6},
+    {"between the parts: the identity block", 1, Point::BetweenParts, "[STATIC DATA]\r\n",
+     kRestartedAtKernelBlock6, kRestartedAtKernelBlock6},
+    {"application: the identity block while a block is in flight", 2, Point::SecondBlockSent,
+     "[STATIC DATA]\r\n", kRestartedAtApplicationBlock2, kRestartedAtApplicationBlock2},
 };
 
 // The device's word ends the run as a failure: never as finished, nothing
@@ -351,9 +444,14 @@ class DeviceWordTest : public TransferTest, public testing::WithParamInterface<D
             return;
         }
         ASSERT_EQ(AcknowledgeBlocks(), state.BlockTotal);
-        if (point == Point::ByteSumSent) {
+        if (point == Point::ByteSumSent || point == Point::BetweenParts) {
             Feed(DeviceDbg(104, -8889));
             ASSERT_EQ(Text(host.sent.back()).rfind("$PTPS,040,", 0), 0u);
+        }
+        if (point == Point::BetweenParts) {
+            Feed(DeviceDbg(104, -8888));
+            ASSERT_EQ(state.UpgradePart, 2);
+            ASSERT_EQ(state.TransferActive, 0);
         }
     }
 };
@@ -365,10 +463,16 @@ TEST_P(DeviceWordTest, EndsTheRunAsAFailure) {
         StartApplication();
     }
     Reach(c.point);
+    for (int i = 1; i < c.repeats; ++i) {
+        Feed(c.word);
+    }
     ASSERT_TRUE(host.errors.empty());
     const std::size_t before = host.sent.size();
     Feed(c.word);
     EXPECT_EQ(host.sent.size(), before) << "sent after the device's word";
+    // The exit path: a failure before the first block leaves the device as it was.
+    EXPECT_EQ(engine.Outcome().firstBlockSent, c.part == 2 || c.point != Point::Announced);
+    EXPECT_FALSE(engine.Outcome().finished);
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_EQ(host.errors[0].first, c.error);
     EXPECT_EQ(host.errors[0].second, "Error");
@@ -602,7 +706,11 @@ TEST_F(TransferTest, MissingImageRefusesThePreparation) {
         EXPECT_EQ(caseHost.upgradeStatus, "No firmware is found or incorrect firmware!")
             << c.legend;
         ASSERT_EQ(caseHost.errors.size(), 1u) << c.legend;
-        EXPECT_EQ(caseHost.errors[0].first, "No firmware is found or incorrect firmware!     ")
+        // The program's text, then the file and the system's reason.
+        EXPECT_EQ(caseHost.errors[0].first,
+                  "No firmware is found or incorrect firmware!     \nopen " + folder.Folder() +
+                      (c.kernel ? "Bin/App_703.SBIN" : "Bin/App_700.SBIN") +
+                      ": No such file or directory")
             << c.legend;
         EXPECT_EQ(caseHost.abortCount, 1) << c.legend;
         EXPECT_FALSE(caseEngine.ImageOpen()) << c.legend;
@@ -633,7 +741,8 @@ TEST(RefusedImageTest, StopsWithItsReason) {
         EXPECT_FALSE(run.engine.ConsumeDeviceLine(Sentence("GPTXT,01,01,02,x").c_str()));
         EXPECT_EQ(run.host.upgradeStatus, c.status);
         EXPECT_EQ(run.host.messages,
-                  std::vector<std::string>{"Invalid firmware upgrade BIN file format!"});
+                  std::vector<std::string>{"Invalid firmware upgrade BIN file format!\n" +
+                                           folder.Folder() + "Bin/App_700.SBIN: " + c.status});
         EXPECT_EQ(run.host.abortCount, 1);
         EXPECT_FALSE(run.engine.ImageOpen());
         EXPECT_NE(run.state.ContinueAnswer, 99);
@@ -701,7 +810,9 @@ TEST_F(TransferTest, YesBeforeTheImageIsPreparedIsRefused) {
     PressYes();
     EXPECT_EQ(host.sent.size(), before);
     ASSERT_EQ(host.errors.size(), 1u);
-    EXPECT_EQ(host.errors[0].first, "No firmware is found or incorrect firmware!     ");
+    EXPECT_TRUE(
+        host.errors[0].first.starts_with("No firmware is found or incorrect firmware!     \n"))
+        << host.errors[0].first;
     EXPECT_EQ(host.abortCount, 1);
     EXPECT_EQ(state.TransferActive, 0);
     EXPECT_EQ(host.advanceCount, 0);

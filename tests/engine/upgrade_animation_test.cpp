@@ -43,26 +43,6 @@ TEST_F(AnimationTest, TransferColourRisesThenFallsThroughThePhases) {
     EXPECT_EQ(host.upgradeMessage[2], "Please wait a moment.");
 }
 
-TEST_F(AnimationTest, ProgrammingBlinksTheStatusLine) {
-    state.Stage = StageProgramming;
-    state.UpgradePart = 1;
-    host.upgradeStatusColour = 0x123456;
-    Ticks(4);
-    EXPECT_EQ(host.upgradeStatusColour, 0x123456u);
-    Ticks(1);
-    EXPECT_EQ(host.upgradeStatusColour, 0x0000FFu);
-    Ticks(5);
-    EXPECT_EQ(host.upgradeStatusColour, 0x000000u);
-    EXPECT_EQ(host.partStatus, "Programming AIS Kernel");
-    EXPECT_EQ(host.upgradeMessage[1], "Do not turn off or disconnect the device !");
-    EXPECT_EQ(host.upgradeMessageColour[1], 0x0000FFu);
-    EXPECT_EQ(host.upgradeMessage[2], "");
-    EXPECT_EQ(host.upgradeStatus, "System Programming, Please Wait...");
-    state.UpgradePart = 2;
-    Ticks(1);
-    EXPECT_EQ(host.partStatus, "Programming AIS Application");
-}
-
 TEST_F(AnimationTest, FinishRestartsTheAnimationAndShowsTheEnd) {
     state.Stage = StageTransfer;
     Ticks(7);

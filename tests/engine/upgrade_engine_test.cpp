@@ -43,11 +43,11 @@ TEST_F(DeviceInformationTest, TwoEqualReadingsAreAccepted) {
     EXPECT_TRUE(host.errors.empty());
 }
 
-TEST_F(DeviceInformationTest, ReadingsThatDifferAreRefused) {
+// No two consecutive readings agree within three: the device is refused.
+TEST_F(DeviceInformationTest, ReadingsThatNeverAgreeAreRefused) {
     struct Case {
         const char* legend;
-        test::Identity first;
-        test::Identity second;
+        std::vector<test::Identity> readings;
     };
     test::Identity otherSerial;
     otherSerial.serial = "AB124";
@@ -56,9 +56,9 @@ TEST_F(DeviceInformationTest, ReadingsThatDifferAreRefused) {
     test::Identity noClass;
     noClass.classDigit = "";
     const Case cases[] = {
-        {"serial numbers differ", {}, otherSerial},
-        {"firmware differs", {}, otherFirmware},
-        {"no class digit", noClass, noClass},
+        {"serial numbers alternate", {{}, otherSerial, {}}},
+        {"firmware alternates", {{}, otherFirmware, {}}},
+        {"no class digit in any reading", {noClass, noClass, noClass}},
     };
     for (const auto& c : cases) {
         WizardState caseState;
@@ -66,10 +66,13 @@ TEST_F(DeviceInformationTest, ReadingsThatDifferAreRefused) {
         caseState.DeviceIdentified = 1;
         test::RecordingHost caseHost(caseState);
         UpgradeEngine caseEngine(caseState, caseHost);
-        for (const auto& line : test::IdentityLines(c.first)) {
-            caseEngine.ConsumeDeviceLine(line.c_str());
+        for (std::size_t reading = 0; reading + 1 < c.readings.size(); ++reading) {
+            for (const auto& line : test::IdentityLines(c.readings[reading])) {
+                caseEngine.ConsumeDeviceLine(line.c_str());
+            }
+            EXPECT_TRUE(caseHost.errors.empty()) << c.legend << ", reading " << reading + 1;
         }
-        const auto lines = test::IdentityLines(c.second);
+        const auto lines = test::IdentityLines(c.readings.back());
         for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
             caseEngine.ConsumeDeviceLine(lines[i].c_str());
         }
@@ -79,8 +82,13 @@ TEST_F(DeviceInformationTest, ReadingsThatDifferAreRefused) {
         EXPECT_EQ(caseHost.errors[0].second, "Error") << c.legend;
         EXPECT_EQ(caseHost.abortCount, 1) << c.legend;
         EXPECT_EQ(caseState.DeviceInfoReady, 0) << c.legend;
-        // The request with parameter 0 never went out.
-        EXPECT_EQ(caseHost.SentTexts().size(), 3u) << c.legend;
+        // Each of the first two readings asked for another; the request with
+        // parameter 0, which accepts the device, never went out.
+        const std::vector<std::string> texts = caseHost.SentTexts();
+        EXPECT_EQ(texts.size(), 6u) << c.legend;
+        for (const std::string& text : texts) {
+            EXPECT_EQ(text.find("PTST,,,,,00000"), std::string::npos) << c.legend;
+        }
     }
 }
 
