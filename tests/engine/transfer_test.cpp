@@ -830,5 +830,240 @@ TEST_F(TransferTest, VersionPageTakesEveryLine) {
     EXPECT_EQ(state.ContinueAnswer, 99);
 }
 
+// What was checked is what is sent: the images are read once, before the
+// first block, and files changed or cut short on disk afterwards change
+// nothing that leaves.
+TEST_F(TransferTest, ImagesChangedOnDiskAfterTheCheckAreSentAsChecked) {
+    StartSmallKernel();
+    const Bytes application = SyntheticFirmware(100, 12);
+    Bytes swapped = kernelImage;
+    std::swap(swapped[kBlockDataOffset], swapped[kBlockDataOffset + 1]);
+    program.WriteBytes("Bin/App_700.SBIN", swapped);
+    program.WriteBytes("Bin/App_703.SBIN", Bytes(100, 0));
+
+    const std::size_t start = host.sent.size();
+    ASSERT_EQ(AcknowledgeBlocks(), 6);
+    EXPECT_TRUE(test::RawBytes(host.sent, start, host.sent.size()) == kernelImage);
+    Feed(DeviceDbg(104, -8889));
+    EXPECT_EQ(Text(host.sent.back()), Sentence("PTPS,040," + Hex8(kernel)));
+
+    Feed(DeviceDbg(104, -8888));
+    Feed(DeviceDbg(107, 2));
+    Feed(Sentence("GPTXT,01,01,02,prepare"));
+    Feed(Sentence("GPTXT,01,01,02,start"));
+    const std::size_t applicationStart = host.sent.size();
+    ASSERT_EQ(AcknowledgeBlocks(), 2);
+    EXPECT_TRUE(test::RawBytes(host.sent, applicationStart, host.sent.size()) ==
+                BuildImage(application));
+    Feed(DeviceDbg(104, -8889));
+    EXPECT_EQ(Text(host.sent.back()), Sentence("PTPS,040," + Hex8(application)));
+    Feed(DeviceDbg(104, -8888));
+    EXPECT_EQ(state.UpgradeFinished, 1);
+}
+
+// A damaged application image is found before the kernel's first block, and
+// the box names it.
+TEST_F(TransferTest, DamagedApplicationImageStopsBeforeTheKernel) {
+    InstallImage("App_700.SBIN", SyntheticFirmware(600, 1));
+    Bytes damaged = BuildImage(SyntheticFirmware(600, 2));
+    damaged[kBlockSize + kBlockCheckOffset] ^= 0x01;
+    program.WriteBytes("Bin/App_703.SBIN", damaged);
+    InstallCatalogue();
+    AcceptDevice();
+    const std::size_t before = host.sent.size();
+    Feed(Sentence("GPTXT,01,01,02,prepare"));
+    EXPECT_EQ(host.sent.size(), before);
+    EXPECT_NE(state.ContinueAnswer, 99);
+    EXPECT_EQ(host.upgradeStatus, "Invalid BIN file! (Incorrect check sum in block 2)");
+    EXPECT_EQ(host.messages, std::vector<std::string>{
+                                 "Invalid firmware upgrade BIN file format!\n" + program.Folder() +
+                                 "Bin/App_703.SBIN: Invalid BIN file! (Incorrect check sum "
+                                 "in block 2)"});
+    EXPECT_EQ(host.abortCount, 1);
+    EXPECT_FALSE(engine.Outcome().firstBlockSent);
+}
+
+// Only the maker's own sentences carry the device's status.
+TEST_F(TransferTest, DbgUnderAnotherTalkerMovesNothing) {
+    StartSmallKernel();
+    Feed(DeviceDbg(104, 0));
+    ASSERT_EQ(LastBlock(), 1);
+    const std::size_t before = host.sent.size();
+    Feed(Sentence("GPDBG,104,1,,0,,0,,0"));
+    Feed(Sentence("GPDBG,104,-4444,,0,,0,,0"));
+    EXPECT_EQ(host.sent.size(), before);
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_EQ(state.TransferActive, 1);
+    Feed(DeviceDbg(104, 1));
+    EXPECT_EQ(LastBlock(), 2);
+}
+
+class ConfirmationTest : public TransferTest {
+  protected:
+    // Both parts programmed; the engine asks the restarted device.
+    void FinishUpgrade() {
+        StartSmallKernel();
+        StartApplication();
+        ASSERT_EQ(AcknowledgeBlocks(), 2);
+        Feed(DeviceDbg(104, -8889));
+        Feed(DeviceDbg(104, -8888));
+        ASSERT_EQ(state.UpgradeFinished, 1);
+        ASSERT_EQ(engine.Outcome().confirmation, Confirmation::Waiting);
+        ASSERT_STREQ(state.NewVersion, "V2.4.1");
+    }
+
+    // Timer1 ticks; returns the identity requests sent meanwhile.
+    int Seconds(int count) {
+        int requests = 0;
+        for (int i = 0; i < count; ++i) {
+            const std::size_t before = host.sent.size();
+            engine.ConfirmationStep();
+            for (std::size_t k = before; k < host.sent.size(); ++k) {
+                requests += Text(host.sent[k]).starts_with("$PTST") ? 1 : 0;
+            }
+        }
+        return requests;
+    }
+};
+
+struct ConfirmationCase {
+    const char* legend;
+    std::string firmware;  // what the restarted device reports
+    Confirmation expected;
+    const char* status;
+    const char* warning;  // the box, nullptr for none
+};
+
+void PrintTo(const ConfirmationCase& c, std::ostream* out) {
+    *out << c.legend;
+}
+
+class ConfirmationCaseTest : public ConfirmationTest,
+                             public testing::WithParamInterface<ConfirmationCase> {};
+
+TEST_P(ConfirmationCaseTest, TheRestartedDeviceNamesTheVersionItRuns) {
+    const ConfirmationCase& c = GetParam();
+    FinishUpgrade();
+    EXPECT_EQ(Seconds(7), 3) << "a request at once and every three seconds";
+    EXPECT_EQ(host.upgradeStatus, "Waiting for the restarted device to report its version... 7 s");
+    EXPECT_EQ(host.upgradeMessage[1], "Firmware upgrade finished.");
+    EXPECT_EQ(host.upgradeMessage[2], "Please restart your AIS device.");
+    test::Identity restarted;
+    restarted.firmware = c.firmware;
+    FeedIdentity(restarted);
+    EXPECT_EQ(engine.Outcome().confirmation, c.expected);
+    EXPECT_EQ(host.upgradeStatus, c.status);
+    if (c.warning != nullptr) {
+        ASSERT_EQ(host.errors.size(), 1u);
+        EXPECT_EQ(host.errors[0].first, c.warning);
+        EXPECT_EQ(host.errors[0].second, "Warning");
+    } else {
+        EXPECT_TRUE(host.errors.empty());
+    }
+    EXPECT_EQ(Seconds(10), 0) << "nothing more is asked";
+    EXPECT_EQ(state.UpgradeFinished, 1);
+}
+
+const ConfirmationCase kConfirmationCases[] = {
+    {"the version installed", "V2.4.1", Confirmation::Confirmed, "The device now runs V2.4.1.",
+     nullptr},
+    {"the old version", "V1.0", Confirmation::OtherVersion,
+     "The device reports V1.0, but V2.4.1 was installed.",
+     "The device reports V1.0, but V2.4.1 was installed.\nRun the upgrade again; if the "
+     "device no longer starts, use the bootloader edition."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Versions, ConfirmationCaseTest, testing::ValuesIn(kConfirmationCases),
+                         [](const testing::TestParamInfo<ConfirmationCase>& param) {
+                             return param.param.expected == Confirmation::Confirmed
+                                        ? "Confirmed"
+                                        : "OtherVersion";
+                         });
+
+TEST_F(ConfirmationTest, NoAnswerWithinFiveMinutesLeavesTheVersionUnconfirmed) {
+    FinishUpgrade();
+    EXPECT_EQ(Seconds(300), 100);
+    EXPECT_EQ(engine.Outcome().confirmation, Confirmation::Waiting);
+    EXPECT_EQ(Seconds(1), 0);
+    EXPECT_EQ(engine.Outcome().confirmation, Confirmation::NoAnswer);
+    EXPECT_EQ(host.upgradeStatus,
+              "The device did not report its version after the upgrade: V2.4.1 is not confirmed.");
+    EXPECT_TRUE(host.errors.empty());
+}
+
+TEST_F(ConfirmationTest, FinishEndsTheWaiting) {
+    FinishUpgrade();
+    Seconds(2);
+    engine.EndConfirmation();
+    EXPECT_EQ(engine.Outcome().confirmation, Confirmation::NoAnswer);
+    EXPECT_EQ(Seconds(5), 0);
+    FeedIdentity({});
+    EXPECT_EQ(engine.Outcome().confirmation, Confirmation::NoAnswer);
+}
+
+// One bit flipped anywhere in one reading of the identity block: the device
+// is either identified as it is (after a further reading) or refused, never
+// given another device's images. The receive path drops NUL bytes and ends
+// lines at LF, so a flip that makes either is left out.
+TEST(CorruptedReadingTest, OneFlippedBitNeverChoosesOtherImages) {
+    const test::Identity sound{"V2.4.1", "ZK24A0137", "0", "1,2,3,6"};
+    const std::vector<std::string> lines = test::IdentityLines(sound);
+    const auto chosen = [](const std::vector<std::vector<std::string>>& readings, int& errors) {
+        test::TempFolder folder;
+        test::CaseEngine run(folder.Folder());
+        // The device answers each request with a reading until one is accepted.
+        for (const auto& reading : readings) {
+            if (run.state.DeviceInfoReady == 1) {
+                break;
+            }
+            for (const auto& line : reading) {
+                run.Feed(line);
+            }
+        }
+        errors = static_cast<int>(run.host.errors.size());
+        return run.state.DeviceInfoReady == 1
+                   ? std::string(run.engine.Reading(0).applicationImage) + "/" +
+                         std::to_string(run.engine.Reading(0).classA)
+                   : std::string();
+    };
+    int errors = 0;
+    const std::string expected = chosen({lines, lines}, errors);
+    ASSERT_EQ(expected, "Bin\\App_703.SBIN/0");
+    int flips = 0;
+    int identified = 0;
+    for (std::size_t line = 1; line + 1 < lines.size(); ++line) {
+        for (std::size_t at = 0; at + 2 < lines[line].size(); ++at) {
+            for (int bit = 0; bit < 8; ++bit) {
+                std::vector<std::string> corrupted = lines;
+                const char flipped = static_cast<char>(corrupted[line][at] ^ (1 << bit));
+                if (flipped == '\0' || flipped == '\n' || flipped == '\r') {
+                    continue;
+                }
+                corrupted[line][at] = flipped;
+                ++flips;
+                for (int which = 0; which < 2; ++which) {
+                    const std::vector<std::vector<std::string>> readings =
+                        which == 0 ? std::vector{corrupted, lines, lines}
+                                   : std::vector{lines, corrupted, lines};
+                    const std::string result = chosen(readings, errors);
+                    const std::string where = "line " + std::to_string(line) + " byte " +
+                                              std::to_string(at) + " bit " + std::to_string(bit) +
+                                              (which == 0 ? " of the first" : " of the second") +
+                                              " reading";
+                    if (result.empty()) {
+                        EXPECT_EQ(errors, 1) << where << ": refused without a word";
+                    } else {
+                        EXPECT_EQ(result, expected) << where;
+                        ++identified;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(flips, 300);
+    // A flip in the first reading is outvoted by the two sound ones after it.
+    EXPECT_GE(identified, flips);
+}
+
 }  // namespace
 }  // namespace tideload
