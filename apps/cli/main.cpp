@@ -15,9 +15,11 @@
 
 #include "cli_platform.h"
 #include "progress_view.h"
+#include "run_result.h"
 #include "terminal_platform.h"
 #include "terminal_text.h"
 #include "timer_loop.h"
+#include "wizard/device_text.h"
 #include "wizard/form1.h"
 #include "wizard/listed_port_discovery.h"
 
@@ -40,6 +42,7 @@ struct Options {
     std::string firmware_dir;
     double time_scale = 1.0;
     bool trace = false;
+    bool no_confirm = false;
 };
 
 // One log line on the terminal, without the line end that some log lines
@@ -65,6 +68,43 @@ bool Failed(const TForm1& form) {
     return form.Stage == StageIdle && form.ConnectionActive == 0;
 }
 
+// Where an interrupted run left the device, and what to do about it.
+void ExplainInterruption(const UpgradeOutcome& outcome) {
+    if (!outcome.firstBlockSent) {
+        std::printf(
+            "tideload-cli: interrupted before any block was sent; the device is unchanged\n");
+        return;
+    }
+    std::printf("tideload-cli: interrupted at the %s, block %d of %d\n%s\n",
+                outcome.part == 2 ? "application" : "kernel", outcome.block, outcome.blockTotal,
+                kPartialImageAdvice);
+}
+
+// The upgrade finished: waits for the restarted device to name its version.
+void AwaitConfirmation(TForm1& form, TimerLoop& loop, ProgressView& progress) {
+    std::printf(
+        "Restart the transponder now (switch it off and on if it does not restart by itself); "
+        "waiting up to %d minutes for it to report its version (Ctrl-C stops waiting)...\n",
+        UpgradeEngine::kConfirmTickLimit / 60);
+    std::fflush(stdout);
+    const auto waiting = [&] {
+        return form.Engine().Outcome().confirmation == Confirmation::Waiting;
+    };
+    loop.RunUntil([&] { return !waiting(); }, stop_requested);
+    progress.Update(form);
+    progress.Break();
+    if (waiting()) {
+        form.SpeedButtonFrmUpgFinish.Click();
+    }
+    const UpgradeOutcome& outcome = form.Engine().Outcome();
+    if (outcome.confirmation == Confirmation::Confirmed) {
+        std::printf("%s\n", TerminalText(form.lblUpgradeStatus.Caption()).c_str());
+    } else if (outcome.confirmation == Confirmation::NoAnswer) {
+        std::printf("The device did not report its version: %s is installed but not confirmed.\n",
+                    TerminalText(DeviceText(form.NewVersion)).c_str());
+    }
+}
+
 int Run(const Options& options) {
     const bool interactive = OutputIsTerminal();
     TerminalPlatform platform(stdout, options.time_scale);
@@ -76,6 +116,7 @@ int Run(const Options& options) {
         discovery = SystemPortDiscovery();
     }
     TForm1 form(application, options.bootloader ? EditionBootloader : EditionFirmware, *discovery);
+    form.ConfirmNewVersion = options.no_confirm ? 0 : 1;
     if (!options.firmware_dir.empty()) {
         form.ProgramFolder =
             std::filesystem::absolute(options.firmware_dir).lexically_normal().string();
@@ -141,7 +182,7 @@ int Run(const Options& options) {
         form.RadioButtonConnectionModeAuto.Click();
     } else if (!form.cbxComPort.UserType(options.port)) {
         std::fprintf(stderr, "tideload-cli: port name too long: %s\n", options.port.c_str());
-        return 2;
+        return ExitUsage;
     }
     form.OpenPort.Click();
 
@@ -152,11 +193,11 @@ int Run(const Options& options) {
     if (stop_requested == 0 && version_page_filled()) {
         progress.Break();
         std::printf("Original Firmware Version: %s\n",
-                    TerminalText(form.LabelFrmVerOriginal1.Caption()).c_str());
+                    TerminalText(DeviceText(form.CurrentVersion)).c_str());
         std::printf("New Firmware Version:      %s\n",
-                    TerminalText(form.LabelFrmVerNew1.Caption()).c_str());
+                    TerminalText(DeviceText(form.NewVersion)).c_str());
         std::printf("Serial Number:             %s\n",
-                    TerminalText(form.LabelFrmUpgSerialNumber1.Caption()).c_str());
+                    TerminalText(DeviceText(form.Engine().Reading(0).serialNumber)).c_str());
         bool go = options.yes;
         if (!options.yes && !options.no) {
             go = AskToContinue();
@@ -176,11 +217,17 @@ int Run(const Options& options) {
     if (form.UpgradeFinished != 0) {
         std::printf("%s %s\n", form.StaticTextFrmUpgMessage1.Caption().c_str(),
                     form.StaticTextFrmUpgMessage2.Caption().c_str());
+        if (form.ConfirmNewVersion != 0) {
+            AwaitConfirmation(form, loop, progress);
+        }
         form.SpeedButtonFrmUpgFinish.Click();
-        return 0;
+        return ExitCodeOf(form.Engine().Outcome());
     }
+    const UpgradeOutcome& outcome = form.Engine().Outcome();
     if (stop_requested != 0) {
-        std::printf("tideload-cli: interrupted\n");
+        ExplainInterruption(outcome);
+    } else if (outcome.firstBlockSent) {
+        std::printf("%s\n", kPartialImageAdvice);
     } else if (!options.automatic &&
                platform.LastBoxText().starts_with("Serial port open error!")) {
         ExplainOpenFailure(options.port);
@@ -188,7 +235,7 @@ int Run(const Options& options) {
     if (form.Comm && form.Comm->Connected()) {
         form.Comm->Close();
     }
-    return 1;
+    return ExitCodeOf(outcome);
 }
 
 }  // namespace
@@ -218,6 +265,17 @@ int main(int argc, char** argv) {
                    "multiplies every timer interval and pause (testing aid)")
         ->check(CLI::PositiveNumber);
     app.add_flag("--trace", options.trace, "show every line received (<) and sent (>)");
+    app.add_flag("--no-confirm", options.no_confirm,
+                 "after the upgrade, do not wait for the restarted device to report its version");
+    app.footer(
+        "Exit codes:\n"
+        "  0  the upgrade finished (and the device reported the new version, unless --no-confirm)\n"
+        "  1  failed before the first block went out: the device is unchanged\n"
+        "  2  usage error\n"
+        "  3  failed or interrupted after the first block went out: the device may hold a\n"
+        "     partial image; run the upgrade again (with --bootloader if it no longer starts)\n"
+        "  4  finished, but the device did not report the version installed (no answer within\n"
+        "     5 minutes, or another version)");
     yes->excludes(no);
     port->excludes(automatic)->excludes(auto_ports);
     try {
@@ -227,7 +285,7 @@ int main(int argc, char** argv) {
         }
     } catch (const CLI::ParseError& error) {
         const int code = app.exit(error);
-        return code == 0 ? 0 : 2;
+        return code == 0 ? 0 : tideload::ExitUsage;
     }
     options.automatic = options.automatic || !options.auto_ports.empty();
 
@@ -236,6 +294,6 @@ int main(int argc, char** argv) {
         return tideload::Run(options);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tideload-cli: %s\n", error.what());
-        return 1;
+        return tideload::ExitUnchanged;
     }
 }

@@ -11,6 +11,17 @@ namespace {
 constexpr int BarWidth = 30;
 constexpr int ImageBlockBytes = 263;
 
+// A status that only counts on (seconds waited) is the same status to a log.
+std::string WithoutDigits(const std::string& status) {
+    std::string text;
+    for (const char c : status) {
+        if (c < '0' || c > '9') {
+            text.push_back(c);
+        }
+    }
+    return text;
+}
+
 }  // namespace
 
 void ProgressView::Break() {
@@ -39,7 +50,9 @@ void ProgressView::Update(const TForm1& form) {
     }
 
     const std::string& part = form.lbl2ndAISUpgradeStatus.Caption();
-    const bool changed = status != last_status_ || percent / 10 != last_tenth_;
+    const bool changed = (interactive_ ? status != last_status_
+                                       : WithoutDigits(status) != WithoutDigits(last_status_)) ||
+                         percent / 10 != last_tenth_;
     const auto now = Clock::now();
     if (!changed && (!interactive_ || now - last_draw_ < std::chrono::milliseconds(100))) {
         return;

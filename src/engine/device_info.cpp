@@ -48,51 +48,6 @@ bool LanguageWellFormed(const char* text) {
     return rest == '\0' || rest == '\r' || rest == '\n' || rest == ',';
 }
 
-// Length of the UTF-8 sequence that starts with `lead`, 0 for a byte that
-// cannot start one.
-int SequenceLength(unsigned char lead) {
-    if (lead < 0x80) {
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return 2;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        return 3;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        return 4;
-    }
-    return 0;
-}
-
-// Valid UTF-8 without control characters; the line's own CR LF may end it.
-// One flipped bit in a text of ASCII letters gives a control character or a
-// byte that no UTF-8 sequence allows, unless it gives another letter, which
-// the comparison of two readings catches.
-bool TextWellFormed(const char* text) {
-    std::size_t length = std::strlen(text);
-    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) {
-        --length;
-    }
-    for (std::size_t i = 0; i < length;) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const int size = SequenceLength(lead);
-        if (size == 0 || lead < 0x20 || lead == 0x7F ||
-            i + static_cast<std::size_t>(size) > length) {
-            return false;
-        }
-        for (int k = 1; k < size; ++k) {
-            if ((static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0xC0) !=
-                0x80) {
-                return false;
-            }
-        }
-        i += static_cast<std::size_t>(size);
-    }
-    return true;
-}
-
 }  // namespace
 
 int DeviceLineCollector::CollectDeviceLine(const char* line) {
@@ -177,8 +132,7 @@ void ParseDeviceLine(const char* line, DeviceRecord& record, std::uint8_t bootlo
 }
 
 bool ReadingWellFormed(const DeviceRecord& record) {
-    return record.classA >= 0 && record.classA <= 9 && record.languageWellFormed != 0 &&
-           TextWellFormed(record.firmware) && TextWellFormed(record.serialNumber);
+    return record.classA >= 0 && record.classA <= 9 && record.languageWellFormed != 0;
 }
 
 bool SameReading(const DeviceRecord& first, const DeviceRecord& second) {

@@ -52,10 +52,12 @@ void ClearDeviceRecord(DeviceRecord& record);
 // Feeds every field that the line carries into the record.
 void ParseDeviceLine(const char* line, DeviceRecord& record, std::uint8_t bootloaderEdition);
 // The identity block carries no check sum, so a reading is trusted only when
-// every field that chooses or names the images has its form (a class digit,
-// language digits and commas, texts without control characters in UTF-8) ...
+// the fields that choose the images have their form (a class digit, language
+// digits and commas) ...
 bool ReadingWellFormed(const DeviceRecord& record);
-// ... and a second reading agrees with it on every one of those fields.
+// ... and a second reading agrees with it on every field that chooses or
+// names the images (the texts are the device's own: they are compared, not
+// judged).
 bool SameReading(const DeviceRecord& first, const DeviceRecord& second);
 
 // Gathers the kernel and display bootloader version lines into one text

@@ -108,11 +108,9 @@ TEST(ReadingWellFormed, RefusesFieldsOutOfTheirForm) {
     };
     const Case cases[] = {
         {"the sound reading", 0, "Firmware V1.0\r\n", true},
-        {"device text in UTF-8", 0, "Firmware V1.0.3-\xC3\xA9\xC3\xB8\r\n", true},
+        {"device text of any kind, compared between readings instead", 0,
+         "Firmware V1.\x10\xB0\r\n", true},
         {"a longer language list", 3, "[MKD]Language=1,2,3,6,8\r\n", true},
-        {"a control character in the firmware", 0, "Firmware V1.\x10\r\n", false},
-        {"a lone byte above 127 in the firmware", 0, "Firmware V1.\xB0\r\n", false},
-        {"a UTF-8 sequence cut short in the serial number", 1, "S/N:(AB\xC3)\r\n", false},
         {"a letter for the class digit", 2, "[ClassA]=q\r\n", false},
         {"no class line", 2, "[ClasSA]=1\r\n", false},
         {"a language digit above 127", 3, "[MKD]Language=1,2,\xB3,6\r\n", false},

@@ -31,9 +31,9 @@ TEST(DelayedQueueTest, ReleasesTextsWhenDueAndInOrder) {
     const TimePoint start{};
     DelayedQueue delayed;
     ByteQueue out;
-    delayed.Append(start + 10ms, "a");
-    delayed.Append(start + 20ms, "b");
-    delayed.Append(start + 5ms, "c");  // never overtakes what came before
+    EXPECT_EQ(delayed.Append(start + 10ms, "a"), start + 10ms);
+    EXPECT_EQ(delayed.Append(start + 20ms, "b"), start + 20ms);
+    EXPECT_EQ(delayed.Append(start + 5ms, "c"), start + 20ms) << "never overtakes what came before";
     EXPECT_EQ(delayed.NextDue(), start + 10ms);
     delayed.MoveDue(start + 9ms, out);
     EXPECT_EQ(out.Front(), "");

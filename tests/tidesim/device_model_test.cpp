@@ -41,6 +41,19 @@ class Harness {
         Model().Tick(now);
     }
 
+    void AddFaults(const std::vector<const char*>& faults) {
+        for (const char* fault : faults) {
+            std::string error;
+            EXPECT_TRUE(AddFault(fault, config.faults, error)) << error;
+        }
+    }
+
+    // The identity block's lines in answer to one device-information request.
+    std::vector<std::string> ReadIdentity() {
+        Send(DeviceInformationRequest(16));
+        return testing::SplitLines(Output());
+    }
+
     std::string Output() {
         ByteQueue& transmit = Model().Transmit();
         std::string bytes(transmit.Front());
@@ -290,6 +303,14 @@ TEST_F(DeviceModelTest, FaultsChangeTheRepliesOfTheTransfer) {
          {"early-done:2"},
          good,
          {0, 1, 2, 3, -8888}},
+        {"block 2 acknowledged twice, the count goes on from 2",
+         {"dup-ack:2"},
+         {0, 1, 2, 2, 3, -8889, -8888},
+         {0, 1, 2, 2, 3, -8889, -8888}},
+        {"end block of the application acknowledged twice",
+         {"dup-ack:3@2"},
+         good,
+         {0, 1, 2, 3, 3, -8889, -8888}},
     };
     for (const Case& c : cases) {
         Harness run;
@@ -468,10 +489,6 @@ TEST_F(DeviceModelTest, IdentityFaults) {
          {HostSentence("$GPTXT,01,01,02,STATIC DATA FOLLOWS")},
          {"[ClassA]=0\r\n"},
          {}},
-        {"second-reading-differs",
-         {"[ClassA]=0\r\n", "[MKD]Language=1,2,3,5\r\n", "S/N:(ZK24A0137)\r\n"},
-         {"[ClassA]=1\r\n", "[MKD]Language=1,2,3,7\r\n", "S/N:(ZK24A0137)\r\n"},
-         {}},
     };
     for (const Case& c : cases) {
         Harness run;
@@ -480,13 +497,7 @@ TEST_F(DeviceModelTest, IdentityFaults) {
         run.Send(DeviceInformationRequest(16));
         const auto first = testing::SplitLines(run.Output());
         run.Send(DeviceInformationRequest(16));
-        auto second = testing::SplitLines(run.Output());
-        if (c.fault == std::string("second-reading-differs")) {
-            // The second block is still the configured one; the third differs.
-            EXPECT_EQ(second, first);
-            run.Send(DeviceInformationRequest(16));
-            second = testing::SplitLines(run.Output());
-        }
+        const auto second = testing::SplitLines(run.Output());
         for (const std::string& line : c.first_has) {
             EXPECT_NE(std::find(first.begin(), first.end(), line), first.end())
                 << c.fault << ": " << line;
@@ -568,6 +579,295 @@ TEST_F(DeviceModelTest, DropsOverLongLinesAndNoise) {
     Send(noise);
     Send(DbgItem(107, 2));
     EXPECT_EQ(Output(), StatusReply(107, 2));
+}
+
+bool Has(const std::vector<std::string>& lines, std::string_view line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+bool HasStatusItem(const std::vector<std::string>& lines, std::string_view item) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find(item) != std::string::npos;
+    });
+}
+
+TEST_F(DeviceModelTest, SecondReadingDiffersAlternatesFromTheThirdBlock) {
+    AddFaults({"second-reading-differs"});
+    // The first block identifies the device; from the second on the host reads
+    // until two in a row agree, which they never do.
+    const bool other[] = {false, false, true, false, true, false, true};
+    std::vector<std::string> previous;
+    for (std::size_t i = 0; i < std::size(other); ++i) {
+        const auto block = ReadIdentity();
+        const bool says_other =
+            Has(block, "[ClassA]=1\r\n") && Has(block, "[MKD]Language=1,2,3,7\r\n");
+        const bool says_configured =
+            Has(block, "[ClassA]=0\r\n") && Has(block, "[MKD]Language=1,2,3,5\r\n");
+        EXPECT_EQ(says_other, other[i]) << "reading " << i + 1;
+        EXPECT_EQ(says_configured, !other[i]) << "reading " << i + 1;
+        EXPECT_TRUE(Has(block, "S/N:(ZK24A0137)\r\n")) << "reading " << i + 1;
+        if (i >= 2) {
+            EXPECT_NE(block, previous) << "readings " << i << " and " << i + 1 << " agree";
+        }
+        previous = block;
+    }
+}
+
+TEST_F(DeviceModelTest, DuplicateAcknowledgementKeepsTheImageWhole) {
+    AddFaults({"dup-ack:1"});
+    const auto image = testing::TestImage(700, 13);
+    EXPECT_EQ(RunPart(1, image), (std::vector<int>{0, 1, 1, 2, 3, 4, -8889, -8888}));
+    ASSERT_EQ(observer.images.size(), 1u);
+    EXPECT_EQ(observer.images[0].bytes, image) << "the second copy made no block of its own";
+}
+
+TEST_F(DeviceModelTest, RestartsAfterTheUpgradeAndNamesTheNewVersions) {
+    struct Case {
+        const char* legend;
+        std::vector<const char*> faults;
+        void (*configure)(IdentityConfig&);
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {"new versions by default",
+         {},
+         nullptr,
+         {"Firmware V2.4.1\r\n", "KERNEL BOOTLOADER VERSION=B1.1.0*\r\n",
+          "DISPLAY BOOTLOADER VERSION=B1.2.0*\r\n"}},
+        {"new versions as configured",
+         {},
+         [](IdentityConfig& c) {
+             c.new_firmware = "V3.0.0";
+             c.new_kernel_bootloader = "K9";
+             c.new_display_bootloader = "D9";
+         },
+         {"Firmware V3.0.0\r\n", "KERNEL BOOTLOADER VERSION=K9*\r\n",
+          "DISPLAY BOOTLOADER VERSION=D9*\r\n"}},
+        {"keeps-old-version",
+         {"keeps-old-version"},
+         nullptr,
+         {"Firmware V1.0.3\r\n", "KERNEL BOOTLOADER VERSION=1.02*\r\n",
+          "DISPLAY BOOTLOADER VERSION=2.01*\r\n"}},
+    };
+    const auto image = testing::TestImage(300, 14);  // 2 data blocks + end block
+    const std::vector<int> good = {0, 1, 2, 3, -8889, -8888};
+    for (const Case& c : cases) {
+        Harness run;
+        run.config.traffic.interval_ms = 200;
+        run.config.restart_time = 1500ms;
+        run.AddFaults(c.faults);
+        if (c.configure != nullptr) {
+            c.configure(run.config.identity);
+        }
+        EXPECT_TRUE(Has(run.ReadIdentity(), "Firmware V1.0.3\r\n")) << c.legend;
+        EXPECT_EQ(run.RunPart(1, image), good) << c.legend;
+        EXPECT_EQ(run.RunPart(2, image), good) << c.legend;
+        EXPECT_TRUE(run.Model().UpgradeComplete()) << c.legend;
+        EXPECT_EQ(run.Model().RestartedAfterUpgrade(), TimePoint::max()) << c.legend;
+
+        const TimePoint programmed = run.now;
+        run.Send(DeviceInformationRequest(16));  // lost: the device is restarting
+        run.Advance(1500ms - 1ms);
+        EXPECT_EQ(run.Output(), "") << c.legend << ": deaf and silent, traffic included";
+        EXPECT_EQ(run.Model().NextDeadline(), programmed + 1500ms) << c.legend;
+        run.Advance(1ms);
+        const auto woke = testing::SplitLines(run.Output());
+        ASSERT_FALSE(woke.empty()) << c.legend << ": the traffic resumes";
+        EXPECT_EQ(woke[0].substr(0, 7), "$GPRMC,") << c.legend;
+        EXPECT_FALSE(Has(woke, "[STATIC DATA]\r\n")) << c.legend << ": no banner after an upgrade";
+        EXPECT_EQ(run.Model().RestartedAfterUpgrade(), programmed + 1500ms) << c.legend;
+        EXPECT_FALSE(run.Model().IdentityAnsweredAfterUpgrade()) << c.legend;
+
+        const auto after = run.ReadIdentity();
+        for (const std::string& line : c.after) {
+            EXPECT_TRUE(Has(after, line)) << c.legend << ": " << line;
+        }
+        EXPECT_TRUE(run.Model().IdentityAnsweredAfterUpgrade()) << c.legend;
+    }
+}
+
+TEST_F(DeviceModelTest, RebootForgetsTheTransferAndAnnouncesItself) {
+    struct Case {
+        const char* legend;
+        const char* fault;
+        int part;
+    };
+    const Case cases[] = {
+        {"at block 2 of the kernel", "reboot:2", 1},
+        {"at block 2 of the application", "reboot:2@2", 2},
+    };
+    const auto image = testing::TestImage(512, 15);  // 2 data blocks + end block
+    for (const Case& c : cases) {
+        Harness run;
+        run.config.traffic.interval_ms = 300;
+        run.AddFaults({c.fault});
+        if (c.part == 2) {
+            EXPECT_EQ(run.RunPart(1, image), (std::vector<int>{0, 1, 2, 3, -8889, -8888}))
+                << c.legend;
+        }
+        EXPECT_EQ(run.RunPart(c.part, image), (std::vector<int>{0, 1})) << c.legend;
+        EXPECT_EQ(run.Model().CurrentPhase(), DeviceModel::Phase::Idle) << c.legend;
+
+        run.SendBytes(testing::Block(image, 2));
+        run.Send(DeviceInformationRequest(16));  // both lost while restarting
+        run.Advance(run.config.restart_time - 1ms);
+        EXPECT_EQ(run.Output(), "") << c.legend;
+        run.Advance(1ms);
+        const auto lines = testing::SplitLines(run.Output());
+        ASSERT_FALSE(lines.empty()) << c.legend;
+        EXPECT_EQ(lines.front(), "[STATIC DATA]\r\n") << c.legend << ": the boot banner first";
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "[STATIC DATA]\r\n"), 1)
+            << c.legend << ": the lost request stays unanswered";
+        const auto end = std::find(lines.begin(), lines.end(), "[DEVICE DATA END]\r\n");
+        ASSERT_NE(end, lines.end()) << c.legend;
+        ASSERT_NE(end + 1, lines.end()) << c.legend << ": the traffic resumes";
+        EXPECT_EQ(end[1].substr(0, 7), "$GPRMC,") << c.legend;
+
+        // The part is forgotten (a transfer that names none is saved as part
+        // 0), and block 2 passes this time: the reboot comes once.
+        for (int i = 0; i < 5; ++i) {
+            run.Send(DbgItem(103, 3));
+        }
+        for (std::size_t b = 0; b < 3; ++b) {
+            run.SendBytes(testing::Block(image, b));
+        }
+        EXPECT_EQ(run.Statuses(), (std::vector<int>{0, 1, 2, 3, -8889})) << c.legend;
+        ASSERT_FALSE(run.observer.images.empty()) << c.legend;
+        EXPECT_EQ(run.observer.images.back().part, 0) << c.legend;
+    }
+}
+
+TEST_F(DeviceModelTest, ProgDelayHoldsTheByteSumAnswerAndThePartEcho) {
+    struct Case {
+        const char* fault;
+        std::chrono::milliseconds delay;
+    };
+    const Case cases[] = {{"prog-delay:0.5", 500ms}, {"prog-delay:2.25", 2250ms}};
+    const auto image = testing::TestImage(300, 16);  // 2 data blocks + end block
+    for (const Case& c : cases) {
+        Harness run;
+        run.config.traffic.interval_ms = 200;
+        run.AddFaults({c.fault});
+        run.Send(DbgItem(107, 1));
+        EXPECT_EQ(run.Output(), StatusReply(107, 1)) << c.fault << ": the kernel named at once";
+        for (int i = 0; i < 5; ++i) {
+            run.Send(DbgItem(103, 3));
+        }
+        for (std::size_t b = 0; b < 3; ++b) {
+            run.SendBytes(testing::Block(image, b));
+        }
+        EXPECT_EQ(run.Statuses(), (std::vector<int>{0, 1, 2, 3, -8889})) << c.fault;
+        run.Send(testing::ByteSumSentence(DataSum(image)));
+        run.Send(DeviceInformationRequest(16));  // asked while the flash is written
+
+        run.Advance(c.delay - 1ms);
+        auto lines = testing::SplitLines(run.Output());
+        EXPECT_FALSE(lines.empty()) << c.fault << ": the traffic goes on";
+        EXPECT_FALSE(HasStatusItem(lines, "DBG,104,")) << c.fault;
+        EXPECT_FALSE(Has(lines, "[STATIC DATA]\r\n")) << c.fault;
+        run.Advance(1ms);
+        lines = testing::SplitLines(run.Output());
+        ASSERT_GE(lines.size(), 2u) << c.fault;
+        EXPECT_EQ(lines[0], StatusReply(104, -8888)) << c.fault;
+        EXPECT_EQ(lines[1], "[STATIC DATA]\r\n") << c.fault << ": the request waits its turn";
+
+        run.Send(DbgItem(107, 2));
+        run.Advance(c.delay - 1ms);
+        EXPECT_FALSE(HasStatusItem(testing::SplitLines(run.Output()), "DBG,107,")) << c.fault;
+        run.Advance(1ms);
+        EXPECT_TRUE(Has(testing::SplitLines(run.Output()), StatusReply(107, 2))) << c.fault;
+    }
+}
+
+TEST_F(DeviceModelTest, ProgDelayPutsTheUpgradeRestartAfterTheLastAnswer) {
+    AddFaults({"prog-delay:3"});
+    config.restart_time = 1s;
+    const auto image = testing::TestImage(10, 19);  // 1 data block + end block
+    Send(DbgItem(107, 2));
+    Advance(3s);
+    Output();
+    for (int i = 0; i < 5; ++i) {
+        Send(DbgItem(103, 2));
+    }
+    SendBytes(testing::Block(image, 0));
+    SendBytes(testing::Block(image, 1));
+    Send(testing::ByteSumSentence(DataSum(image)));
+    EXPECT_TRUE(Model().UpgradeComplete());
+    const TimePoint answered = now + 3s;
+    Advance(3s);
+    EXPECT_EQ(Statuses(), (std::vector<int>{0, 1, 2, -8889, -8888}));
+    Advance(1s - 1ms);
+    EXPECT_EQ(Model().RestartedAfterUpgrade(), TimePoint::max());
+    Advance(1ms);
+    EXPECT_EQ(Model().RestartedAfterUpgrade(), answered + 1s);
+}
+
+TEST_F(DeviceModelTest, FailBetweenRefusesTheApplicationAfterAProgrammedKernel) {
+    struct Case {
+        const char* legend;
+        std::vector<const char*> faults;
+        bool send_kernel;
+        std::string reply;
+    };
+    const Case cases[] = {
+        {"after a programmed kernel", {"fail-between"}, true, StatusReply(104, -4444)},
+        {"without the fault", {}, true, StatusReply(107, 2)},
+        {"after a kernel whose byte sum was refused",
+         {"fail-between", "sum-mismatch"},
+         true,
+         StatusReply(107, 2)},
+        {"with no kernel sent", {"fail-between"}, false, StatusReply(107, 2)},
+    };
+    const auto image = testing::TestImage(300, 17);
+    for (const Case& c : cases) {
+        Harness run;
+        run.AddFaults(c.faults);
+        if (c.send_kernel) {
+            run.RunPart(1, image);
+        }
+        run.Send(DbgItem(107, 2));
+        EXPECT_EQ(run.Output(), c.reply) << c.legend;
+    }
+}
+
+TEST_F(DeviceModelTest, PartialLineSendsHalfAnAcknowledgementThenNothing) {
+    struct Case {
+        const char* legend;
+        const char* fault;
+        int part;
+        int block;
+    };
+    const Case cases[] = {
+        {"block 2 of the kernel", "partial-line:2", 1, 2},
+        {"end block of the application", "partial-line:3@2", 2, 3},
+    };
+    const auto image = testing::TestImage(512, 18);  // 2 data blocks + end block
+    for (const Case& c : cases) {
+        Harness run;
+        run.config.traffic.interval_ms = 200;
+        run.AddFaults({c.fault});
+        if (c.part == 2) {
+            EXPECT_EQ(run.RunPart(1, image), (std::vector<int>{0, 1, 2, 3, -8889, -8888}))
+                << c.legend;
+        }
+        run.Send(DbgItem(107, c.part));
+        for (int i = 0; i < 5; ++i) {
+            run.Send(DbgItem(103, 3));
+        }
+        for (int b = 0; b + 1 < c.block; ++b) {
+            run.SendBytes(testing::Block(image, static_cast<std::size_t>(b)));
+        }
+        run.Output();
+        run.SendBytes(testing::Block(image, static_cast<std::size_t>(c.block - 1)));
+        const std::string full = StatusReply(104, c.block);
+        EXPECT_EQ(run.Output(), full.substr(0, full.size() / 2)) << c.legend;
+
+        run.Send(DeviceInformationRequest(16));
+        run.Send(DbgItem(107, 1));
+        run.Advance(5s);
+        EXPECT_EQ(run.Output(), "") << c.legend << ": no answers, no traffic";
+        EXPECT_EQ(run.Model().NextDeadline(), TimePoint::max()) << c.legend;
+    }
 }
 
 }  // namespace

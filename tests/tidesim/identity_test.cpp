@@ -48,6 +48,12 @@ TEST(IdentityTest, VariantsChangeOnlyTheirLine) {
     expected.erase(expected.find("[ClassA]=0\r\n"), 12);
     EXPECT_EQ(Block(config, {.no_class = true}), expected);
 
+    expected = plain;
+    expected.replace(expected.find("Firmware V1.0.3"), 15, "Firmware V2.4.1");
+    expected.replace(expected.find("=1.02*"), 6, "=B1.1.0*");
+    expected.replace(expected.find("=2.01*"), 6, "=B1.2.0*");
+    EXPECT_EQ(Block(config, {.upgraded = true}), expected);
+
     const std::string with_sentence = Block(config, {.sentence_inside = true});
     const std::size_t sentence = with_sentence.find("$GPTXT");
     ASSERT_NE(sentence, std::string::npos);
@@ -77,6 +83,14 @@ TEST(IdentityTest, RefusesTextsThatWouldBreakTheBlock) {
          "display bootloader version: longer than 50"},
         {"exclamation mark in data", [](IdentityConfig& c) { c.device_data = {"Hi!"}; },
          "device data line"},
+        {"dollar in the new firmware", [](IdentityConfig& c) { c.new_firmware = "V$2"; },
+         "new firmware"},
+        {"line end in the new kernel bootloader version",
+         [](IdentityConfig& c) { c.new_kernel_bootloader = "B1\n"; },
+         "new kernel bootloader version"},
+        {"over-long new display bootloader version",
+         [](IdentityConfig& c) { c.new_display_bootloader = std::string(51, '1'); },
+         "new display bootloader version: longer than 50"},
     };
     EXPECT_EQ(CheckIdentity(IdentityConfig{}), "");
     for (const Case& c : cases) {

@@ -125,10 +125,33 @@ TEST(TidesimProgramTest, HelpNamesTheOptionsAndFaults) {
     Program program({"--help"});
     const std::string help = program.Output();
     EXPECT_EQ(program.Wait(), 0);
-    for (const char* word :
-         {"--link", "--baud", "--latency-ms", "--save-dir", "--exit-after-upgrade", "--fault",
-          "stall:K", "second-serial", "fail-at:K", "early-done", "ack-with-sum", "stray-after-yes",
-          "second-reading-differs"}) {
+    for (const char* word : {"--link",
+                             "--baud",
+                             "--latency-ms",
+                             "--save-dir",
+                             "--exit-after-upgrade",
+                             "--fault",
+                             "stall:K",
+                             "second-serial",
+                             "fail-at:K",
+                             "early-done",
+                             "ack-with-sum",
+                             "stray-after-yes",
+                             "second-reading-differs",
+                             "--restart-ms",
+                             "--confirm-ms",
+                             "--new-firmware",
+                             "--new-kernel-bootloader",
+                             "--new-display-bootloader",
+                             "--flip",
+                             "--drop",
+                             "--seed",
+                             "dup-ack:K",
+                             "reboot:K",
+                             "partial-line:K",
+                             "prog-delay:S",
+                             "fail-between",
+                             "keeps-old-version"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }
@@ -144,6 +167,9 @@ TEST(TidesimProgramTest, RefusesBadOptionsWithAReason) {
         {{"--letter", "cc"}, "--letter"},
         {{"--save-dir", "/nonexistent/folder"}, "not a folder"},
         {{"--class-digit", "12"}, "class-digit"},
+        {{"--flip", "0.7", "--drop", "0.5"}, "together at most 1"},
+        {{"--fault", "prog-delay:x"}, "prog-delay: needs seconds"},
+        {{"--new-firmware", "V$1"}, "new firmware"},
     };
     for (const Case& c : cases) {
         Program program(c.arguments);
@@ -176,7 +202,8 @@ TEST(TidesimProgramTest, SavesTheImagesAndEndsAfterTheUpgrade) {
     char pattern[] = "/tmp/tidesim-program-save-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     const std::string folder = pattern;
-    Program program({"--quiet", "--short-dbg", "--save-dir", folder, "--exit-after-upgrade"});
+    Program program({"--quiet", "--short-dbg", "--save-dir", folder, "--exit-after-upgrade",
+                     "--restart-ms", "300", "--new-firmware", "V7.7.7"});
     const std::string path = program.FirstLine();
     UniqueFd port = OpenPort(path.substr(0, path.size() - 1));
     ASSERT_TRUE(port.Valid());
@@ -212,7 +239,15 @@ TEST(TidesimProgramTest, SavesTheImagesAndEndsAfterTheUpgrade) {
         Write(port.Get(), testing::ByteSumSentence(testing::DataSum(*image)));
         expect("$PDBG,104,-8888,");
     }
-    EXPECT_EQ(program.Wait(), 0) << "ends by itself once the host has read the last reply";
+    // The device restarts (a request then is lost) and names its new version.
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (received.find("[DEVICE DATA END]\r\n", seen) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        Write(port.Get(), testing::DeviceInformationRequest(16));
+        received += ReadUntil(port.Get(), 200ms, "[DEVICE DATA END]\r\n");
+    }
+    expect("Firmware V7.7.7\r\n");
+    EXPECT_EQ(program.Wait(), 0) << "ends by itself once the host has read the new identity";
     for (const auto& [name, image] :
          {std::pair{"kernel.sbin", &kernel}, std::pair{"application.sbin", &application}}) {
         std::ifstream file(folder + "/" + name, std::ios::binary);
@@ -221,6 +256,28 @@ TEST(TidesimProgramTest, SavesTheImagesAndEndsAfterTheUpgrade) {
         EXPECT_EQ(saved, *image) << name;
     }
     std::filesystem::remove_all(folder);
+}
+
+TEST(TidesimProgramTest, EndsAfterTheUpgradeWhenTheHostNeverAsksWhoItIs) {
+    Program program({"--quiet", "--traffic-ms", "0", "--exit-after-upgrade", "--restart-ms", "100",
+                     "--confirm-ms", "400"});
+    const std::string path = program.FirstLine();
+    UniqueFd port = OpenPort(path.substr(0, path.size() - 1));
+    ASSERT_TRUE(port.Valid());
+    const auto image = testing::TestImage(10, 43);
+    Write(port.Get(), DbgItem(107, 2));
+    for (int i = 0; i < 5; ++i) {
+        Write(port.Get(), DbgItem(103, 2));
+    }
+    for (std::size_t b = 0; b < 2; ++b) {
+        const auto block = testing::Block(image, b);
+        Write(port.Get(),
+              std::string_view(reinterpret_cast<const char*>(block.data()), block.size()));
+    }
+    ASSERT_NE(ReadUntil(port.Get(), 5s, "$PQXN,C,DBG,104,-8889,").find("-8889"), std::string::npos);
+    Write(port.Get(), testing::ByteSumSentence(testing::DataSum(image)));
+    ASSERT_NE(ReadUntil(port.Get(), 5s, "$PQXN,C,DBG,104,-8888,").find("-8888"), std::string::npos);
+    EXPECT_EQ(program.Wait(3s), 0) << "ends on its own within restart and wait";
 }
 
 }  // namespace

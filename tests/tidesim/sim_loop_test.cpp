@@ -26,14 +26,17 @@ using testing::DbgItem;
 class SavingObserver : public DeviceObserver {
   public:
     explicit SavingObserver(std::string folder) : folder_(std::move(folder)) {}
-    void Log(std::string_view) override {}
+    void Log(std::string_view line) override { log_.emplace_back(line); }
     void ImageReceived(int part, std::span<const std::uint8_t> image) override {
         std::string error;
         EXPECT_TRUE(SaveImage(folder_, part, image, error)) << error;
     }
+    // Read only once the loop's thread has ended.
+    const std::vector<std::string>& Lines() const { return log_; }
 
   private:
     std::string folder_;
+    std::vector<std::string> log_;
 };
 
 // The simulator's loop on its own thread, on a fresh pseudo-terminal.
@@ -58,6 +61,8 @@ class RunningSimulator {
     RunningSimulator& operator=(const RunningSimulator&) = delete;
 
     const std::string& Path() const { return path_; }
+    // The loop's log, once it has ended (after Join).
+    const std::vector<std::string>& Log() const { return observer_.Lines(); }
     bool Finished() const { return finished_; }
     // Waits up to limit for the loop to end by itself, then stops it.
     SimLoop::End Join(std::chrono::milliseconds limit) {
@@ -146,14 +151,18 @@ class Host {
         return -99999;
     }
 
-    // Skips lines up to one starting with prefix; returns it (empty if none came).
-    std::string LineStartingWith(std::string_view prefix) {
-        for (std::string line = ReadLine(); !line.empty(); line = ReadLine()) {
-            if (line.starts_with(prefix)) {
+    // Skips lines up to one starting with prefix; returns it (empty if none
+    // came within limit).
+    std::string LineStartingWith(std::string_view prefix, std::chrono::milliseconds limit = 3s) {
+        const auto deadline = SteadyClock::now() + limit;
+        while (true) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - SteadyClock::now());
+            const std::string line = left.count() > 0 ? ReadLine(left) : std::string();
+            if (line.empty() || line.starts_with(prefix)) {
                 return line;
             }
         }
-        return {};
     }
 
     bool HungUp() const { return hung_up_; }
@@ -207,6 +216,7 @@ TEST_F(SimLoopTest, FullUpgradeOverAPseudoTerminal) {
     config.traffic.targets = 2;
     LoopOptions options;
     options.exit_after_upgrade = true;
+    options.confirm_wait = 60s;
     RunningSimulator simulator(config, options, folder_);
     Host host(simulator.Path());
 
@@ -230,26 +240,43 @@ TEST_F(SimLoopTest, FullUpgradeOverAPseudoTerminal) {
     UpgradePart(host, 1, kernel);
     UpgradePart(host, 2, application);
 
+    // The device restarts (for a second): a request at once is lost.
+    const std::string request = testing::DeviceInformationRequest(16);
+    host.Write(request);
+    EXPECT_EQ(host.LineStartingWith("[STATIC DATA]", 500ms), "") << "answered while restarting";
+    std::string firmware;
+    for (int attempt = 0; attempt < 10 && firmware.empty(); ++attempt) {
+        host.Write(request);
+        if (!host.LineStartingWith("[STATIC DATA]", 500ms).empty()) {
+            firmware = host.ReadLine();
+        }
+    }
+    EXPECT_EQ(firmware, "Firmware V2.4.1\r\n");
+
+    // Ends once that answer is read, long before the wait for it is over.
     EXPECT_EQ(simulator.Join(5s), SimLoop::End::UpgradeComplete);
     EXPECT_EQ(Saved("kernel.sbin"), kernel);
     EXPECT_EQ(Saved("application.sbin"), application);
 }
 
 // With a reply latency the device's last answer is still on its way when the
-// upgrade is complete; the simulator must not end before it has left.
+// upgrade is complete; the simulator must not end before it has left, even
+// with no restart and no wait for the host to ask.
 TEST_F(SimLoopTest, DelayedLastReplyLeavesBeforeTheEnd) {
     DeviceConfig config;
     config.traffic.interval_ms = 0;
     config.latency = 300ms;
+    config.restart_time = 0ms;
     LoopOptions options;
     options.exit_after_upgrade = true;
+    options.confirm_wait = 0ms;
     RunningSimulator simulator(config, options, folder_);
     Host host(simulator.Path());
 
     const auto image = testing::TestImage(600, 41);
     UpgradePart(host, 1, image);
     UpgradePart(host, 2, image);
-    EXPECT_EQ(simulator.Join(5s), SimLoop::End::UpgradeComplete);
+    EXPECT_EQ(simulator.Join(5s), SimLoop::End::UpgradeUnconfirmed);
 }
 
 TEST_F(SimLoopTest, PacedLinkTakesAtLeastTheUartTime) {
@@ -312,8 +339,10 @@ TEST_F(SimLoopTest, HangUpFaultClosesTheHostsPort) {
 TEST_F(SimLoopTest, EndsAfterTheGraceTimeWhenTheHostDoesNotRead) {
     DeviceConfig config;
     config.traffic.interval_ms = 0;
+    config.restart_time = 0ms;
     LoopOptions options;
     options.exit_after_upgrade = true;
+    options.confirm_wait = 0ms;  // only the unread reply holds the end back
     options.linger = 300ms;
     RunningSimulator simulator(config, options, folder_);
     Host host(simulator.Path());
@@ -331,7 +360,61 @@ TEST_F(SimLoopTest, EndsAfterTheGraceTimeWhenTheHostDoesNotRead) {
     host.Write(testing::ByteSumSentence(testing::DataSum(image)));
     std::this_thread::sleep_for(200ms);
     EXPECT_FALSE(simulator.Finished()) << "the last reply is still unread";
-    EXPECT_EQ(simulator.Join(2s), SimLoop::End::UpgradeComplete);
+    EXPECT_EQ(simulator.Join(2s), SimLoop::End::UpgradeUnconfirmed);
+}
+
+TEST_F(SimLoopTest, EndsWithoutConfirmationWhenTheHostNeverAsks) {
+    DeviceConfig config;
+    config.traffic.interval_ms = 0;
+    config.restart_time = 300ms;
+    LoopOptions options;
+    options.exit_after_upgrade = true;
+    options.confirm_wait = 500ms;
+    RunningSimulator simulator(config, options, folder_);
+    Host host(simulator.Path());
+    const auto image = testing::TestImage(10, 36);
+    UpgradePart(host, 2, image);
+
+    // Restart and wait take 800 ms from the byte sum, answered just before.
+    std::this_thread::sleep_for(600ms);
+    EXPECT_FALSE(simulator.Finished()) << "ended before the host had time to ask";
+    EXPECT_EQ(simulator.Join(3s), SimLoop::End::UpgradeUnconfirmed);
+    const std::vector<std::string>& log = simulator.Log();
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "link: upgrade complete, but no device-information request within 500 ms "
+                        "of the restart; ending"),
+              log.end());
+}
+
+TEST_F(SimLoopTest, ALineThatLosesEveryByteCarriesNothingEitherWay) {
+    DeviceConfig config;
+    config.traffic.interval_ms = 100;
+    LoopOptions options;
+    options.noise.drop = 1.0;
+    RunningSimulator simulator(config, options, folder_);
+    Host host(simulator.Path());
+    const std::string request = testing::DeviceInformationRequest(16);
+    host.Write(request);
+    EXPECT_EQ(host.ReadLine(500ms), "") << "traffic or an answer got through";
+    EXPECT_EQ(simulator.Join(0ms), SimLoop::End::Stopped);
+
+    // Counts as "line noise <direction>: <bytes> bytes, <flipped> flipped, <dropped> dropped".
+    struct Count {
+        unsigned long long bytes = 0, flipped = 0, dropped = 0;
+    };
+    Count in;
+    Count out;
+    for (const std::string& line : simulator.Log()) {
+        std::sscanf(line.c_str(), "line noise host->device: %llu bytes, %llu flipped, %llu dropped",
+                    &in.bytes, &in.flipped, &in.dropped);
+        std::sscanf(line.c_str(), "line noise device->host: %llu bytes, %llu flipped, %llu dropped",
+                    &out.bytes, &out.flipped, &out.dropped);
+    }
+    EXPECT_EQ(in.bytes, request.size());
+    EXPECT_EQ(in.dropped, request.size());
+    EXPECT_EQ(in.flipped, 0u);
+    EXPECT_GT(out.bytes, 0u) << "the traffic went into the line";
+    EXPECT_EQ(out.dropped, out.bytes);
 }
 
 }  // namespace

@@ -151,7 +151,8 @@ TEST_F(LineReceptionTest, EngineAbortInsideReceptionClosesThePortWithoutHanging)
     DeviceSays(IdentityBlock("AB123"));
     ASSERT_EQ(form->Stage, StageVerifyInfo);
 
-    device.Send(IdentityBlock("ZZ999"));
+    // No two readings in a row agree: the third ends the run.
+    device.Send(IdentityBlock("ZZ999") + IdentityBlock("AB123"));
     ASSERT_TRUE(PumpUntil([&] { return form->Stage == StageIdle; }));
     EXPECT_EQ(platform.BoxTexts(), std::vector<std::string>{"Invalid hardware identification!"});
     EXPECT_FALSE(form->Port().Connected());

@@ -14,12 +14,13 @@ void ByteQueue::Consume(std::size_t count) {
     }
 }
 
-void DelayedQueue::Append(TimePoint due, std::string_view bytes) {
+TimePoint DelayedQueue::Append(TimePoint due, std::string_view bytes) {
     if (!marks_.empty() && due < marks_.back().due) {
         due = marks_.back().due;
     }
     bytes_.Append(bytes);
     marks_.push_back(Mark{due, bytes.size()});
+    return due;
 }
 
 void DelayedQueue::MoveDue(TimePoint now, ByteQueue& out) {

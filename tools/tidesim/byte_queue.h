@@ -37,7 +37,8 @@ class ByteQueue {
 // times never decrease, so the texts leave in the order they came in.
 class DelayedQueue {
   public:
-    void Append(TimePoint due, std::string_view bytes);
+    // Returns when the text leaves: due, or later when an earlier text leaves later.
+    TimePoint Append(TimePoint due, std::string_view bytes);
     // Moves every text due at now into out.
     void MoveDue(TimePoint now, ByteQueue& out);
     bool Empty() const { return marks_.empty(); }

@@ -23,9 +23,23 @@ constexpr std::int32_t kItemStatus = 104;
 constexpr std::int32_t kItemPart = 107;
 constexpr int kAnnouncementsExpected = 5;
 constexpr std::int32_t kByteSumCode = 40;
-// The host's first answer identifies the device, the second is its first
-// reading; second-reading-differs changes the blocks from the one after.
+// The host's first answer identifies the device, the ones after are its
+// readings, taken until two in a row agree; second-reading-differs changes
+// every other block from the third on, so that no two in a row do.
 constexpr int kFirstOtherReading = 3;
+
+// A DBG sentence with four items of the widest values, check sum and CR LF.
+constexpr std::size_t kSentenceCapacity = 144;
+
+// A part fault names part 1 or 2; its 0 means off and must not match a
+// transfer whose part the host never named (or the device forgot).
+bool PartFaultMatches(int fault_part, int part) {
+    return fault_part != 0 && fault_part == part;
+}
+
+long long Milliseconds(std::chrono::milliseconds duration) {
+    return static_cast<long long>(duration.count());
+}
 
 // Items of a DBG sentence: four (code, value) pairs after the address field.
 constexpr std::size_t kDbgDataFields = 8;
@@ -64,11 +78,16 @@ DeviceModel::DeviceModel(DeviceConfig config, DeviceObserver& observer, TimePoin
 
 void DeviceModel::Receive(std::span<const std::uint8_t> bytes, TimePoint now) {
     now_ = now;
-    for (const std::uint8_t byte : bytes) {
+    AdvancePower(now);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (hang_up_requested_) {
             return;
         }
-        TakeByte(byte);
+        if (power_ != Power::On) {
+            lost_while_restarting_ += bytes.size() - i;
+            return;
+        }
+        TakeByte(bytes[i]);
     }
 }
 
@@ -192,12 +211,18 @@ void DeviceModel::HandleTst() {
         return;
     }
     ++identity_answers_;
+    const FaultPlan& faults = config_.faults;
     const IdentityVariant variant{
-        config_.faults.second_serial && identity_answers_ % 2 == 0,
-        config_.faults.no_class,
-        config_.faults.sentence_in_block,
-        config_.faults.second_reading_differs && identity_answers_ >= kFirstOtherReading,
+        .alt_serial = faults.second_serial && identity_answers_ % 2 == 0,
+        .no_class = faults.no_class,
+        .sentence_inside = faults.sentence_in_block,
+        .other_reading = faults.second_reading_differs && identity_answers_ >= kFirstOtherReading &&
+                         (identity_answers_ - kFirstOtherReading) % 2 == 0,
+        .upgraded = upgraded_,
     };
+    if (restarted_after_upgrade_ != TimePoint::max()) {
+        identity_answered_after_upgrade_ = true;
+    }
     scratch_.Clear();
     AppendIdentityBlock(config_.identity, variant, scratch_);
     Reply(scratch_.Front());
@@ -210,9 +235,23 @@ void DeviceModel::StartPart(int part) {
         Log("rx: part %d requested during a transfer, the transfer is dropped", part);
     }
     ResetTransfer();
+    // The application is named right after the kernel was programmed: while
+    // the flash is still being written the answer waits.
+    const std::chrono::milliseconds delay =
+        part == 2 ? config_.faults.program_delay : std::chrono::milliseconds(0);
+    if (delay.count() > 0) {
+        Log("fault: the answer to DBG 107=%d waits %lld ms (programming)", part,
+            Milliseconds(delay));
+    }
+    if (part == 2 && kernel_programmed_ && config_.faults.fail_between) {
+        Log("fault: reporting an upgrade failure instead of taking part 2");
+        part_ = 0;
+        ReplyStatus(kItemStatus, kUpgradeFailed, delay);
+        return;
+    }
     part_ = part;
     Log("rx: part %d (%s) requested", part, part == 1 ? "kernel" : "application");
-    ReplyStatus(kItemPart, part);
+    ReplyStatus(kItemPart, part, delay);
 }
 
 void DeviceModel::Announce(std::int32_t total) {
@@ -259,6 +298,12 @@ void DeviceModel::HandleBlock() {
         hang_up_requested_ = true;
         return;
     }
+    if (!reboot_done_ && faults.reboot.Matches(part_, number)) {
+        Log("fault: restarting at block %d", number);
+        reboot_done_ = true;
+        ScheduleRestart(now_, Restart{.boot_banner = true, .after_upgrade = false});
+        return;
+    }
     if (stalled_ || faults.stall.Matches(part_, number)) {
         if (!stalled_) {
             Log("fault: no acknowledgement from block %d on", number);
@@ -302,6 +347,14 @@ void DeviceModel::HandleBlock() {
         Log("fault: acknowledging block %d as %d", number, number + 1);
         acknowledgement = number + 1;
     }
+    if (faults.partial_line.Matches(part_, number)) {
+        SendHalfAcknowledgement(number, acknowledgement);
+        return;
+    }
+    if (faults.dup_ack.Matches(part_, number)) {
+        Log("fault: acknowledging block %d twice", number);
+        ReplyStatus(kItemStatus, acknowledgement);
+    }
     if (check.length == 0) {
         FinishImage(acknowledgement);
     } else {
@@ -322,7 +375,7 @@ void DeviceModel::FinishImage(std::int32_t acknowledgement) {
         blocks_received_, data_sum_);
     observer_.ImageReceived(part_, image_);
     const FaultPlan& faults = config_.faults;
-    if (faults.early_done_part == part_) {
+    if (PartFaultMatches(faults.early_done_part, part_)) {
         Log("fault: reporting part %d programmed without asking for its byte sum", part_);
         ReplyStatus(kItemStatus, acknowledgement);
         ReplyStatus(kItemStatus, kPartProgrammed);
@@ -361,21 +414,96 @@ void DeviceModel::HandleTps(std::string_view code_text, std::string_view text) {
     } else if (stated != data_sum_) {
         Log("rx: byte sum %08" PRIX32 ", expected %08" PRIX32, stated, data_sum_);
         status = kByteSumMismatch;
-    } else if (config_.faults.sum_mismatch_part == part) {
+    } else if (PartFaultMatches(config_.faults.sum_mismatch_part, part)) {
         Log("fault: reporting a byte sum mismatch for part %d", part);
         status = kByteSumMismatch;
-    } else if (config_.faults.upgrade_fail_part == part) {
+    } else if (PartFaultMatches(config_.faults.upgrade_fail_part, part)) {
         Log("fault: reporting an upgrade failure for part %d", part);
         status = kUpgradeFailed;
     }
     ResetTransfer();
-    ReplyStatus(kItemStatus, status);
-    if (status == kPartProgrammed) {
-        Log("part %d programmed", part);
-        if (part == 2) {
-            upgrade_complete_ = true;
+    const std::chrono::milliseconds delay = config_.faults.program_delay;
+    if (delay.count() > 0) {
+        Log("fault: answering the byte sum in %lld ms", Milliseconds(delay));
+    }
+    const TimePoint answered = ReplyStatus(kItemStatus, status, delay);
+    if (status != kPartProgrammed) {
+        return;
+    }
+    Log("part %d programmed", part);
+    if (part == 1) {
+        kernel_programmed_ = true;
+    } else {
+        upgrade_complete_ = true;
+        ScheduleRestart(answered, Restart{.boot_banner = false, .after_upgrade = true});
+    }
+}
+
+void DeviceModel::SendHalfAcknowledgement(int number, std::int32_t acknowledgement) {
+    char sentence[kSentenceCapacity];
+    const std::size_t length =
+        ComposeItems({{kItemStatus, acknowledgement}}, sentence, sizeof sentence);
+    Log("fault: %zu of the %zu characters acknowledging block %d, then silent for good", length / 2,
+        length, number);
+    Reply(std::string_view(sentence, length / 2));
+    power_ = Power::Mute;
+}
+
+void DeviceModel::ScheduleRestart(TimePoint begins, Restart restart) {
+    restart_begins_ = begins;
+    restart_ = restart;
+    AdvancePower(now_);
+}
+
+void DeviceModel::AdvancePower(TimePoint now) {
+    if (power_ == Power::On && now >= restart_begins_) {
+        BeginRestart();
+    }
+    if (power_ == Power::Restarting && now >= awake_at_) {
+        Wake();
+    }
+}
+
+void DeviceModel::BeginRestart() {
+    power_ = Power::Restarting;
+    awake_at_ = restart_begins_ + config_.restart_time;
+    restart_begins_ = TimePoint::max();
+    // A restart forgets everything the device was told.
+    ResetTransfer();
+    part_ = 0;
+    request_step_ = 0;
+    line_length_ = 0;
+    line_overflow_ = false;
+    lost_while_restarting_ = 0;
+    Log("restarting%s: deaf and silent for %lld ms",
+        restart_.after_upgrade ? " after the upgrade" : "", Milliseconds(config_.restart_time));
+}
+
+void DeviceModel::Wake() {
+    power_ = Power::On;
+    Log("restarted; %zu byte(s) heard while restarting were lost", lost_while_restarting_);
+    if (restart_.after_upgrade) {
+        upgraded_ = !config_.faults.keeps_old_version;
+        restarted_after_upgrade_ = awake_at_;
+        identity_answered_after_upgrade_ = false;
+        if (!upgraded_) {
+            Log("fault: still naming the old versions");
         }
     }
+    if (!restart_.boot_banner || config_.faults.silent) {
+        return;
+    }
+    // The boot banner is no answer: it does not count as a reading, and it
+    // leaves at once, as traffic does.
+    const IdentityVariant variant{
+        .no_class = config_.faults.no_class,
+        .sentence_inside = config_.faults.sentence_in_block,
+        .upgraded = upgraded_,
+    };
+    scratch_.Clear();
+    AppendIdentityBlock(config_.identity, variant, scratch_);
+    transmit_.Append(scratch_.Front());
+    Log("tx: identity block unasked (boot banner)");
 }
 
 void DeviceModel::ResetTransfer() {
@@ -395,6 +523,10 @@ void DeviceModel::Tick(TimePoint now, bool host_backlogged) {
         return;
     }
     delayed_.MoveDue(now, transmit_);
+    AdvancePower(now);
+    if (power_ != Power::On) {
+        return;
+    }
     if (phase_ == Phase::Announced && now - last_announcement_ >= kAnnounceGap) {
         StartBlocks();
     }
@@ -424,12 +556,16 @@ void DeviceModel::Tick(TimePoint now, bool host_backlogged) {
 }
 
 TimePoint DeviceModel::NextDeadline() const {
-    TimePoint deadline = TimePoint::max();
-    if (!config_.faults.silent && config_.traffic.interval_ms > 0) {
-        deadline = next_traffic_;
+    TimePoint deadline = delayed_.Empty() ? TimePoint::max() : delayed_.NextDue();
+    if (power_ == Power::Mute) {
+        return deadline;
     }
-    if (!delayed_.Empty()) {
-        deadline = std::min(deadline, delayed_.NextDue());
+    if (power_ == Power::Restarting) {
+        return std::min(deadline, awake_at_);
+    }
+    deadline = std::min(deadline, restart_begins_);
+    if (!config_.faults.silent && config_.traffic.interval_ms > 0) {
+        deadline = std::min(deadline, next_traffic_);
     }
     if (phase_ == Phase::Announced) {
         deadline = std::min(deadline, last_announcement_ + kAnnounceGap);
@@ -440,22 +576,31 @@ TimePoint DeviceModel::NextDeadline() const {
     return deadline;
 }
 
-void DeviceModel::Reply(std::string_view bytes) {
+TimePoint DeviceModel::Reply(std::string_view bytes, std::chrono::milliseconds extra) {
     if (config_.faults.silent) {
-        return;
+        return now_;
     }
-    if (config_.latency.count() == 0) {
+    const std::chrono::milliseconds delay = config_.latency + extra;
+    if (delay.count() == 0 && delayed_.Empty()) {
         transmit_.Append(bytes);
-    } else {
-        delayed_.Append(now_ + config_.latency, bytes);
+        return now_;
     }
+    return delayed_.Append(now_ + delay, bytes);
 }
 
-void DeviceModel::ReplyStatus(std::int32_t code, std::int32_t value) {
-    ReplyItems({{code, value}});
+TimePoint DeviceModel::ReplyStatus(std::int32_t code, std::int32_t value,
+                                   std::chrono::milliseconds extra) {
+    return ReplyItems({{code, value}}, extra);
 }
 
-void DeviceModel::ReplyItems(std::initializer_list<StatusItem> items) {
+TimePoint DeviceModel::ReplyItems(std::initializer_list<StatusItem> items,
+                                  std::chrono::milliseconds extra) {
+    char sentence[kSentenceCapacity];
+    return Reply(std::string_view(sentence, ComposeItems(items, sentence, sizeof sentence)), extra);
+}
+
+std::size_t DeviceModel::ComposeItems(std::initializer_list<StatusItem> items, char* sentence,
+                                      std::size_t capacity) const {
     char body[128];  // four items of the widest values fit
     int used = config_.dbg_letter != '\0'
                    ? std::snprintf(body, sizeof body, "$PQXN,%c,DBG", config_.dbg_letter)
@@ -472,8 +617,7 @@ void DeviceModel::ReplyItems(std::initializer_list<StatusItem> items) {
     for (; count < kDbgDataFields / 2; ++count) {
         used += std::snprintf(body + used, sizeof body - static_cast<std::size_t>(used), ",,");
     }
-    char sentence[144];
-    Reply(std::string_view(sentence, CloseSentence(body, sentence, sizeof sentence)));
+    return CloseSentence(body, sentence, capacity);
 }
 
 void DeviceModel::Log(const char* format, ...) {

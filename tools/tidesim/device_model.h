@@ -26,6 +26,9 @@ struct DeviceConfig {
     // form ("$PDBG,...").
     char dbg_letter = 'C';
     std::chrono::milliseconds latency{0};
+    // How long a restart keeps the device deaf and silent (reboot fault, and
+    // the restart that follows a programmed application).
+    std::chrono::milliseconds restart_time{1000};
 };
 
 // What the device reports to whoever runs it.
@@ -49,6 +52,9 @@ class DeviceObserver {
 //   raw block k                    -> DBG 104=k, or 104=-1 for a damaged block
 //   end block (length 0)           -> DBG 104=n, then 104=-8889 (send the byte sum)
 //   TPS 040,<sum as %08X>          -> DBG 104=-8888, or -4445 when the sum differs
+//
+// Once the application is programmed the device restarts: for restart_time it
+// hears and sends nothing, then its identity block names the new versions.
 class DeviceModel {
   public:
     enum class Phase { Idle, Announced, Blocks, AwaitingSum };
@@ -72,12 +78,25 @@ class DeviceModel {
     ByteQueue& Transmit() { return transmit_; }
 
     bool HangUpRequested() const { return hang_up_requested_; }
+    // The application has been programmed (answered -8888).
     bool UpgradeComplete() const { return upgrade_complete_; }
+    // When the device came back from the restart that follows the upgrade;
+    // TimePoint::max() until then.
+    TimePoint RestartedAfterUpgrade() const { return restarted_after_upgrade_; }
+    // Since then it has answered a device-information request.
+    bool IdentityAnsweredAfterUpgrade() const { return identity_answered_after_upgrade_; }
     // Bytes still to leave, now or after the reply latency.
     bool HasPendingReplies() const { return !transmit_.Empty() || !delayed_.Empty(); }
     Phase CurrentPhase() const { return phase_; }
 
   private:
+    // Mute: silent for good (partial-line fault).
+    enum class Power { On, Restarting, Mute };
+    struct Restart {
+        bool boot_banner;    // the identity block unasked once awake
+        bool after_upgrade;  // the new versions from then on
+    };
+
     void TakeByte(std::uint8_t byte);
     void TakeBlockByte(std::uint8_t byte);
     void HandleLine(std::string_view line);
@@ -90,15 +109,28 @@ class DeviceModel {
     void StartBlocks();
     void FinishImage(std::int32_t acknowledgement);
     void ResetTransfer();
+    void SendHalfAcknowledgement(int number, std::int32_t acknowledgement);
 
-    void Reply(std::string_view bytes);
+    void ScheduleRestart(TimePoint begins, Restart restart);
+    // Starts and ends a scheduled restart when its time has come.
+    void AdvancePower(TimePoint now);
+    void BeginRestart();
+    void Wake();
+
+    // Each returns when the bytes leave: after the latency and extra, and never
+    // before a reply that is still waiting.
+    TimePoint Reply(std::string_view bytes, std::chrono::milliseconds extra = {});
     struct StatusItem {
         std::int32_t code;
         std::int32_t value;
     };
-    void ReplyStatus(std::int32_t code, std::int32_t value);
+    TimePoint ReplyStatus(std::int32_t code, std::int32_t value,
+                          std::chrono::milliseconds extra = {});
     // One DBG sentence with up to four items.
-    void ReplyItems(std::initializer_list<StatusItem> items);
+    TimePoint ReplyItems(std::initializer_list<StatusItem> items,
+                         std::chrono::milliseconds extra = {});
+    std::size_t ComposeItems(std::initializer_list<StatusItem> items, char* sentence,
+                             std::size_t capacity) const;
     void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     DeviceConfig config_;
@@ -139,6 +171,17 @@ class DeviceModel {
 
     bool hang_up_requested_ = false;
     bool upgrade_complete_ = false;
+    bool kernel_programmed_ = false;
+
+    Power power_ = Power::On;
+    TimePoint restart_begins_ = TimePoint::max();
+    Restart restart_{};
+    TimePoint awake_at_{};
+    std::size_t lost_while_restarting_ = 0;
+    bool reboot_done_ = false;
+    bool upgraded_ = false;  // the identity names the new versions
+    TimePoint restarted_after_upgrade_ = TimePoint::max();
+    bool identity_answered_after_upgrade_ = false;
 };
 
 }  // namespace tideload::sim

@@ -62,6 +62,9 @@ std::string CheckIdentity(const IdentityConfig& config) {
         {"alternative serial number", &config.alt_serial, kMaxValueLength},
         {"kernel bootloader version", &config.kernel_bootloader, kMaxVersionLength},
         {"display bootloader version", &config.display_bootloader, kMaxVersionLength},
+        {"new firmware", &config.new_firmware, kMaxValueLength},
+        {"new kernel bootloader version", &config.new_kernel_bootloader, kMaxVersionLength},
+        {"new display bootloader version", &config.new_display_bootloader, kMaxVersionLength},
     };
     for (const Text& text : texts) {
         if (std::string error = CheckText(text.what, *text.text, text.max_length); !error.empty()) {
@@ -94,7 +97,7 @@ std::string CheckIdentity(const IdentityConfig& config) {
 void AppendIdentityBlock(const IdentityConfig& config, const IdentityVariant& variant,
                          ByteQueue& out) {
     AppendLine(out, "[STATIC DATA]");
-    AppendLine(out, "Firmware ", config.firmware);
+    AppendLine(out, "Firmware ", variant.upgraded ? config.new_firmware : config.firmware);
     AppendLine(out, "S/N:(", variant.alt_serial ? config.alt_serial : config.serial, ")");
     if (variant.sentence_inside) {
         char sentence[48];
@@ -113,8 +116,10 @@ void AppendIdentityBlock(const IdentityConfig& config, const IdentityVariant& va
     } else {
         AppendLine(out, "[MKD]Language=", config.language);
     }
-    AppendLine(out, "KERNEL BOOTLOADER VERSION=", config.kernel_bootloader, "*");
-    AppendLine(out, "DISPLAY BOOTLOADER VERSION=", config.display_bootloader, "*");
+    AppendLine(out, "KERNEL BOOTLOADER VERSION=",
+               variant.upgraded ? config.new_kernel_bootloader : config.kernel_bootloader, "*");
+    AppendLine(out, "DISPLAY BOOTLOADER VERSION=",
+               variant.upgraded ? config.new_display_bootloader : config.display_bootloader, "*");
     AppendLine(out, "[END OF STATIC DATA]");
     for (const std::string& line : config.device_data) {
         AppendLine(out, line);

@@ -16,6 +16,12 @@ struct IdentityConfig {
     std::string language = "1,2,3,5";
     std::string kernel_bootloader = "1.02";
     std::string display_bootloader = "2.01";
+    // What the block names once an upgrade has been programmed and the device
+    // has restarted: the version the test package gives the default
+    // language's application image, and the bootloader edition's images.
+    std::string new_firmware = "V2.4.1";
+    std::string new_kernel_bootloader = "B1.1.0";
+    std::string new_display_bootloader = "B1.2.0";
     std::vector<std::string> device_data = {"MMSI=211000001", "Ship Name=TIDESIM",
                                             "Call Sign=DT0001"};
 };
@@ -26,6 +32,7 @@ struct IdentityVariant {
     bool no_class = false;
     bool sentence_inside = false;
     bool other_reading = false;  // another class digit and language than configured
+    bool upgraded = false;       // the new firmware and bootloader versions
 };
 
 // Empty when the configuration gives a well-formed block, else what is wrong

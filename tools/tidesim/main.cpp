@@ -82,6 +82,8 @@ int Main(int argc, char** argv) {
     bool quiet = false;
     int latency_ms = 0;
     int linger_ms = static_cast<int>(loop.linger.count());
+    int restart_ms = static_cast<int>(config.restart_time.count());
+    int confirm_ms = static_cast<int>(loop.confirm_wait.count());
 
     CLI::App app{
         "tidesim: a simulated Class A AIS transponder on a pseudo-terminal.\n"
@@ -109,6 +111,15 @@ int Main(int argc, char** argv) {
     app.add_option("--display-bootloader", config.identity.display_bootloader,
                    "DISPLAY BOOTLOADER VERSION= text")
         ->capture_default_str();
+    app.add_option("--new-firmware", config.identity.new_firmware,
+                   "Text of the Firmware line after the restart that follows the upgrade")
+        ->capture_default_str();
+    app.add_option("--new-kernel-bootloader", config.identity.new_kernel_bootloader,
+                   "KERNEL BOOTLOADER VERSION= text after the restart that follows the upgrade")
+        ->capture_default_str();
+    app.add_option("--new-display-bootloader", config.identity.new_display_bootloader,
+                   "DISPLAY BOOTLOADER VERSION= text after the restart that follows the upgrade")
+        ->capture_default_str();
     app.add_option("--device-data", device_data,
                    "A device data line (repeatable; replaces the default lines)");
     app.add_option("--letter", letter, "Letter of the long DBG form $PQXN,<letter>,DBG")
@@ -134,11 +145,34 @@ int Main(int argc, char** argv) {
     app.add_option("--latency-ms", latency_ms, "Delay of every reply")
         ->capture_default_str()
         ->check(CLI::Range(0, 60000));
+    app.add_option("--restart-ms", restart_ms,
+                   "How long a restart keeps the device deaf and silent (after the upgrade, "
+                   "and with --fault reboot:K)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 600000));
+    app.add_option("--flip", loop.noise.flip,
+                   "Probability that a byte on the line, either way, has one bit flipped")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 1.0));
+    app.add_option("--drop", loop.noise.drop,
+                   "Probability that a byte on the line, either way, is lost")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 1.0));
+    app.add_option("--seed", loop.noise.seed,
+                   "Seed of the line noise: the same seed damages the same bytes")
+        ->capture_default_str();
     app.add_option("--fault", faults, "Inject a fault (repeatable; see below)");
     app.add_option("--save-dir", save_dir,
                    "Save every received image there (kernel.sbin, application.sbin)");
     app.add_flag("--exit-after-upgrade", loop.exit_after_upgrade,
-                 "End once the application part is programmed and the host has read the reply");
+                 "End once the application part is programmed, the device has restarted and "
+                 "answered one device-information request, and the host has read the answer "
+                 "(or when no request came within --confirm-ms of the restart)");
+    app.add_option("--confirm-ms", confirm_ms,
+                   "With --exit-after-upgrade: how long to wait after the restart for the host "
+                   "to ask for the device information before ending without it")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 600000));
     app.add_option("--linger-ms", linger_ms,
                    "With --exit-after-upgrade: longest wait for the host to read the last reply")
         ->capture_default_str()
@@ -168,12 +202,17 @@ int Main(int argc, char** argv) {
     if (std::string error = CheckTraffic(config.traffic); !error.empty()) {
         return Fail(error);
     }
+    if (std::string error = CheckNoise(loop.noise); !error.empty()) {
+        return Fail(error);
+    }
     struct stat info {};
     if (!save_dir.empty() && (::stat(save_dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))) {
         return Fail("--save-dir " + save_dir + ": not a folder");
     }
     config.latency = std::chrono::milliseconds(latency_ms);
     loop.linger = std::chrono::milliseconds(linger_ms);
+    loop.confirm_wait = std::chrono::milliseconds(confirm_ms);
+    config.restart_time = std::chrono::milliseconds(restart_ms);
 
     sigset_t stop_signals;
     sigemptyset(&stop_signals);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -14,6 +16,8 @@ namespace {
 
 constexpr std::chrono::milliseconds kLingerSettle{100};
 constexpr std::chrono::milliseconds kLingerPoll{20};
+constexpr std::uint32_t kHostToDeviceStream = 1;
+constexpr std::uint32_t kDeviceToHostStream = 2;
 
 timespec ToTimespec(std::chrono::nanoseconds duration) {
     if (duration.count() < 0) {
@@ -34,9 +38,17 @@ SimLoop::SimLoop(DeviceModel& model, PtyLink& link, LoopOptions options, DeviceO
       options_(options),
       observer_(observer),
       outgoing_pacer_(options.baud),
-      incoming_pacer_(options.baud) {}
+      incoming_pacer_(options.baud),
+      incoming_noise_(options.noise, kHostToDeviceStream),
+      outgoing_noise_(options.noise, kDeviceToHostStream) {}
 
 SimLoop::End SimLoop::Run(int stop_fd) {
+    const End end = Serve(stop_fd);
+    LogNoise();
+    return end;
+}
+
+SimLoop::End SimLoop::Serve(int stop_fd) {
     while (true) {
         TimePoint now = SteadyClock::now();
         FeedIncoming(now);
@@ -50,17 +62,21 @@ SimLoop::End SimLoop::Run(int stop_fd) {
         if (!WriteOutgoing(now, write_blocked)) {
             return End::LinkError;
         }
-        if (options_.exit_after_upgrade && model_.UpgradeComplete() &&
-            !model_.HasPendingReplies() && LingerDone(now)) {
-            observer_.Log("link: upgrade complete, ending");
-            return End::UpgradeComplete;
+        if (End end{}; UpgradeOver(now, end)) {
+            return end;
         }
 
         TimePoint deadline = model_.NextDeadline();
         const ByteQueue& transmit = model_.Transmit();
-        if (!transmit.Empty() && !write_blocked) {
+        if (!wire_.Empty() && !write_blocked) {
+            deadline = now;  // the pseudo-terminal took only part of the last write
+        } else if (!transmit.Empty() && !write_blocked) {
             deadline = std::min(deadline,
                                 outgoing_pacer_.ReadyFor(std::min(transmit.Size(), kChunk), now));
+        }
+        if (options_.exit_after_upgrade && !model_.IdentityAnsweredAfterUpgrade() &&
+            model_.RestartedAfterUpgrade() != TimePoint::max()) {
+            deadline = std::min(deadline, model_.RestartedAfterUpgrade() + options_.confirm_wait);
         }
         if (!incoming_.Empty()) {
             deadline = std::min(deadline,
@@ -106,6 +122,57 @@ SimLoop::End SimLoop::Run(int stop_fd) {
     }
 }
 
+bool SimLoop::UpgradeOver(TimePoint now, End& end) {
+    if (!options_.exit_after_upgrade || !model_.UpgradeComplete() || model_.HasPendingReplies() ||
+        !wire_.Empty()) {
+        return false;
+    }
+    const TimePoint restarted = model_.RestartedAfterUpgrade();
+    if (model_.IdentityAnsweredAfterUpgrade()) {
+        end = End::UpgradeComplete;
+    } else if (restarted != TimePoint::max() && now - restarted >= options_.confirm_wait) {
+        end = End::UpgradeUnconfirmed;
+    } else {
+        return false;
+    }
+    if (!LingerDone(now)) {
+        return false;
+    }
+    if (end == End::UpgradeComplete) {
+        observer_.Log("link: upgrade complete and the new identity answered, ending");
+    } else {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "link: upgrade complete, but no device-information request within %lld ms "
+                      "of the restart; ending",
+                      static_cast<long long>(options_.confirm_wait.count()));
+        observer_.Log(text);
+    }
+    return true;
+}
+
+void SimLoop::LogNoise() {
+    struct Direction {
+        const char* name;
+        const LineNoise& noise;
+    };
+    const Direction directions[] = {
+        {"host->device", incoming_noise_},
+        {"device->host", outgoing_noise_},
+    };
+    for (const Direction& direction : directions) {
+        if (!direction.noise.Active()) {
+            continue;
+        }
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "line noise %s: %" PRIu64 " bytes, %" PRIu64 " flipped, %" PRIu64 " dropped",
+                      direction.name, direction.noise.Passed(), direction.noise.Flipped(),
+                      direction.noise.Dropped());
+        observer_.Log(text);
+    }
+}
+
 void SimLoop::FeedIncoming(TimePoint now) {
     if (incoming_.Empty()) {
         return;
@@ -124,18 +191,21 @@ void SimLoop::FeedIncoming(TimePoint now) {
 
 bool SimLoop::WriteOutgoing(TimePoint now, bool& blocked) {
     ByteQueue& transmit = model_.Transmit();
-    if (transmit.Empty()) {
+    if (wire_.Empty() && !transmit.Empty()) {
+        outgoing_pacer_.Arm(now);
+        const std::size_t count = std::min(outgoing_pacer_.Allowed(now), transmit.Size());
+        if (count > 0) {
+            outgoing_noise_.Pass(transmit.Front().substr(0, count), wire_);
+            transmit.Consume(count);
+            outgoing_pacer_.Passed(count, now, !transmit.Empty());
+        }
+    }
+    if (wire_.Empty()) {
         return true;
     }
-    outgoing_pacer_.Arm(now);
-    const std::size_t count = std::min(outgoing_pacer_.Allowed(now), transmit.Size());
-    if (count == 0) {
-        return true;
-    }
-    const ssize_t written = ::write(link_.Master(), transmit.Front().data(), count);
+    const ssize_t written = ::write(link_.Master(), wire_.Front().data(), wire_.Size());
     if (written > 0) {
-        transmit.Consume(static_cast<std::size_t>(written));
-        outgoing_pacer_.Passed(static_cast<std::size_t>(written), now, !transmit.Empty());
+        wire_.Consume(static_cast<std::size_t>(written));
         last_write_ = now;
         return true;
     }
@@ -152,7 +222,7 @@ bool SimLoop::ReadIncoming() {
     const std::size_t room = kIncomingLimit - incoming_.Size();
     const ssize_t count = ::read(link_.Master(), buffer, room);
     if (count > 0) {
-        incoming_.Append(std::string_view(buffer, static_cast<std::size_t>(count)));
+        incoming_noise_.Pass(std::string_view(buffer, static_cast<std::size_t>(count)), incoming_);
         return true;
     }
     if (count < 0 && (errno == EAGAIN || errno == EINTR)) {
