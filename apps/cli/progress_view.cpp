@@ -52,13 +52,15 @@ void ProgressView::Update(const TForm1& form) {
     const std::string& part = form.lbl2ndAISUpgradeStatus.Caption();
     const bool changed = (interactive_ ? status != last_status_
                                        : WithoutDigits(status) != WithoutDigits(last_status_)) ||
-                         percent / 10 != last_tenth_;
+                         percent / 10 != last_tenth_ ||
+                         form.Engine().DeviceProgramming() != last_programming_;
     const auto now = Clock::now();
     if (!changed && (!interactive_ || now - last_draw_ < std::chrono::milliseconds(100))) {
         return;
     }
     last_draw_ = now;
     last_status_ = status;
+    last_programming_ = form.Engine().DeviceProgramming();
     last_tenth_ = percent / 10;
 
     char bar[BarWidth + 1] = {};
@@ -75,6 +77,9 @@ void ProgressView::Update(const TForm1& form) {
         const double left = rate > 0.0 ? (form.BlockTotal - block) * ImageBlockBytes / rate : 0.0;
         std::snprintf(detail, sizeof detail, "  %d/%d  %.1f KiB  %.1f KiB/s  %d s left", block,
                       form.BlockTotal, bytes / 1024.0, rate / 1024.0, static_cast<int>(left + 0.5));
+    }
+    if (form.Engine().DeviceProgramming()) {
+        std::snprintf(detail, sizeof detail, "  %d s", form.Engine().ProgrammingTicks() / 10);
     }
     std::fprintf(out_, "%s[%s] %3d%%  %s%s%s%s", interactive_ ? "\r\033[K" : "", bar, percent,
                  part.c_str(), part.empty() ? "" : "  ", status.c_str(), detail);

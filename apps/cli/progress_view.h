@@ -28,6 +28,7 @@ class ProgressView {
     bool interactive_;
     bool line_open_ = false;
     std::string last_status_;
+    bool last_programming_ = false;
     int last_tenth_ = -1;
     int last_part_ = 0;
     bool timing_ = false;

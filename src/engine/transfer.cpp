@@ -327,6 +327,8 @@ void UpgradeEngine::EndPart(std::int32_t status) {
         state_.UpgradePart = kApplicationPart;
         state_.DevicePartCode = -1;
         phase_ = TransferPhase::AwaitingNextPart;
+        // The wait for the device to ask for the application has a limit of its own.
+        programmingTicks_ = 0;
         SendDbgItem(kPartItem, kApplicationPart);
         state_.PreparePending = 1;
         host_.SetUpgradeStatus("");

@@ -27,6 +27,8 @@ constexpr const char* kTimeScale = "0.05";
 constexpr auto kWizardLimit = 45s;
 
 constexpr const char* kFinished = "Firmware upgrade finished. Please restart your AIS device.";
+constexpr const char* kPartialImage =
+    "The device may hold a partial image: run the upgrade again, with the bootloader edition";
 constexpr const char* kEarlyDone =
     "Firmware Upgrade Failure (the device reported -8888 before the check sum was sent)";
 
@@ -54,7 +56,8 @@ const Case kCases[] = {
      {"--yes"},
      0,
      {"Original Firmware Version: V1.0.3", "New Firmware Version:      V2.4.1",
-      "Serial Number:             ZK24A0137", kFinished},
+      "Serial Number:             ZK24A0137", kFinished, "Restart the transponder now",
+      "The device now runs V2.4.1."},
      "App_700.SBIN",
      "App_702.SBIN"},
     {"firmware edition, class digit 1, blocks in the 264-byte form",
@@ -80,14 +83,14 @@ const Case kCases[] = {
      "App_700_0.SBIN",
      "App_701_0.SBIN"},
     {"language digits 1,2,3,7 choose application 704",
-     {"--language", "1,2,3,7"},
+     {"--language", "1,2,3,7", "--new-firmware", "V2.4.3"},
      {"--yes"},
      0,
      {"New Firmware Version:      V2.4.3", kFinished},
      "App_700.SBIN",
      "App_704.SBIN"},
     {"unknown language digits choose application 701",
-     {"--language", "1,2,3,4", "--short-dbg"},
+     {"--language", "1,2,3,4", "--short-dbg", "--new-firmware", "V2.4.0"},
      {"--yes"},
      0,
      {"New Firmware Version:      V2.4.0", kFinished},
@@ -140,14 +143,14 @@ const Case kCases[] = {
     {"kernel block 3 acknowledged as 4",
      {"--fault", "wrong-count:3"},
      {"--yes"},
-     1,
+     3,
      {"[Error] Incorrect block count! (3 -> 4)\n"},
      nullptr,
      nullptr},
     {"application block 7 acknowledged as 8",
      {"--fault", "wrong-count:7@2"},
      {"--yes"},
-     1,
+     3,
      {"[Error] Incorrect block count! (7 -> 8)\n"},
      "App_700.SBIN",
      nullptr},
@@ -155,7 +158,7 @@ const Case kCases[] = {
     {"no acknowledgement from block 3 on",
      {"--fault", "stall:3"},
      {"--yes"},
-     1,
+     3,
      {"[Error] Please check the RS-232 cableline is serviceable.\n"},
      nullptr,
      nullptr,
@@ -163,7 +166,7 @@ const Case kCases[] = {
     {"device hangs up at block 3",
      {"--fault", "hangup:3"},
      {"--yes"},
-     1,
+     3,
      {"[Error] Please check the RS-232 cableline is serviceable.\n"},
      nullptr,
      nullptr,
@@ -171,7 +174,7 @@ const Case kCases[] = {
     {"byte sum mismatch",
      {"--fault", "sum-mismatch"},
      {"--yes"},
-     1,
+     3,
      {"Firmware Check Sum Error (Error Code=-4445)",
       "[Error] Please check the RS-232 cableline is serviceable     \n"
       "or try to use another PC to upgrade your AIS         \n"
@@ -181,42 +184,42 @@ const Case kCases[] = {
     {"kernel programming fails",
      {"--fault", "upgrade-fail"},
      {"--yes"},
-     1,
+     3,
      {"[Error] Firmware Upgrade Failure (Error Code=-4444)\n"},
      "App_700.SBIN",
      nullptr},
     {"application programming fails",
      {"--fault", "upgrade-fail:2"},
      {"--yes"},
-     1,
+     3,
      {"[Error] Firmware Upgrade Failure (Error Code=-4444)\n"},
      "App_700.SBIN",
      "App_702.SBIN"},
     {"kernel block 5 answered with -4444",
      {"--fault", "fail-at:5"},
      {"--yes"},
-     1,
+     3,
      {"[Error] Firmware Upgrade Failure (Error Code=-4444)\n"},
      nullptr,
      nullptr},
     {"application block 2 answered with -4444",
      {"--fault", "fail-at:2@2"},
      {"--yes"},
-     1,
+     3,
      {"[Error] Firmware Upgrade Failure (Error Code=-4444)\n"},
      "App_700.SBIN",
      nullptr},
     {"kernel reported programmed before its byte sum",
      {"--fault", "early-done"},
      {"--yes"},
-     1,
+     3,
      {"[Error] " + std::string(kEarlyDone) + "\n"},
      "App_700.SBIN",
      nullptr},
     {"application reported programmed before its byte sum",
      {"--fault", "early-done:2"},
      {"--yes"},
-     1,
+     3,
      {"[Error] " + std::string(kEarlyDone) + "\n"},
      "App_700.SBIN",
      "App_702.SBIN"},
@@ -234,18 +237,79 @@ const Case kCases[] = {
      {kFinished},
      "App_700.SBIN",
      "App_702.SBIN"},
-    {"second reading names class digit 1 and other language digits",
+    // No two readings in a row agree: a corrupted reading never chooses the images.
+    {"readings alternate between two class digits and languages",
      {"--fault", "second-reading-differs"},
      {"--yes"},
-     0,
-     {"New Firmware Version:      V2.4.1", kFinished},
+     1,
+     {"[Error] Invalid hardware identification!\n"},
+     nullptr,
+     nullptr},
+    {"the device acknowledges block 5 twice and runs a block ahead",
+     {"--fault", "dup-ack:5"},
+     {"--yes"},
+     3,
+     {"[Error] Firmware Upgrade Failure (Error Code=-4444)\n", kPartialImage},
+     nullptr,
+     nullptr},
+    {"the device restarts at kernel block 5",
+     {"--fault", "reboot:5"},
+     {"--yes"},
+     3,
+     {"[Error] The device restarted during the upgrade (kernel, block 5 of 33).\n", kPartialImage},
+     nullptr,
+     nullptr},
+    {"the device restarts at application block 3",
+     {"--fault", "reboot:3@2"},
+     {"--yes"},
+     3,
+     {"[Error] The device restarted during the upgrade (application, block 3 of 33).\n"},
      "App_700.SBIN",
-     "App_702.SBIN"},
-    {"second reading names class digit 0 and other language digits",
-     {"--class-digit", "1", "--fault", "second-reading-differs"},
+     nullptr},
+    // The stall watch is 1 s at this scale, the programming limit 3.6 s.
+    {"programming takes longer than the stall watch",
+     {"--fault", "prog-delay:2"},
      {"--yes"},
      0,
-     {"New Firmware Version:      V2.4.1", kFinished},
+     {"System Programming, Please Wait...  0 s", kFinished, "The device now runs V2.4.1."},
+     "App_700.SBIN",
+     "App_702.SBIN",
+     "0.02"},
+    {"programming takes longer than its limit",
+     {"--fault", "prog-delay:6"},
+     {"--yes"},
+     3,
+     {"[Warning] The device did not report the end of programming.\nDo not switch it off"},
+     "App_700.SBIN",
+     nullptr,
+     "0.02"},
+    {"the device fails between the parts",
+     {"--fault", "fail-between"},
+     {"--yes"},
+     3,
+     {"[Error] Firmware Upgrade Failure (Error Code=-4444)\n"},
+     "App_700.SBIN",
+     nullptr},
+    {"half a status line, then silence",
+     {"--fault", "partial-line:5"},
+     {"--yes"},
+     3,
+     {"[Error] Please check the RS-232 cableline is serviceable.\n"},
+     nullptr,
+     nullptr,
+     "0.02"},
+    {"the restarted device still runs the old version",
+     {"--fault", "keeps-old-version"},
+     {"--yes"},
+     4,
+     {kFinished, "[Warning] The device reports V1.0.3, but V2.4.1 was installed."},
+     "App_700.SBIN",
+     "App_702.SBIN"},
+    {"no confirmation asked for",
+     {"--confirm-ms", "300"},
+     {"--yes", "--no-confirm"},
+     0,
+     {kFinished},
      "App_700.SBIN",
      "App_702.SBIN"},
     {"user answers No", {}, {"--no"}, 1, {"Do you want to continue? No"}, nullptr, nullptr},
@@ -327,7 +391,9 @@ TEST_P(UpgradeTest, EndsAsExpected) {
         EXPECT_NE(output.find(text), std::string::npos) << "expected: " << text << "\n"
                                                         << rig.Transcript();
     }
-    if (c.exit_code != 0) {
+    // Never "finished" for a part the device did not take.
+    const bool finished = c.exit_code == 0 || c.exit_code == 4;
+    if (!finished) {
         EXPECT_EQ(output.find(kFinished), std::string::npos) << rig.Transcript();
     }
     if (c.kernel != nullptr) {
@@ -340,7 +406,7 @@ TEST_P(UpgradeTest, EndsAsExpected) {
     } else {
         EXPECT_FALSE(std::filesystem::exists(rig.Received() / "application.sbin"));
     }
-    EXPECT_TRUE(rig.DeviceEndsCleanly(c.exit_code == 0)) << rig.Transcript();
+    EXPECT_TRUE(rig.DeviceEndsCleanly(finished)) << rig.Transcript();
 }
 
 std::string CaseName(const testing::TestParamInfo<Case>& info) {
@@ -385,7 +451,7 @@ TEST(UpgradeHangUpTest, EndsAtOnceAtTheRealPace) {
     const auto seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    EXPECT_EQ(code, 1) << rig.Transcript();
+    EXPECT_EQ(code, 3) << rig.Transcript();
     EXPECT_NE(
         rig.WizardOutput().find("[Error] Please check the RS-232 cableline is serviceable.\n"),
         std::string::npos)
