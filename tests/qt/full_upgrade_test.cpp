@@ -349,6 +349,13 @@ TEST_P(FullUpgradeTest, ClickingThroughThePagesUpgradesTheDevice) {
     EXPECT_EQ(Shown<QLabel>(form->StaticTextFrmUpgMessage2).text(),
               QStringLiteral("Please restart your AIS device."));
 
+    // The restarted device is asked for its version; the window names it.
+    const QLabel& status = Shown<QLabel>(form->lblUpgradeStatus);
+    const QString confirmed =
+        QStringLiteral("The device now runs %1.").arg(QString::fromUtf8(edition.newVersion));
+    EXPECT_TRUE(WaitFor([&] { return status.text() == confirmed; })) << Transcript().toStdString();
+    EXPECT_TRUE(status.isVisible());
+
     const QString shots = QStringLiteral(TIDELOAD_BINARY_DIR "/screenshots");
     ASSERT_TRUE(QDir().mkpath(shots));
     const QString shot = shots + '/' + QString::fromUtf8(edition.screenshot);

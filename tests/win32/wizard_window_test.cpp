@@ -279,6 +279,13 @@ TEST_P(FullUpgradeTest, ClickingThroughThePagesUpgradesTheDevice) {
     EXPECT_EQ(form.StaticTextFrmUpgMessage1.Caption(), "Firmware upgrade finished.");
     EXPECT_EQ(form.StaticTextFrmUpgMessage2.Caption(), "Please restart your AIS device.");
 
+    // The restarted device is asked for its version; the window names it.
+    const std::string confirmed = std::string("The device now runs ") + GetParam().newVersion + ".";
+    EXPECT_TRUE(
+        driver.PumpUntil([&] { return form.lblUpgradeStatus.Caption() == confirmed; }, kRunLimit))
+        << driver.Boxes().Transcript() << "status: " << form.lblUpgradeStatus.Caption();
+    EXPECT_TRUE(driver.Window().Renderer().Shown(form.lblUpgradeStatus));
+
     driver.Click(form.SpeedButtonFrmUpgFinish);
     EXPECT_TRUE(driver.PumpUntil([&] { return OnPage(form.TabSheetStart); }, kStepLimit));
     EXPECT_FALSE(form.Comm->Connected());

@@ -136,7 +136,7 @@ const Case kCases[] = {
      {"--yes"},
      0,
      {"Original Firmware Version: V1.0.3", "New Firmware Version:      V2.4.1",
-      "Serial Number:             ZK24A0137", kFinished},
+      "Serial Number:             ZK24A0137", kFinished, "The device now runs V2.4.1."},
      "App_700.SBIN",
      "App_702.SBIN"},
     {"firmware edition, class digit 1",
@@ -151,7 +151,7 @@ const Case kCases[] = {
      {"--bootloader", "--yes"},
      0,
      {"Original Firmware Version: 1.02, 2.01", "New Firmware Version:      B1.1.0, B1.2.0",
-      kFinished},
+      kFinished, "The device now runs B1.1.0, B1.2.0."},
      "App_700_0.SBIN",
      "App_701_0.SBIN"},
     {"bootloader edition, class digit 1",
@@ -171,7 +171,7 @@ const Case kCases[] = {
     {"device hangs up at block 3",
      {"--fault", "hangup:3"},
      {"--yes"},
-     1,
+     3,
      {"[Error] Please check the RS-232 cableline is serviceable.\n"},
      nullptr,
      nullptr,
@@ -179,14 +179,21 @@ const Case kCases[] = {
     {"kernel block 3 acknowledged as 4",
      {"--fault", "wrong-count:3"},
      {"--yes"},
-     1,
+     3,
      {"[Error] Incorrect block count! (3 -> 4)\n"},
      nullptr,
      nullptr},
+    {"the restarted device still runs the old version",
+     {"--fault", "keeps-old-version"},
+     {"--yes"},
+     4,
+     {kFinished, "[Warning] The device reports V1.0.3, but V2.4.1 was installed."},
+     "App_700.SBIN",
+     "App_702.SBIN"},
     {"byte sum mismatch",
      {"--fault", "sum-mismatch"},
      {"--yes"},
-     1,
+     3,
      {"Firmware Check Sum Error (Error Code=-4445)",
       "[Error] Please check the RS-232 cableline is serviceable     \n"
       "or try to use another PC to upgrade your AIS         \n"
@@ -232,7 +239,8 @@ TEST_P(WineUpgradeTest, EndsAsExpected) {
         EXPECT_NE(output.find(text), std::string::npos) << "expected: " << text << "\n"
                                                         << rig.Transcript();
     }
-    if (c.exit_code != 0) {
+    const bool finished = c.exit_code == 0 || c.exit_code == 4;
+    if (!finished) {
         EXPECT_EQ(output.find(kFinished), std::string::npos) << rig.Transcript();
     }
     if (c.kernel != nullptr) {
@@ -245,7 +253,7 @@ TEST_P(WineUpgradeTest, EndsAsExpected) {
     } else {
         EXPECT_FALSE(std::filesystem::exists(rig.Received() / "application.sbin"));
     }
-    EXPECT_TRUE(rig.DeviceEndsCleanly(c.exit_code == 0)) << rig.Transcript();
+    EXPECT_TRUE(rig.DeviceEndsCleanly(finished)) << rig.Transcript();
     EXPECT_EQ(WindowsProgramsLeft(rig.Folder()), 0);
 }
 
