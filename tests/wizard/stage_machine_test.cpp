@@ -1,3 +1,5 @@
+#include "../engine/test_support.h"
+#include "engine/image_builder.h"
 #include "wizard_fixture.h"
 
 namespace tideload::test {
@@ -245,6 +247,7 @@ TEST_F(StageMachineTest, EngineEndedRunIsClosedAtTheNextTick) {
 
 class StallWatchTest : public WizardTest {
   protected:
+    const TForm1& FormOf() const { return *form; }
     void EnterTransfer() {
         form->Stage = StageTransfer;
         form->BlockNumber = 7;
@@ -289,6 +292,87 @@ TEST_F(StallWatchTest, WatchesOnlyDuringTheTransfer) {
     form->UpgradeFinished = 1;
     TickUpgrade(600);
     EXPECT_TRUE(platform.BoxTexts().empty());
+}
+
+// The test plays the device line by line, up to the point where it writes
+// its flash: the end block of a kernel of three blocks is in flight.
+class ProgrammingWatchTest : public StallWatchTest {
+  protected:
+    void ReachProgramming() {
+        package.WriteBytes("Bin/App_700.SBIN", BuildImage(std::vector<std::uint8_t>(300, 1)));
+        package.WriteBytes("Bin/App_703.SBIN", BuildImage(std::vector<std::uint8_t>(30, 2)));
+        package.Write("Bin/Firmware.csv", "Bin\\App_700.SBIN,K2\nBin\\App_703.SBIN,V2.4.1\n");
+        form->ProgramFolder = package.Folder();
+        StartManual(device.Path());
+        DeviceSays("[END OF STATIC DATA]\r\n");
+        Tick(2);
+        ASSERT_EQ(form->Stage, StageReadInfo);
+        const std::string identity =
+            "[STATIC DATA]\r\nFirmware V1.0\r\nS/N:(AB123)\r\n[ClassA]=0\r\n"
+            "[MKD]Language=1,2,3,6\r\n[DEVICE DATA END]\r\n";
+        DeviceSays(identity + identity);
+        ASSERT_EQ(form->DeviceInfoReady, 1);
+        DeviceSays(Sentence("GPTXT,01,01,02,prepare"));
+        Tick(5);
+        ASSERT_TRUE(form->SpeedButtonFrmVerWantToContinueYes.Visible());
+        form->SpeedButtonFrmVerWantToContinueYes.Click();
+        ASSERT_EQ(form->Stage, StageTransfer);
+        for (int status = 0; status < 3; ++status) {
+            DeviceSays(DeviceDbg(104, status));
+        }
+        ASSERT_EQ(form->BlockNumber, 3);
+        ASSERT_TRUE(form->Engine().DeviceProgramming());
+    }
+
+    TempFolder package;
+};
+
+// Erasing and programming take the device's own time: no block moves, the
+// stall watch waits, and past the programming limit the message says to
+// leave the device powered, never to check the cable.
+TEST_F(ProgrammingWatchTest, ProgrammingHasItsOwnLimitAndWords) {
+    ReachProgramming();
+    TickUpgrade(FormOf().ProgrammingLimitTicks);
+    EXPECT_TRUE(platform.BoxTexts().empty());
+    EXPECT_EQ(form->Stage, StageTransfer);
+    EXPECT_EQ(form->StaticTextFrmUpgMessage1.Caption(),
+              "Do not turn off or disconnect the device !");
+    EXPECT_EQ(form->StaticTextFrmUpgMessage2.Caption(), "Programming for 180 s");
+
+    TickUpgrade(1);
+    const auto* box = LastBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text, FormOf().ProgrammingTimeOutMessage);
+    EXPECT_EQ(box->caption, "Warning");
+    EXPECT_EQ(form->Stage, StageIdle);
+    EXPECT_FALSE(form->Port().Connected());
+    EXPECT_EQ(form->Engine().Outcome().firstBlockSent, true);
+}
+
+TEST_F(ProgrammingWatchTest, TheDevicesAnswerEndsTheWait) {
+    ReachProgramming();
+    TickUpgrade(1000);
+    DeviceSays(DeviceDbg(104, 3));
+    DeviceSays(DeviceDbg(104, -8889));
+    TickUpgrade(700);
+    EXPECT_TRUE(platform.BoxTexts().empty())
+        << "the limit counts the whole programming, not a step";
+    DeviceSays(DeviceDbg(104, -8888));
+    // The wait for the application has a limit of its own.
+    TickUpgrade(1000);
+    EXPECT_TRUE(platform.BoxTexts().empty());
+    EXPECT_EQ(form->UpgradePart, 2);
+    EXPECT_EQ(form->lbl2ndAISUpgradeStatus.Caption(), "Programming AIS Kernel");
+}
+
+TEST_F(ProgrammingWatchTest, ALineLostWhileTheDeviceProgramsIsNoCableFault) {
+    ReachProgramming();
+    device.HangUp();
+    ASSERT_TRUE(PumpUntil([&] { return form->Stage == StageIdle; }));
+    const auto* box = LastBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text, FormOf().ProgrammingLostMessage);
+    EXPECT_EQ(box->caption, "Warning");
 }
 
 }  // namespace
