@@ -190,7 +190,9 @@ Measurement Measure(const std::filesystem::path& folder, int data_blocks,
     }
 
     const std::string link = (folder / "port").string();
-    std::vector<std::string> device = {"--link", link, "--exit-after-upgrade"};
+    // After the upgrade the device names the version the catalogue installed.
+    std::vector<std::string> device = {"--link", link, "--exit-after-upgrade", "--new-firmware",
+                                       "V1.0"};
     device.insert(device.end(), device_options.begin(), device_options.end());
     Child sim = Spawn(TIDELOAD_TIDESIM, device);
     std::vector<StampedLine> log;
