@@ -296,7 +296,7 @@ TEST_F(TransferTest, ProgrammingBlinksTheStatusLineAndCountsTheTime) {
     EXPECT_TRUE(engine.DeviceProgramming());
     ticks(300);
     EXPECT_EQ(host.partStatus, "Programming AIS Kernel");
-    EXPECT_EQ(host.upgradeMessage[2], "Programming for 31 s");
+    EXPECT_EQ(host.upgradeMessage[2], "Programming for 30 s") << "counted from the kernel's end";
 
     // The device asks for the application: programming is over.
     Feed(DeviceDbg(107, 2));
