@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <ios>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -106,7 +107,12 @@ int WindowsProgramsLeft(const std::filesystem::path& folder) {
         if (pid.find_first_not_of("0123456789") != std::string::npos) {
             continue;
         }
-        const std::string command = ReadFile(entry.path() / "cmdline");
+        std::string command;
+        try {
+            command = ReadFile(entry.path() / "cmdline");
+        } catch (const std::ios_base::failure&) {
+            continue;  // the process ended between the listing and the read
+        }
         if (command.find("tideload-cli.exe") != std::string::npos &&
             command.find(folder.string()) != std::string::npos) {
             ++left;
