@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "serial/posix_port.h"
 #include "upgrade_rig.h"
 
@@ -461,6 +462,48 @@ TEST(UpgradeHangUpTest, EndsAtOnceAtTheRealPace) {
     EXPECT_LT(seconds, 35.0) << rig.Transcript();
     EXPECT_FALSE(std::filesystem::exists(rig.Received() / "kernel.sbin"));
     EXPECT_TRUE(rig.DeviceEndsCleanly(false)) << rig.Transcript();
+}
+
+// Ctrl-C or SIGTERM: the run says where it stood and what that means for
+// the device, and its exit code tells a script whether a block went out.
+TEST(UpgradeInterruptTest, SaysWhereTheRunStoodAndWhatToDo) {
+    struct Interruption {
+        const char* legend;
+        std::vector<std::string> device;
+        const char* stopAt;  // the output the signal waits for
+        int exit_code;
+        const char* said;
+    };
+    const Interruption cases[] = {
+        {"while connecting to a silent device",
+         {"--fault", "silent"},
+         "Serial Port Connection",
+         1,
+         "tideload-cli: interrupted before any block was sent; the device is unchanged"},
+        // Slow acknowledgements keep the kernel in flight for seconds.
+        {"while the kernel is sent",
+         {"--latency-ms", "100"},
+         "Upgrade AIS Kernel",
+         3,
+         "tideload-cli: interrupted at the kernel, block "},
+    };
+    for (const Interruption& c : cases) {
+        SCOPED_TRACE(c.legend);
+        UpgradeRig rig(kFirmwareBytes);
+        ASSERT_TRUE(rig.Ready());
+        ASSERT_TRUE(rig.StartDevice(c.device, false));
+        ChildProcess wizard(TIDELOAD_CLI,
+                            {"--port", rig.PortLink().string(), "--yes", "--time-scale", kTimeScale,
+                             "--firmware-dir", rig.Folder().string()});
+        ASSERT_TRUE(wizard.WaitForOutput(c.stopAt, kWizardLimit)) << wizard.Output();
+        EXPECT_EQ(wizard.Stop(10s), c.exit_code) << wizard.Output();
+        EXPECT_NE(wizard.Output().find(c.said), std::string::npos) << wizard.Output();
+        if (c.exit_code == 3) {
+            EXPECT_NE(wizard.Output().find(kPartialImage), std::string::npos) << wizard.Output();
+        }
+        EXPECT_EQ(wizard.Output().find(kFinished), std::string::npos) << wizard.Output();
+        EXPECT_TRUE(rig.DeviceEndsCleanly(false)) << rig.Transcript();
+    }
 }
 
 // Once at the wizard's own pace: one-second ticks, the 2-second pause before
