@@ -416,4 +416,35 @@ bool UpgradeEngine::DeviceProgramming() const {
     return false;
 }
 
+void UpgradeEngine::RepeatUnansweredCommand() {
+    if (state_.UpgradeFinished != 0 || state_.Stage < StageTransfer) {
+        return;
+    }
+    if (phase_ != repeatPhase_) {
+        repeatPhase_ = phase_;
+        silentTicks_ = 0;
+        repeatsSent_ = 0;
+    }
+    // The byte sum restates what the device already holds: after the end
+    // block (its request may have been lost) and after TPS (the answer, or
+    // TPS itself, may have been). The part item restates the part the device
+    // is to receive next, before any of its blocks.
+    const bool byteSum = state_.TransferActive != 0 && (phase_ == TransferPhase::AllAcknowledged ||
+                                                        phase_ == TransferPhase::ByteSumSent);
+    const bool part =
+        phase_ == TransferPhase::AwaitingNextPart && state_.DevicePartCode != kApplicationPart;
+    if ((!byteSum && !part) || repeatsSent_ >= kCommandRepeats ||
+        ++silentTicks_ < kRepeatAfterTicks) {
+        return;
+    }
+    silentTicks_ = 0;
+    ++repeatsSent_;
+    if (byteSum) {
+        SendByteSum();
+        repeatPhase_ = phase_;
+    } else {
+        SendDbgItem(kPartItem, kApplicationPart);
+    }
+}
+
 }  // namespace tideload

@@ -22,6 +22,11 @@ StatusAction ActionForStatus(TransferPhase phase, std::int32_t status, std::int3
             if (status == inHand) {
                 return StatusAction::SendNextBlock;
             }
+            // Asked for the sum with the end block in flight: the device took
+            // the end block, and its acknowledgement was lost on the line.
+            if (status == kStatusSendByteSum && inHand == total) {
+                return StatusAction::SendByteSum;
+            }
             if (status == inHand - 1 || status == kStatusResend) {
                 return StatusAction::ResendBlock;
             }

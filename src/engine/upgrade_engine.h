@@ -53,6 +53,14 @@ class UpgradeEngine {
     // animation, which runs once a tick).
     int ProgrammingTicks() const { return programmingTicks_; }
 
+    // Once a TimerUpgrade tick (100 ms) during the transfer: repeats a
+    // command that only restates what the device already holds (the byte
+    // sum, the part asked for) when the device has said nothing to it for a
+    // while, as its answer or the command itself may have been lost on the
+    // line. A block is never repeated on silence: blocks carry no number,
+    // and the device would store a repeat twice.
+    void RepeatUnansweredCommand();
+
     // Once a second (Timer1) after the upgrade finished: asks the restarted
     // device for its identity until it answers or the limit passes.
     void ConfirmationStep();
@@ -68,6 +76,10 @@ class UpgradeEngine {
 
     // Resend requests for one block that end the run when passed.
     static constexpr int kResendLimit = 10;
+    // TimerUpgrade ticks of silence before a command is repeated, and the
+    // repeats of one command.
+    static constexpr int kRepeatAfterTicks = 50;
+    static constexpr int kCommandRepeats = 3;
     // Timer1 ticks between identity requests, and the limit of the
     // confirmation (five minutes).
     static constexpr int kConfirmRequestPeriod = 3;
@@ -133,6 +145,11 @@ class UpgradeEngine {
     char sentenceText_[100] = {};
 
     UpgradeOutcome outcome_;
+    // The phase whose command may be repeated, the ticks since it (or its
+    // last repeat) left, and the repeats so far.
+    TransferPhase repeatPhase_ = TransferPhase::Announced;
+    int silentTicks_ = 0;
+    int repeatsSent_ = 0;
     int confirmTicks_ = 0;
     int programmingTicks_ = 0;
 

@@ -45,6 +45,10 @@ void TForm1::TimerUpgradeTimer(TObject*) {
         return;
     }
     engine_.AnimateUpgradeMessages(0);
+    engine_.RepeatUnansweredCommand();
+    if (Stage == StageIdle) {
+        return;  // a repeat that could not be sent ended the run
+    }
     // While the device writes its flash no block moves: the stall watch
     // waits, and the programming has a limit and words of its own.
     if (engine_.DeviceProgramming()) {

@@ -36,6 +36,8 @@ TEST(ActionForStatusTest, EachPhaseTakesOnlyItsStatuses) {
         {"in flight: -8888 is no success", TransferPhase::BlockInFlight, -8888, 3, EarlyProgrammed},
         {"in flight: -8889 asks for the sum too early", TransferPhase::BlockInFlight, -8889, 3,
          EarlyByteSumRequest},
+        {"in flight: -8889 with the end block in hand: its acknowledgement was lost",
+         TransferPhase::BlockInFlight, -8889, 7, SendByteSum},
         {"in flight: the engine's own -10 waits", TransferPhase::BlockInFlight, -10, 3, Wait},
         {"all acknowledged: -8889 asks for the sum", TransferPhase::AllAcknowledged, -8889, 7,
          SendByteSum},

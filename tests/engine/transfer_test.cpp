@@ -830,6 +830,94 @@ TEST_F(TransferTest, VersionPageTakesEveryLine) {
     EXPECT_EQ(state.ContinueAnswer, 99);
 }
 
+// Silence after a command that only restates what the device holds repeats
+// it, a few times; silence after a block never repeats the block.
+TEST(CommandRepeatTest, RepeatsOnlyCommandsThatRestateTheDevicesState) {
+    struct Repeat {
+        const char* legend;
+        Point point;
+        const char* repeated;  // start of the text that is repeated; nullptr: nothing is
+    };
+    const Repeat cases[] = {
+        {"a block in flight", Point::SecondBlockSent, nullptr},
+        {"the end block acknowledged, the request for the sum lost", Point::AllAcknowledged,
+         "$PTPS,040,"},
+        {"the byte sum sent, no answer", Point::ByteSumSent, "$PTPS,040,"},
+        {"the kernel programmed, the device not asking for the application", Point::BetweenParts,
+         "$PQXN,R,DBG,107,2,"},
+    };
+    for (const Repeat& c : cases) {
+        SCOPED_TRACE(c.legend);
+        test::TempFolder folder;
+        WizardState runState;
+        runState.ProgramFolder = folder.Folder();
+        runState.Stage = StageReadInfo;
+        runState.DeviceIdentified = 1;
+        test::RecordingHost runHost(runState);
+        UpgradeEngine runEngine(runState, runHost);
+        folder.WriteBytes("Bin/App_700.SBIN", BuildImage(SyntheticFirmware(5 * 256, 11)));
+        folder.WriteBytes("Bin/App_703.SBIN", BuildImage(SyntheticFirmware(100, 12)));
+        folder.Write("Bin/Firmware.csv", "Bin\\App_700.SBIN,K-2.0\nBin\\App_703.SBIN,V2.4.1\n");
+        const auto feed = [&](const std::string& line) {
+            if (!runEngine.ConsumeDeviceLine(line.c_str())) {
+                runEngine.ConsumeSentence(line.c_str());
+            }
+        };
+        for (int reading = 0; reading < 2; ++reading) {
+            for (const auto& line : test::IdentityLines({})) {
+                feed(line);
+            }
+        }
+        feed(Sentence("GPTXT,01,01,02,prepare"));
+        runState.ContinueAnswer = 1;
+        runEngine.ConsumeDeviceLine(nullptr);
+        const int acknowledged = c.point == Point::SecondBlockSent ? 1 : 6;
+        for (int status = 0; status <= acknowledged; ++status) {
+            feed(DeviceDbg(104, status));
+        }
+        if (c.point == Point::ByteSumSent || c.point == Point::BetweenParts) {
+            feed(DeviceDbg(104, -8889));
+        }
+        if (c.point == Point::BetweenParts) {
+            feed(DeviceDbg(104, -8888));
+        }
+        const std::size_t before = runHost.sent.size();
+        const auto ticks = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                runEngine.RepeatUnansweredCommand();
+            }
+            return runHost.sent.size() - before;
+        };
+        EXPECT_EQ(ticks(UpgradeEngine::kRepeatAfterTicks - 1), 0u) << "too early";
+        if (c.repeated == nullptr) {
+            EXPECT_EQ(ticks(1000), 0u);
+            continue;
+        }
+        EXPECT_EQ(ticks(1), 1u);
+        EXPECT_TRUE(Text(runHost.sent.back()).starts_with(c.repeated)) << Text(runHost.sent.back());
+        EXPECT_EQ(ticks(1000), static_cast<std::size_t>(UpgradeEngine::kCommandRepeats))
+            << "a bounded number of repeats";
+        EXPECT_TRUE(runHost.errors.empty());
+    }
+}
+
+// The device's answer ends the repeats: the part it asks for is taken up.
+TEST_F(TransferTest, AnAnswerEndsTheRepeats) {
+    StartSmallKernel();
+    ASSERT_EQ(AcknowledgeBlocks(), 6);
+    Feed(DeviceDbg(104, -8889));
+    Feed(DeviceDbg(104, -8888));
+    for (int i = 0; i < UpgradeEngine::kRepeatAfterTicks; ++i) {
+        engine.RepeatUnansweredCommand();
+    }
+    Feed(DeviceDbg(107, 2));
+    const std::size_t before = host.sent.size();
+    for (int i = 0; i < 500; ++i) {
+        engine.RepeatUnansweredCommand();
+    }
+    EXPECT_EQ(host.sent.size(), before);
+}
+
 // What was checked is what is sent: the images are read once, before the
 // first block, and files changed or cut short on disk afterwards change
 // nothing that leaves.
