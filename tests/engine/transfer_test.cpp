@@ -849,28 +849,15 @@ TEST(CommandRepeatTest, RepeatsOnlyCommandsThatRestateTheDevicesState) {
     for (const Repeat& c : cases) {
         SCOPED_TRACE(c.legend);
         test::TempFolder folder;
-        WizardState runState;
-        runState.ProgramFolder = folder.Folder();
-        runState.Stage = StageReadInfo;
-        runState.DeviceIdentified = 1;
-        test::RecordingHost runHost(runState);
-        UpgradeEngine runEngine(runState, runHost);
+        test::CaseEngine run(folder.Folder());
         folder.WriteBytes("Bin/App_700.SBIN", BuildImage(SyntheticFirmware(5 * 256, 11)));
         folder.WriteBytes("Bin/App_703.SBIN", BuildImage(SyntheticFirmware(100, 12)));
         folder.Write("Bin/Firmware.csv", "Bin\\App_700.SBIN,K-2.0\nBin\\App_703.SBIN,V2.4.1\n");
-        const auto feed = [&](const std::string& line) {
-            if (!runEngine.ConsumeDeviceLine(line.c_str())) {
-                runEngine.ConsumeSentence(line.c_str());
-            }
-        };
-        for (int reading = 0; reading < 2; ++reading) {
-            for (const auto& line : test::IdentityLines({})) {
-                feed(line);
-            }
-        }
+        const auto feed = [&](const std::string& line) { run.Feed(line); };
+        run.FeedReadings({}, {});
         feed(Sentence("GPTXT,01,01,02,prepare"));
-        runState.ContinueAnswer = 1;
-        runEngine.ConsumeDeviceLine(nullptr);
+        run.state.ContinueAnswer = 1;
+        run.engine.ConsumeDeviceLine(nullptr);
         const int acknowledged = c.point == Point::SecondBlockSent ? 1 : 6;
         for (int status = 0; status <= acknowledged; ++status) {
             feed(DeviceDbg(104, status));
@@ -881,12 +868,12 @@ TEST(CommandRepeatTest, RepeatsOnlyCommandsThatRestateTheDevicesState) {
         if (c.point == Point::BetweenParts) {
             feed(DeviceDbg(104, -8888));
         }
-        const std::size_t before = runHost.sent.size();
+        const std::size_t before = run.host.sent.size();
         const auto ticks = [&](int count) {
             for (int i = 0; i < count; ++i) {
-                runEngine.RepeatUnansweredCommand();
+                run.engine.RepeatUnansweredCommand();
             }
-            return runHost.sent.size() - before;
+            return run.host.sent.size() - before;
         };
         EXPECT_EQ(ticks(UpgradeEngine::kRepeatAfterTicks - 1), 0u) << "too early";
         if (c.repeated == nullptr) {
@@ -894,10 +881,11 @@ TEST(CommandRepeatTest, RepeatsOnlyCommandsThatRestateTheDevicesState) {
             continue;
         }
         EXPECT_EQ(ticks(1), 1u);
-        EXPECT_TRUE(Text(runHost.sent.back()).starts_with(c.repeated)) << Text(runHost.sent.back());
+        EXPECT_TRUE(Text(run.host.sent.back()).starts_with(c.repeated))
+            << Text(run.host.sent.back());
         EXPECT_EQ(ticks(1000), static_cast<std::size_t>(UpgradeEngine::kCommandRepeats))
             << "a bounded number of repeats";
-        EXPECT_TRUE(runHost.errors.empty());
+        EXPECT_TRUE(run.host.errors.empty());
     }
 }
 
