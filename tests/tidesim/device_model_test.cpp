@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
+#include "device_harness.h"
 #include "sim_test_support.h"
 
 namespace tideload::sim {
@@ -15,115 +17,9 @@ using testing::BlockCount;
 using testing::DataSum;
 using testing::DbgItem;
 using testing::DeviceInformationRequest;
+using testing::Harness;
 using testing::HostSentence;
 using testing::StatusReply;
-
-// A device model with a hand-driven clock and a simple host around it.
-class Harness {
-  public:
-    Harness() { config.traffic.interval_ms = 0; }
-
-    DeviceModel& Model() {
-        if (!model_) {
-            model_ = std::make_unique<DeviceModel>(config, observer, now, 1765767600);
-        }
-        return *model_;
-    }
-
-    void Send(std::string_view bytes) {
-        Model().Receive(
-            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), now);
-    }
-    void SendBytes(std::span<const std::uint8_t> bytes) { Model().Receive(bytes, now); }
-
-    void Advance(std::chrono::milliseconds step) {
-        now += step;
-        Model().Tick(now);
-    }
-
-    void AddFaults(const std::vector<const char*>& faults) {
-        for (const char* fault : faults) {
-            std::string error;
-            EXPECT_TRUE(AddFault(fault, config.faults, error)) << error;
-        }
-    }
-
-    // The identity block's lines in answer to one device-information request.
-    std::vector<std::string> ReadIdentity() {
-        Send(DeviceInformationRequest(16));
-        return testing::SplitLines(Output());
-    }
-
-    std::string Output() {
-        ByteQueue& transmit = Model().Transmit();
-        std::string bytes(transmit.Front());
-        transmit.Consume(transmit.Size());
-        return bytes;
-    }
-
-    // Values of the DBG item 104 in the device's output so far.
-    std::vector<int> Statuses() {
-        std::vector<int> values;
-        for (const std::string& line : testing::SplitLines(Output())) {
-            int value = 0;
-            if (std::sscanf(line.c_str(), "$PQXN,C,DBG,104,%d,", &value) == 1) {
-                values.push_back(value);
-            }
-        }
-        return values;
-    }
-
-    // A simple host: names the part, announces the blocks, sends each block
-    // when the one before is acknowledged, again when asked (-1), and the byte
-    // sum when asked. Returns every status the device gave.
-    std::vector<int> RunPart(int part, const std::vector<std::uint8_t>& image,
-                             bool sum_form = false) {
-        Send(DbgItem(107, part));
-        EXPECT_EQ(Output(), StatusReply(107, part));
-        const int total = static_cast<int>(BlockCount(image));
-        for (int i = 0; i < 5; ++i) {
-            Send(DbgItem(103, total));
-        }
-        std::vector<int> all = Statuses();
-        if (all != std::vector<int>{0}) {
-            return all;
-        }
-        int retries = 0;
-        for (int k = 0; k < total && retries < 3;) {
-            const auto block = testing::Block(image, static_cast<std::size_t>(k));
-            if (sum_form) {
-                SendBytes(testing::SumForm(block));
-            } else {
-                SendBytes(block);
-            }
-            const std::vector<int> replies = Statuses();
-            all.insert(all.end(), replies.begin(), replies.end());
-            if (replies.empty()) {
-                return all;
-            }
-            if (replies[0] == -1) {
-                ++retries;
-            } else if (replies[0] == k + 1) {
-                ++k;
-            } else {
-                return all;
-            }
-        }
-        if (!all.empty() && all.back() == -8889) {
-            Send(testing::ByteSumSentence(DataSum(image)));
-            const std::vector<int> replies = Statuses();
-            all.insert(all.end(), replies.begin(), replies.end());
-        }
-        return all;
-    }
-
-    DeviceConfig config;
-    testing::RecordingObserver observer;
-    TimePoint now = TimePoint{} + 1h;
-
-  private:
-    std::unique_ptr<DeviceModel> model_;
-};
 
 class DeviceModelTest : public ::testing::Test, public Harness {};
 
@@ -281,6 +177,10 @@ TEST_F(DeviceModelTest, FaultsChangeTheRepliesOfTheTransfer) {
     const Case cases[] = {
         {"no fault", {}, good, good},
         {"resend at block 2", {"resend:2"}, {0, 1, -1, 2, 3, -8889, -8888}, good},
+        {"block 2 asked for twice",
+         {"resend:2", "resend:2"},
+         {0, 1, -1, -1, 2, 3, -8889, -8888},
+         good},
         {"resend at block 2 of the application",
          {"resend:2@2"},
          good,
@@ -473,6 +373,10 @@ TEST_F(DeviceModelTest, HearsANewRequestInTheMiddleOfATransfer) {
     Send(DbgItem(107, 1));
     EXPECT_EQ(Output(), StatusReply(107, 1));
     EXPECT_EQ(Model().CurrentPhase(), DeviceModel::Phase::Idle);
+    // Named again after a block: no repeat but a new start, with its own record.
+    ASSERT_EQ(Model().Record().parts.size(), 2u);
+    EXPECT_EQ(Model().Record().parts[0].blocks_received, 1);
+    EXPECT_EQ(Model().Record().parts[1].blocks_received, 0);
 }
 
 TEST_F(DeviceModelTest, IdentityFaults) {
@@ -868,6 +772,224 @@ TEST_F(DeviceModelTest, PartialLineSendsHalfAnAcknowledgementThenNothing) {
         EXPECT_EQ(run.Output(), "") << c.legend << ": no answers, no traffic";
         EXPECT_EQ(run.Model().NextDeadline(), TimePoint::max()) << c.legend;
     }
+}
+
+// The host repeats the byte sum after a silence; the device must neither
+// program twice nor stay silent.
+TEST_F(DeviceModelTest, RepeatedByteSumGetsTheSameAnswerAndProgramsOnce) {
+    struct Case {
+        const char* legend;
+        std::vector<const char*> faults;
+        std::uint32_t sum_error;
+        int answer;
+    };
+    const Case cases[] = {
+        {"right sum", {}, 0, -8888},
+        {"wrong sum", {}, 1, -4445},
+        {"right sum refused by the device", {"sum-mismatch"}, 0, -4445},
+        {"right sum, programming failed", {"upgrade-fail"}, 0, -4444},
+    };
+    const auto image = testing::TestImage(300, 20);  // 2 data blocks + end block
+    for (const Case& c : cases) {
+        Harness run;
+        run.AddFaults(c.faults);
+        run.Send(DbgItem(107, 1));
+        for (int i = 0; i < 5; ++i) {
+            run.Send(DbgItem(103, 3));
+        }
+        for (std::size_t b = 0; b < 3; ++b) {
+            run.SendBytes(testing::Block(image, b));
+        }
+        run.Output();
+        const std::string tps = testing::ByteSumSentence(DataSum(image) + c.sum_error);
+        run.Send(tps);
+        EXPECT_EQ(run.Statuses(), std::vector<int>{c.answer}) << c.legend;
+        run.Send(tps);
+        EXPECT_EQ(run.Statuses(), std::vector<int>{c.answer}) << c.legend << ": repeated";
+        run.Send(testing::ByteSumSentence(DataSum(image) + 7));
+        EXPECT_EQ(run.Statuses(), std::vector<int>{}) << c.legend << ": another sum";
+        const auto programmed = std::count(run.observer.log.begin(), run.observer.log.end(),
+                                           std::string("part 1 programmed"));
+        EXPECT_EQ(programmed, c.answer == -8888 ? 1 : 0) << c.legend;
+        EXPECT_EQ(run.Model().Record().parts.size(), 1u) << c.legend;
+
+        run.Send(DbgItem(107, 2));
+        EXPECT_EQ(run.Output(), StatusReply(107, 2)) << c.legend;
+        run.Send(tps);
+        EXPECT_EQ(run.Output(), "")
+            << c.legend << ": the part's sum is stale once the next is named";
+    }
+}
+
+TEST_F(DeviceModelTest, RepeatedPartRequestIsEchoedAgainAndKeepsTheTransfer) {
+    struct Case {
+        const char* legend;
+        int announcements_before;
+    };
+    const Case cases[] = {
+        {"before the announcements", 0},
+        {"among the announcements", 2},
+        {"after the first status", 5},
+    };
+    const auto image = testing::TestImage(300, 21);  // 2 data blocks + end block
+    for (const Case& c : cases) {
+        Harness run;
+        run.Send(DbgItem(107, 1));
+        EXPECT_EQ(run.Output(), StatusReply(107, 1)) << c.legend;
+        for (int i = 0; i < c.announcements_before; ++i) {
+            run.Send(DbgItem(103, 3));
+        }
+        run.Send(DbgItem(107, 1));
+        const auto lines = testing::SplitLines(run.Output());
+        EXPECT_TRUE(Has(lines, StatusReply(107, 1))) << c.legend << ": echoed again";
+        for (int i = c.announcements_before; i < 5; ++i) {
+            run.Send(DbgItem(103, 3));
+        }
+        for (std::size_t b = 0; b < 3; ++b) {
+            run.SendBytes(testing::Block(image, b));
+        }
+        run.Send(testing::ByteSumSentence(DataSum(image)));
+        std::vector<int> statuses = run.Statuses();
+        if (c.announcements_before == 5) {
+            EXPECT_TRUE(Has(lines, StatusReply(104, 0))) << c.legend;
+            statuses.insert(statuses.begin(), 0);
+        }
+        EXPECT_EQ(statuses, (std::vector<int>{0, 1, 2, 3, -8889, -8888}))
+            << c.legend << ": nothing was dropped";
+        EXPECT_EQ(run.Model().Record().parts.size(), 1u) << c.legend;
+    }
+}
+
+// While the answer to a command still waits to leave (the flash is being
+// written), a repeat of the command gets no answer of its own; once it has
+// left, a repeat gets it again.
+TEST_F(DeviceModelTest, RepeatWhileTheAnswerWaitsGetsNoSecondAnswer) {
+    struct Case {
+        const char* legend;
+        bool kernel_first;  // run the kernel's blocks and repeat its byte sum
+        int answer_code;
+        int answer_value;
+    };
+    const Case cases[] = {
+        {"byte sum", true, 104, -8888},
+        {"DBG 107=2", false, 107, 2},
+    };
+    const auto image = testing::TestImage(300, 22);
+    for (const Case& c : cases) {
+        Harness run;
+        run.AddFaults({"prog-delay:2"});
+        std::string command = DbgItem(107, 2);
+        if (c.kernel_first) {
+            run.Send(DbgItem(107, 1));
+            for (int i = 0; i < 5; ++i) {
+                run.Send(DbgItem(103, 3));
+            }
+            for (std::size_t b = 0; b < 3; ++b) {
+                run.SendBytes(testing::Block(image, b));
+            }
+            run.Output();
+            command = testing::ByteSumSentence(DataSum(image));
+        }
+        const std::string answer = StatusReply(c.answer_code, c.answer_value);
+        run.Send(command);
+        run.Advance(1s);
+        run.Send(command);
+        EXPECT_EQ(run.Output(), "") << c.legend;
+        run.Advance(1s);
+        EXPECT_EQ(run.Output(), answer) << c.legend << ": one answer for both";
+        run.Advance(5s);
+        EXPECT_EQ(run.Output(), "") << c.legend;
+        run.Send(command);
+        EXPECT_EQ(run.Output(), answer) << c.legend << ": a repeat after the answer left";
+    }
+}
+
+TEST_F(DeviceModelTest, JitterDelaysEachReplyWithinItsBoundAndKeepsTheOrder) {
+    // The delays of 30 answers, each to a part request and an identity request.
+    const auto delays = [](std::uint32_t seed) {
+        Harness run;
+        run.config.latency = 100ms;
+        run.config.latency_jitter = 60ms;
+        run.config.jitter_seed = seed;
+        std::vector<long long> seen;
+        for (int i = 0; i < 30; ++i) {
+            run.Send(DbgItem(107, 1 + i % 2));
+            run.Send(DeviceInformationRequest(16));
+            const TimePoint sent = run.now;
+            run.Advance(std::chrono::duration_cast<std::chrono::milliseconds>(
+                run.Model().NextDeadline() - run.now));
+            seen.push_back((run.now - sent) / 1ms);
+            run.Advance(200ms);
+            const auto lines = testing::SplitLines(run.Output());
+            EXPECT_TRUE(!lines.empty() && lines.front() == StatusReply(107, 1 + i % 2))
+                << "the echo leaves first, round " << i;
+        }
+        return seen;
+    };
+    const std::vector<long long> first = delays(7);
+    for (const long long delay : first) {
+        EXPECT_GE(delay, 100);
+        EXPECT_LE(delay, 160);
+    }
+    EXPECT_GE(std::set<long long>(first.begin(), first.end()).size(), 10u) << "too little jitter";
+    EXPECT_EQ(delays(7), first) << "the seed gives the same delays";
+    EXPECT_NE(delays(8), first) << "another seed other delays";
+}
+
+TEST_F(DeviceModelTest, LateAcknowledgementLeavesLateAndHoldsWhatFollows) {
+    struct Case {
+        const char* legend;
+        int block;
+        std::vector<int> on_time;
+        std::vector<int> late;
+    };
+    const Case cases[] = {
+        {"block 2", 2, {0, 1}, {2}},
+        {"end block", 3, {0, 1, 2}, {3, -8889}},
+    };
+    const auto image = testing::TestImage(300, 23);  // 2 data blocks + end block
+    for (const Case& c : cases) {
+        Harness run;
+        run.config.faults.late_ack = BlockFault{.block = c.block, .part = 1};
+        run.config.faults.late_ack_delay = 4s;
+        run.Send(DbgItem(107, 1));
+        run.Output();
+        for (int i = 0; i < 5; ++i) {
+            run.Send(DbgItem(103, 3));
+        }
+        for (int b = 0; b < c.block; ++b) {
+            run.SendBytes(testing::Block(image, static_cast<std::size_t>(b)));
+        }
+        EXPECT_EQ(run.Statuses(), c.on_time) << c.legend;
+        run.Advance(4s - 1ms);
+        EXPECT_EQ(run.Statuses(), std::vector<int>{}) << c.legend;
+        run.Advance(1ms);
+        EXPECT_EQ(run.Statuses(), c.late) << c.legend;
+    }
+}
+
+TEST_F(DeviceModelTest, RebootWhileProgrammingAnswersNothingAndRestartsOnce) {
+    AddFaults({"reboot-programming", "prog-delay:2"});
+    const auto image = testing::TestImage(300, 24);  // 2 data blocks + end block
+    EXPECT_EQ(RunPart(1, image), (std::vector<int>{0, 1, 2, 3, -8889}));
+    Advance(2s - 1ms);
+    EXPECT_EQ(Output(), "") << "programming";
+    Advance(1ms);
+    Send(DbgItem(107, 2));  // lost: restarting
+    Advance(config.restart_time);
+    const auto lines = testing::SplitLines(Output());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "[STATIC DATA]\r\n") << "the boot banner";
+    EXPECT_FALSE(HasStatusItem(lines, "DBG,104,")) << "the byte sum is never answered";
+    const RunRecord& record = Model().Record();
+    ASSERT_EQ(record.parts.size(), 1u);
+    EXPECT_TRUE(record.parts[0].byte_sum_ok);
+    EXPECT_FALSE(record.parts[0].programmed_after_sum);
+
+    EXPECT_EQ(RunPart(1, image), (std::vector<int>{0, 1, 2, 3, -8889}));
+    Advance(2s);
+    EXPECT_EQ(Statuses(), std::vector<int>{-8888}) << "the restart comes once";
+    EXPECT_EQ(Model().Record().parts.size(), 2u) << "the part named anew after the restart";
 }
 
 }  // namespace

@@ -15,6 +15,8 @@ TEST(FaultPlanTest, ReadsEveryFault) {
                                "sentence-in-block",
                                "wrong-count:4",
                                "resend:2@2",
+                               "resend:5",
+                               "resend:5",
                                "stall:7@1",
                                "hangup:3",
                                "sum-mismatch",
@@ -29,6 +31,7 @@ TEST(FaultPlanTest, ReadsEveryFault) {
                                "partial-line:9@2",
                                "fail-between",
                                "keeps-old-version",
+                               "reboot-programming:2",
                                "prog-delay:1.5"}) {
         EXPECT_TRUE(AddFault(option, plan, error)) << option << ": " << error;
     }
@@ -36,8 +39,13 @@ TEST(FaultPlanTest, ReadsEveryFault) {
                 plan.sentence_in_block);
     EXPECT_EQ(plan.wrong_count.block, 4);
     EXPECT_EQ(plan.wrong_count.part, 0);
-    EXPECT_EQ(plan.resend.block, 2);
-    EXPECT_EQ(plan.resend.part, 2);
+    // resend is kept once per time it is given: twice asks twice.
+    ASSERT_EQ(plan.resend.size(), 3u);
+    EXPECT_EQ(plan.resend[0].block, 2);
+    EXPECT_EQ(plan.resend[0].part, 2);
+    EXPECT_EQ(plan.resend[1].block, 5);
+    EXPECT_EQ(plan.resend[2].block, 5);
+    EXPECT_EQ(plan.resend[2].part, 0);
     EXPECT_EQ(plan.stall.block, 7);
     EXPECT_EQ(plan.stall.part, 1);
     EXPECT_EQ(plan.hang_up.block, 3);
@@ -54,6 +62,7 @@ TEST(FaultPlanTest, ReadsEveryFault) {
     EXPECT_EQ(plan.partial_line.block, 9);
     EXPECT_EQ(plan.partial_line.part, 2);
     EXPECT_TRUE(plan.fail_between && plan.keeps_old_version);
+    EXPECT_EQ(plan.reboot_programming_part, 2);
     EXPECT_EQ(plan.program_delay, std::chrono::milliseconds(1500));
 }
 
@@ -102,6 +111,7 @@ TEST(FaultPlanTest, RefusesBadTextsAndSaysWhy) {
         {"silent:1", "silent: takes no argument"},
         {"fail-at", "fail-at: needs a block number"},
         {"early-done:3", "early-done: part must be 1"},
+        {"reboot-programming:0", "reboot-programming: part must be 1"},
         {"ack-with-sum:2", "ack-with-sum: takes no argument"},
         {"dup-ack", "dup-ack: needs a block number"},
         {"reboot:0@1", "reboot: needs a block number"},

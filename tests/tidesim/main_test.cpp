@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "sim_test_support.h"
+#include "tidesim/chaos.h"
 #include "tidesim/unique_fd.h"
 
 extern char** environ;
@@ -151,7 +154,15 @@ TEST(TidesimProgramTest, HelpNamesTheOptionsAndFaults) {
                              "partial-line:K",
                              "prog-delay:S",
                              "fail-between",
-                             "keeps-old-version"}) {
+                             "keeps-old-version",
+                             "reboot-programming",
+                             "--chaos",
+                             "--chaos-level",
+                             "--chaos-time-scale",
+                             "--chaos-blocks",
+                             "--chaos-record",
+                             "programming-overrun",
+                             "busy-channel"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }
@@ -170,6 +181,10 @@ TEST(TidesimProgramTest, RefusesBadOptionsWithAReason) {
         {{"--flip", "0.7", "--drop", "0.5"}, "together at most 1"},
         {{"--fault", "prog-delay:x"}, "prog-delay: needs seconds"},
         {{"--new-firmware", "V$1"}, "new firmware"},
+        {{"--chaos-level", "2"}, "--chaos-level requires --chaos"},
+        {{"--chaos", "1", "--chaos-level", "4"}, "--chaos-level 4: 0 (gentle) to 3 (brutal)"},
+        {{"--chaos", "1", "--chaos-time-scale", "0"}, "--chaos-time-scale 0: from 0.001"},
+        {{"--chaos-record", "/nonexistent/folder/run.json"}, "/nonexistent/folder is not a folder"},
     };
     for (const Case& c : cases) {
         Program program(c.arguments);
@@ -278,6 +293,134 @@ TEST(TidesimProgramTest, EndsAfterTheUpgradeWhenTheHostNeverAsksWhoItIs) {
     Write(port.Get(), testing::ByteSumSentence(testing::DataSum(image)));
     ASSERT_NE(ReadUntil(port.Get(), 5s, "$PQXN,C,DBG,104,-8888,").find("-8888"), std::string::npos);
     EXPECT_EQ(program.Wait(3s), 0) << "ends on its own within restart and wait";
+}
+
+// A fresh path for a record, removed with the test.
+class RecordFile {
+  public:
+    RecordFile() {
+        char pattern[] = "/tmp/tidesim-record-XXXXXX";
+        EXPECT_NE(::mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+    }
+    ~RecordFile() { std::filesystem::remove_all(folder_); }
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
+    std::string Path() const { return folder_ + "/run.json"; }
+    nlohmann::json Read() const {
+        std::ifstream file(Path());
+        return nlohmann::json::parse(file, nullptr, false);
+    }
+    // Only the record itself: its temporary file is gone.
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+  private:
+    std::string folder_;
+};
+
+TEST(TidesimProgramTest, WritesTheChaosRecordWhenStoppedBySignal) {
+    struct Case {
+        const char* legend;
+        int signal;
+    };
+    const Case cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}};
+    for (const Case& c : cases) {
+        RecordFile record;
+        Program program({"--quiet", "--chaos", "7", "--chaos-level", "3", "--chaos-time-scale",
+                         "0.05", "--chaos-record", record.Path()});
+        ASSERT_FALSE(program.FirstLine().empty()) << c.legend;
+        program.Signal(c.signal);
+        EXPECT_EQ(program.Wait(), 0) << c.legend;
+        const nlohmann::json json = record.Read();
+        ASSERT_TRUE(json.is_object()) << c.legend;
+        EXPECT_EQ(record.Names(), std::vector<std::string>{"run.json"}) << c.legend;
+        EXPECT_EQ(json["seed"], 7) << c.legend;
+        EXPECT_EQ(json["level"], 3) << c.legend;
+        EXPECT_EQ(json["end"], "stopped") << c.legend;
+        EXPECT_EQ(json["parts"], nlohmann::json::array()) << c.legend;
+        // The record names what the seed draws.
+        DeviceConfig config;
+        NoiseConfig noise;
+        nlohmann::json drew = nlohmann::json::object();
+        for (const ChaosChoice& choice :
+             DrawChaos(ChaosSettings{.seed = 7, .level = 3, .time_scale = 0.05}, config, noise)) {
+            drew[std::string(choice.trouble)] = choice.detail;
+        }
+        EXPECT_FALSE(drew.empty());
+        EXPECT_EQ(json["drew"], drew) << c.legend;
+    }
+}
+
+TEST(TidesimProgramTest, TheRecordSaysHowFarTheTransferCame) {
+    struct Case {
+        const char* legend;
+        std::vector<std::string> arguments;
+        bool stop_by_signal;
+        int blocks_received;
+        std::uint64_t block_bytes;
+        bool hung_up;
+        const char* end;
+    };
+    const Case cases[] = {
+        {"stopped after two blocks", {}, true, 2, 2 * 263, false, "stopped"},
+        {"hung up when block 2 arrives",
+         {"--fault", "hangup:2"},
+         false,
+         1,
+         2 * 263,
+         true,
+         "hung-up"},
+    };
+    const auto image = testing::TestImage(700, 44);  // 3 data blocks + end block
+    for (const Case& c : cases) {
+        RecordFile record;
+        std::vector<std::string> arguments = {"--quiet", "--traffic-ms", "0", "--chaos-record",
+                                              record.Path()};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        Program program(arguments);
+        const std::string path = program.FirstLine();
+        UniqueFd port = OpenPort(path.substr(0, path.size() - 1));
+        ASSERT_TRUE(port.Valid()) << c.legend;
+        Write(port.Get(), DbgItem(107, 1));
+        for (int i = 0; i < 5; ++i) {
+            Write(port.Get(), DbgItem(103, 4));
+        }
+        ASSERT_NE(ReadUntil(port.Get(), 5s, "$PQXN,C,DBG,104,0,").find("104,0,"), std::string::npos)
+            << c.legend;
+        for (std::size_t b = 0; b < 2; ++b) {
+            const auto block = testing::Block(image, b);
+            Write(port.Get(),
+                  std::string_view(reinterpret_cast<const char*>(block.data()), block.size()));
+        }
+        if (c.stop_by_signal) {
+            ASSERT_NE(ReadUntil(port.Get(), 5s, "$PQXN,C,DBG,104,2,").find("104,2,"),
+                      std::string::npos)
+                << c.legend;
+            program.Signal(SIGTERM);
+        }
+        EXPECT_EQ(program.Wait(), 0) << c.legend;
+        const nlohmann::json json = record.Read();
+        ASSERT_TRUE(json.is_object()) << c.legend;
+        EXPECT_TRUE(json["seed"].is_null()) << c.legend;
+        EXPECT_TRUE(json["level"].is_null()) << c.legend;
+        ASSERT_EQ(json["parts"].size(), 1u) << c.legend;
+        const nlohmann::json& part = json["parts"][0];
+        EXPECT_EQ(part["part"], 1) << c.legend;
+        EXPECT_EQ(part["blocks_announced"], 4) << c.legend;
+        EXPECT_EQ(part["blocks_received"], c.blocks_received) << c.legend;
+        EXPECT_EQ(part["block_bytes_received"], c.block_bytes) << c.legend;
+        EXPECT_EQ(part["image_complete"], false) << c.legend;
+        EXPECT_EQ(part["programmed_after_sum"], false) << c.legend;
+        EXPECT_EQ(json["hung_up"], c.hung_up) << c.legend;
+        EXPECT_EQ(json["end"], c.end) << c.legend;
+    }
 }
 
 }  // namespace

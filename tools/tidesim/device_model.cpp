@@ -73,8 +73,10 @@ DeviceModel::DeviceModel(DeviceConfig config, DeviceObserver& observer, TimePoin
       start_(start),
       utc_at_start_(utc_at_start),
       now_(start),
+      jitter_draw_(config_.jitter_seed),
       next_traffic_(start),
-      block_size_(BlockSizeForClass(config_.identity.class_digit)) {}
+      block_size_(BlockSizeForClass(config_.identity.class_digit)),
+      resend_fired_(config_.faults.resend.size(), false) {}
 
 void DeviceModel::Receive(std::span<const std::uint8_t> bytes, TimePoint now) {
     now_ = now;
@@ -128,6 +130,11 @@ void DeviceModel::TakeByte(std::uint8_t byte) {
 }
 
 void DeviceModel::TakeBlockByte(std::uint8_t byte) {
+    // From a part's first block byte on, naming a part starts a new transfer.
+    part_request_ = 0;
+    if (PartRecord* record = CurrentRecord()) {
+        ++record->block_bytes_received;
+    }
     block_[block_fill_++] = byte;
     last_block_byte_ = now_;
     if (block_fill_ == block_size_) {
@@ -222,6 +229,7 @@ void DeviceModel::HandleTst() {
     };
     if (restarted_after_upgrade_ != TimePoint::max()) {
         identity_answered_after_upgrade_ = true;
+        record_.reported_new_version = record_.reported_new_version || upgraded_;
     }
     scratch_.Clear();
     AppendIdentityBlock(config_.identity, variant, scratch_);
@@ -231,10 +239,17 @@ void DeviceModel::HandleTst() {
 }
 
 void DeviceModel::StartPart(int part) {
+    if (part == part_request_) {
+        AnswerAgain(part_answer_, "DBG 107");
+        return;
+    }
     if (phase_ != Phase::Idle) {
         Log("rx: part %d requested during a transfer, the transfer is dropped", part);
     }
     ResetTransfer();
+    answered_sum_.clear();
+    BeginRecord(part);
+    part_request_ = part;
     // The application is named right after the kernel was programmed: while
     // the flash is still being written the answer waits.
     const std::chrono::milliseconds delay =
@@ -246,12 +261,22 @@ void DeviceModel::StartPart(int part) {
     if (part == 2 && kernel_programmed_ && config_.faults.fail_between) {
         Log("fault: reporting an upgrade failure instead of taking part 2");
         part_ = 0;
-        ReplyStatus(kItemStatus, kUpgradeFailed, delay);
+        part_answer_ = {kItemStatus, kUpgradeFailed,
+                        ReplyStatus(kItemStatus, kUpgradeFailed, delay)};
         return;
     }
     part_ = part;
     Log("rx: part %d (%s) requested", part, part == 1 ? "kernel" : "application");
-    ReplyStatus(kItemPart, part, delay);
+    part_answer_ = {kItemPart, part, ReplyStatus(kItemPart, part, delay)};
+}
+
+void DeviceModel::AnswerAgain(const Answer& answer, const char* command) {
+    if (now_ < answer.leaves) {
+        Log("rx: %s repeated while its answer waits to leave; that answer serves both", command);
+        return;
+    }
+    Log("rx: %s repeated; the same answer again", command);
+    ReplyStatus(answer.code, answer.value);
 }
 
 void DeviceModel::Announce(std::int32_t total) {
@@ -281,6 +306,13 @@ void DeviceModel::StartBlocks() {
     Log("rx: %d announcement(s) of %" PRId32 " blocks for part %d", announcements_,
         announced_total_, part_);
     phase_ = Phase::Blocks;
+    answered_sum_.clear();
+    // A transfer with no part named since the last one (after a restart, or
+    // the same part again) gets an entry of its own.
+    if (CurrentRecord() == nullptr || CurrentRecord()->blocks_announced != 0) {
+        BeginRecord(part_);
+    }
+    CurrentRecord()->blocks_announced = announced_total_;
     image_.clear();
     image_.reserve(static_cast<std::size_t>(announced_total_) * kFileBlockSize);
     if (config_.faults.stray_after_yes) {
@@ -296,6 +328,7 @@ void DeviceModel::HandleBlock() {
     if (faults.hang_up.Matches(part_, number)) {
         Log("fault: hanging up at block %d", number);
         hang_up_requested_ = true;
+        record_.hung_up = true;
         return;
     }
     if (!reboot_done_ && faults.reboot.Matches(part_, number)) {
@@ -324,9 +357,8 @@ void DeviceModel::HandleBlock() {
         ResetTransfer();
         return;
     }
-    if (!resend_done_ && faults.resend.Matches(part_, number)) {
+    if (ResendAsked(number)) {
         Log("fault: asking for block %d again", number);
-        resend_done_ = true;
         ReplyStatus(kItemStatus, kResendBlock);
         return;
     }
@@ -342,6 +374,7 @@ void DeviceModel::HandleBlock() {
     image_.insert(image_.end(), file_block, file_block + kFileBlockSize);
     data_sum_ += BlockDataSum(block, check.length);
     blocks_received_ = number;
+    CurrentRecord()->blocks_received = number;
     std::int32_t acknowledgement = number;
     if (faults.wrong_count.Matches(part_, number)) {
         Log("fault: acknowledging block %d as %d", number, number + 1);
@@ -351,20 +384,36 @@ void DeviceModel::HandleBlock() {
         SendHalfAcknowledgement(number, acknowledgement);
         return;
     }
+    std::chrono::milliseconds delay{0};
+    if (faults.late_ack.Matches(part_, number)) {
+        delay = faults.late_ack_delay;
+        Log("fault: acknowledging block %d %lld ms late", number, Milliseconds(delay));
+    }
     if (faults.dup_ack.Matches(part_, number)) {
         Log("fault: acknowledging block %d twice", number);
-        ReplyStatus(kItemStatus, acknowledgement);
+        ReplyStatus(kItemStatus, acknowledgement, std::exchange(delay, {}));
     }
     if (check.length == 0) {
-        FinishImage(acknowledgement);
+        FinishImage(acknowledgement, delay);
     } else {
-        ReplyStatus(kItemStatus, acknowledgement);
+        ReplyStatus(kItemStatus, acknowledgement, delay);
     }
 }
 
-void DeviceModel::FinishImage(std::int32_t acknowledgement) {
+bool DeviceModel::ResendAsked(int number) {
+    const std::vector<BlockFault>& resend = config_.faults.resend;
+    for (std::size_t i = 0; i < resend.size(); ++i) {
+        if (!resend_fired_[i] && resend[i].Matches(part_, number)) {
+            resend_fired_[i] = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+void DeviceModel::FinishImage(std::int32_t acknowledgement, std::chrono::milliseconds delay) {
     if (blocks_received_ != announced_total_) {
-        ReplyStatus(kItemStatus, acknowledgement);
+        ReplyStatus(kItemStatus, acknowledgement, delay);
         Log("rx: end block at %" PRId32 " of %" PRId32 " announced; upgrade failed",
             blocks_received_, announced_total_);
         ReplyStatus(kItemStatus, kUpgradeFailed);
@@ -374,10 +423,13 @@ void DeviceModel::FinishImage(std::int32_t acknowledgement) {
     Log("rx: image of part %d complete, %" PRId32 " blocks, byte sum %08" PRIX32, part_,
         blocks_received_, data_sum_);
     observer_.ImageReceived(part_, image_);
+    PartRecord& record = *CurrentRecord();
+    record.image_complete = true;
     const FaultPlan& faults = config_.faults;
     if (PartFaultMatches(faults.early_done_part, part_)) {
         Log("fault: reporting part %d programmed without asking for its byte sum", part_);
-        ReplyStatus(kItemStatus, acknowledgement);
+        record.programmed_without_sum = true;
+        ReplyStatus(kItemStatus, acknowledgement, delay);
         ReplyStatus(kItemStatus, kPartProgrammed);
         ResetTransfer();
         return;
@@ -385,22 +437,26 @@ void DeviceModel::FinishImage(std::int32_t acknowledgement) {
     phase_ = Phase::AwaitingSum;
     if (faults.ack_with_sum) {
         Log("fault: acknowledging the end block and asking for the byte sum in one sentence");
-        ReplyItems({{kItemStatus, acknowledgement}, {kItemStatus, kSendByteSum}});
+        ReplyItems({{kItemStatus, acknowledgement}, {kItemStatus, kSendByteSum}}, delay);
     } else {
-        ReplyStatus(kItemStatus, acknowledgement);
+        ReplyStatus(kItemStatus, acknowledgement, delay);
         ReplyStatus(kItemStatus, kSendByteSum);
     }
 }
 
 void DeviceModel::HandleTps(std::string_view code_text, std::string_view text) {
-    if (phase_ != Phase::AwaitingSum) {
-        Log("rx: TPS while no byte sum is awaited, ignored");
-        return;
-    }
     std::int32_t code = 0;
     if (!ParseDecimal(code_text, code) || code != kByteSumCode) {
         Log("rx: TPS code \"%.*s\" is not the byte sum (040), ignored",
             static_cast<int>(code_text.size()), code_text.data());
+        return;
+    }
+    if (phase_ != Phase::AwaitingSum) {
+        if (!answered_sum_.empty() && text == answered_sum_) {
+            AnswerAgain(sum_answer_, "TPS");
+            return;
+        }
+        Log("rx: TPS while no byte sum is awaited, ignored");
         return;
     }
     std::uint32_t stated = 0;
@@ -421,15 +477,28 @@ void DeviceModel::HandleTps(std::string_view code_text, std::string_view text) {
         Log("fault: reporting an upgrade failure for part %d", part);
         status = kUpgradeFailed;
     }
+    PartRecord& record = *CurrentRecord();
+    record.byte_sum_ok = readable && stated == data_sum_;
     ResetTransfer();
     const std::chrono::milliseconds delay = config_.faults.program_delay;
+    if (status == kPartProgrammed && !reboot_programming_done_ &&
+        PartFaultMatches(config_.faults.reboot_programming_part, part)) {
+        Log("fault: restarting %lld ms into programming part %d, before answering",
+            Milliseconds(delay), part);
+        reboot_programming_done_ = true;
+        ScheduleRestart(now_ + delay, Restart{.boot_banner = true, .after_upgrade = false});
+        return;
+    }
     if (delay.count() > 0) {
         Log("fault: answering the byte sum in %lld ms", Milliseconds(delay));
     }
     const TimePoint answered = ReplyStatus(kItemStatus, status, delay);
+    answered_sum_ = text;
+    sum_answer_ = {kItemStatus, status, answered};
     if (status != kPartProgrammed) {
         return;
     }
+    record.programmed_after_sum = true;
     Log("part %d programmed", part);
     if (part == 1) {
         kernel_programmed_ = true;
@@ -471,6 +540,9 @@ void DeviceModel::BeginRestart() {
     // A restart forgets everything the device was told.
     ResetTransfer();
     part_ = 0;
+    part_request_ = 0;
+    answered_sum_.clear();
+    current_record_ = kNoRecord;
     request_step_ = 0;
     line_length_ = 0;
     line_overflow_ = false;
@@ -485,6 +557,7 @@ void DeviceModel::Wake() {
     if (restart_.after_upgrade) {
         upgraded_ = !config_.faults.keeps_old_version;
         restarted_after_upgrade_ = awake_at_;
+        record_.restarted_after_upgrade = true;
         identity_answered_after_upgrade_ = false;
         if (!upgraded_) {
             Log("fault: still naming the old versions");
@@ -580,7 +653,10 @@ TimePoint DeviceModel::Reply(std::string_view bytes, std::chrono::milliseconds e
     if (config_.faults.silent) {
         return now_;
     }
-    const std::chrono::milliseconds delay = config_.latency + extra;
+    std::chrono::milliseconds delay = config_.latency + extra;
+    if (config_.latency_jitter.count() > 0) {
+        delay += std::chrono::milliseconds(jitter_draw_.Between(0, config_.latency_jitter.count()));
+    }
     if (delay.count() == 0 && delayed_.Empty()) {
         transmit_.Append(bytes);
         return now_;
@@ -595,6 +671,14 @@ TimePoint DeviceModel::ReplyStatus(std::int32_t code, std::int32_t value,
 
 TimePoint DeviceModel::ReplyItems(std::initializer_list<StatusItem> items,
                                   std::chrono::milliseconds extra) {
+    if (PartRecord* record = CurrentRecord()) {
+        for (const StatusItem& item : items) {
+            if (item.code == kItemStatus) {
+                record->has_last_status = true;
+                record->last_status = item.value;
+            }
+        }
+    }
     char sentence[kSentenceCapacity];
     return Reply(std::string_view(sentence, ComposeItems(items, sentence, sizeof sentence)), extra);
 }
@@ -618,6 +702,15 @@ std::size_t DeviceModel::ComposeItems(std::initializer_list<StatusItem> items, c
         used += std::snprintf(body + used, sizeof body - static_cast<std::size_t>(used), ",,");
     }
     return CloseSentence(body, sentence, capacity);
+}
+
+PartRecord* DeviceModel::CurrentRecord() {
+    return current_record_ == kNoRecord ? nullptr : &record_.parts[current_record_];
+}
+
+void DeviceModel::BeginRecord(int part) {
+    record_.parts.push_back(PartRecord{.part = part});
+    current_record_ = record_.parts.size() - 1;
 }
 
 void DeviceModel::Log(const char* format, ...) {

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <random>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "tidesim/fault_plan.h"
 #include "tidesim/firmware_block.h"
 #include "tidesim/identity.h"
+#include "tidesim/random_draw.h"
+#include "tidesim/run_record.h"
 
 namespace tideload::sim {
 
@@ -26,6 +29,10 @@ struct DeviceConfig {
     // form ("$PDBG,...").
     char dbg_letter = 'C';
     std::chrono::milliseconds latency{0};
+    // Each reply leaves a further 0 to latency_jitter later, drawn from
+    // jitter_seed; replies still never overtake one another.
+    std::chrono::milliseconds latency_jitter{0};
+    std::uint32_t jitter_seed = 20240611u;
     // How long a restart keeps the device deaf and silent (reboot fault, and
     // the restart that follows a programmed application).
     std::chrono::milliseconds restart_time{1000};
@@ -55,6 +62,12 @@ class DeviceObserver {
 //
 // Once the application is programmed the device restarts: for restart_time it
 // hears and sends nothing, then its identity block names the new versions.
+//
+// A host that hears nothing for a while repeats its last command. A repeated
+// DBG 107=p for the part the device is in, before any block of it, and a
+// repeated TPS with a byte sum already answered get the same answer again:
+// no new transfer, no second programming. While the first answer still waits
+// to leave (latency, programming), it answers both and the repeat gets none.
 class DeviceModel {
   public:
     enum class Phase { Idle, Announced, Blocks, AwaitingSum };
@@ -88,6 +101,7 @@ class DeviceModel {
     // Bytes still to leave, now or after the reply latency.
     bool HasPendingReplies() const { return !transmit_.Empty() || !delayed_.Empty(); }
     Phase CurrentPhase() const { return phase_; }
+    const RunRecord& Record() const { return record_; }
 
   private:
     // Mute: silent for good (partial-line fault).
@@ -96,6 +110,13 @@ class DeviceModel {
         bool boot_banner;    // the identity block unasked once awake
         bool after_upgrade;  // the new versions from then on
     };
+    // An answer kept for a repeat of the command it answered.
+    struct Answer {
+        std::int32_t code = 0;
+        std::int32_t value = 0;
+        TimePoint leaves{};
+    };
+    static constexpr std::size_t kNoRecord = static_cast<std::size_t>(-1);
 
     void TakeByte(std::uint8_t byte);
     void TakeBlockByte(std::uint8_t byte);
@@ -107,9 +128,14 @@ class DeviceModel {
     void StartPart(int part);
     void Announce(std::int32_t total);
     void StartBlocks();
-    void FinishImage(std::int32_t acknowledgement);
+    void FinishImage(std::int32_t acknowledgement, std::chrono::milliseconds delay);
     void ResetTransfer();
     void SendHalfAcknowledgement(int number, std::int32_t acknowledgement);
+    void AnswerAgain(const Answer& answer, const char* command);
+    bool ResendAsked(int number);
+    // The record of the part being transferred; nullptr when none was begun.
+    PartRecord* CurrentRecord();
+    void BeginRecord(int part);
 
     void ScheduleRestart(TimePoint begins, Restart restart);
     // Starts and ends a scheduled restart when its time has come.
@@ -117,8 +143,8 @@ class DeviceModel {
     void BeginRestart();
     void Wake();
 
-    // Each returns when the bytes leave: after the latency and extra, and never
-    // before a reply that is still waiting.
+    // Each returns when the bytes leave: after the latency, its jitter and
+    // extra, and never before a reply that is still waiting.
     TimePoint Reply(std::string_view bytes, std::chrono::milliseconds extra = {});
     struct StatusItem {
         std::int32_t code;
@@ -143,6 +169,7 @@ class DeviceModel {
     ByteQueue scratch_;
     DelayedQueue delayed_;
     std::mt19937 noise_random_{20240611u};
+    RandomDraw jitter_draw_;
     TimePoint next_traffic_;
 
     char line_[128] = {};
@@ -167,7 +194,14 @@ class DeviceModel {
     std::uint32_t data_sum_ = 0;
     std::vector<std::uint8_t> image_;
     bool stalled_ = false;
-    bool resend_done_ = false;
+    std::vector<bool> resend_fired_;  // one per entry of the resend fault
+
+    // The part named last and its answer, until the first block byte of it.
+    int part_request_ = 0;
+    Answer part_answer_;
+    // The byte sum text last answered and its answer, until the next part.
+    std::string answered_sum_;
+    Answer sum_answer_;
 
     bool hang_up_requested_ = false;
     bool upgrade_complete_ = false;
@@ -179,9 +213,13 @@ class DeviceModel {
     TimePoint awake_at_{};
     std::size_t lost_while_restarting_ = 0;
     bool reboot_done_ = false;
+    bool reboot_programming_done_ = false;
     bool upgraded_ = false;  // the identity names the new versions
     TimePoint restarted_after_upgrade_ = TimePoint::max();
     bool identity_answered_after_upgrade_ = false;
+
+    RunRecord record_;
+    std::size_t current_record_ = kNoRecord;
 };
 
 }  // namespace tideload::sim

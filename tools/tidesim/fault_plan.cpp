@@ -134,7 +134,6 @@ bool AddFault(std::string_view option, FaultPlan& plan, std::string& error) {
     };
     static constexpr Block kBlocks[] = {
         {"wrong-count", &FaultPlan::wrong_count},
-        {"resend", &FaultPlan::resend},
         {"stall", &FaultPlan::stall},
         {"hangup", &FaultPlan::hang_up},
         {"fail-at", &FaultPlan::fail_at},
@@ -147,6 +146,14 @@ bool AddFault(std::string_view option, FaultPlan& plan, std::string& error) {
             return ParseBlockFault(name, argument, plan.*block.member, error);
         }
     }
+    if (name == "resend") {
+        BlockFault fault;
+        if (!ParseBlockFault(name, argument, fault, error)) {
+            return false;
+        }
+        plan.resend.push_back(fault);
+        return true;
+    }
     struct Part {
         std::string_view name;
         int FaultPlan::*member;
@@ -155,6 +162,7 @@ bool AddFault(std::string_view option, FaultPlan& plan, std::string& error) {
         {"sum-mismatch", &FaultPlan::sum_mismatch_part},
         {"upgrade-fail", &FaultPlan::upgrade_fail_part},
         {"early-done", &FaultPlan::early_done_part},
+        {"reboot-programming", &FaultPlan::reboot_programming_part},
     };
     for (const Part& part : kParts) {
         if (name == part.name) {
@@ -187,7 +195,8 @@ std::string_view FaultHelp() {
            "                      no two readings in a row after the first agree\n"
            "  noise               send noise bytes and over-long lines with the traffic\n"
            "  wrong-count:K[@P]   acknowledge block K with K + 1\n"
-           "  resend:K[@P]        ask once for block K again (status -1)\n"
+           "  resend:K[@P]        ask once for block K again (status -1); repeatable, and\n"
+           "                      given n times for one block asks n times in a row\n"
            "  stall:K[@P]         acknowledge no block from K on\n"
            "  hangup:K[@P]        close the pseudo-terminal when block K arrives\n"
            "  fail-at:K[@P]       report -4444 for block K instead of acknowledging it\n"
@@ -201,6 +210,10 @@ std::string_view FaultHelp() {
            "  upgrade-fail[:P]    report -4444 for part P (default 1)\n"
            "  early-done[:P]      report -8888 for part P (default 1) right after its end\n"
            "                      block, without asking for the byte sum\n"
+           "  reboot-programming[:P]\n"
+           "                      restart once instead of answering the right byte sum of\n"
+           "                      part P (default 1), after the prog-delay: nothing is\n"
+           "                      programmed, then the identity block is sent unasked\n"
            "  ack-with-sum        acknowledge the end block and ask for the byte sum in\n"
            "                      one sentence\n"
            "  stray-after-yes     send a DBG without a status item between the\n"

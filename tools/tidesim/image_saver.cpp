@@ -1,22 +1,8 @@
 #include "tidesim/image_saver.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
-#include "tidesim/unique_fd.h"
+#include "tidesim/atomic_file.h"
 
 namespace tideload::sim {
-namespace {
-
-std::string Describe(const std::string& operation, int error_number) {
-    return operation + ": " + std::strerror(error_number);
-}
-
-}  // namespace
 
 const char* ImageFileName(int part) {
     switch (part) {
@@ -31,38 +17,9 @@ const char* ImageFileName(int part) {
 
 bool SaveImage(const std::string& folder, int part, std::span<const std::uint8_t> image,
                std::string& error) {
-    const std::string path = folder + "/" + ImageFileName(part);
-    const std::string temporary = path + ".part";
-    UniqueFd file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (!file.Valid()) {
-        error = Describe("open " + temporary, errno);
-        return false;
-    }
-    std::size_t written = 0;
-    while (written < image.size()) {
-        const ssize_t result = ::write(file.Get(), image.data() + written, image.size() - written);
-        if (result < 0 && errno == EINTR) {
-            continue;
-        }
-        if (result <= 0) {
-            error = Describe("write " + temporary, errno);
-            ::unlink(temporary.c_str());
-            return false;
-        }
-        written += static_cast<std::size_t>(result);
-    }
-    // close reports write-back errors, so it is checked rather than left to the owner.
-    if (::close(file.Release()) != 0) {
-        error = Describe("close " + temporary, errno);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = Describe("rename " + temporary + " to " + path, errno);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(
+        folder + "/" + ImageFileName(part),
+        std::string_view(reinterpret_cast<const char*>(image.data()), image.size()), error);
 }
 
 }  // namespace tideload::sim

@@ -12,12 +12,17 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tidesim/atomic_file.h"
+#include "tidesim/chaos.h"
 #include "tidesim/device_model.h"
 #include "tidesim/image_saver.h"
 #include "tidesim/pty_link.h"
+#include "tidesim/record_json.h"
 #include "tidesim/sim_loop.h"
 #include "tidesim/unique_fd.h"
 
@@ -68,6 +73,27 @@ int Fail(const std::string& message) {
     return 1;
 }
 
+// How a run ended, as the record names it.
+std::string_view EndName(SimLoop::End end) {
+    struct Name {
+        SimLoop::End end;
+        std::string_view name;
+    };
+    static constexpr Name kNames[] = {
+        {SimLoop::End::Stopped, "stopped"},
+        {SimLoop::End::HungUp, "hung-up"},
+        {SimLoop::End::UpgradeComplete, "upgrade-complete"},
+        {SimLoop::End::UpgradeUnconfirmed, "upgrade-unconfirmed"},
+        {SimLoop::End::LinkError, "link-error"},
+    };
+    for (const Name& name : kNames) {
+        if (name.end == end) {
+            return name.name;
+        }
+    }
+    return "unknown";
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
@@ -84,13 +110,15 @@ int Main(int argc, char** argv) {
     int linger_ms = static_cast<int>(loop.linger.count());
     int restart_ms = static_cast<int>(config.restart_time.count());
     int confirm_ms = static_cast<int>(loop.confirm_wait.count());
+    ChaosSettings chaos;
+    std::string record_path;
 
     CLI::App app{
         "tidesim: a simulated Class A AIS transponder on a pseudo-terminal.\n"
         "Prints the path of the port to open and answers the upgrade protocol on it:\n"
         "identity block, DBG status items, block acknowledgements, byte-sum check,\n"
         "and background GPS/AIS traffic once a second."};
-    app.footer(std::string(FaultHelp()));
+    app.footer(std::string(FaultHelp()) + "\n" + ChaosHelp());
     app.add_option("--link", link_path, "Also make a symbolic link PATH to the port");
     app.add_option("--firmware", config.identity.firmware, "Text of the Firmware line")
         ->capture_default_str();
@@ -177,6 +205,30 @@ int Main(int argc, char** argv) {
                    "With --exit-after-upgrade: longest wait for the host to read the last reply")
         ->capture_default_str()
         ->check(CLI::Range(0, 60000));
+    CLI::Option* chaos_option =
+        app.add_option("--chaos", chaos.seed,
+                       "Draw a troubled device from this seed (see the table below): the drawn "
+                       "troubles replace what other options set for the same faults, and the "
+                       "line noise's seed comes from it too")
+            ->type_name("SEED");
+    app.add_option("--chaos-level", chaos.level, "How much trouble: 0 gentle to 3 brutal")
+        ->capture_default_str()
+        ->needs(chaos_option)
+        ->type_name("L");
+    app.add_option("--chaos-time-scale", chaos.time_scale,
+                   "The upgrader's --time-scale: the chaos delays are shares of its limits")
+        ->capture_default_str()
+        ->needs(chaos_option)
+        ->type_name("F");
+    app.add_option("--chaos-blocks", chaos.blocks,
+                   "Block faults fall on blocks 1 to this (the blocks of a part)")
+        ->capture_default_str()
+        ->needs(chaos_option)
+        ->type_name("N");
+    app.add_option("--chaos-record", record_path,
+                   "At the end of the run (any end, SIGINT and SIGTERM included) write what "
+                   "was drawn and what the device took in and reported there, as JSON")
+        ->type_name("FILE");
     app.add_flag("--quiet", quiet, "No log on standard error");
     CLI11_PARSE(app, argc, argv);
 
@@ -196,6 +248,28 @@ int Main(int argc, char** argv) {
             return Fail("--fault " + error);
         }
     }
+    struct stat info {};
+    if (!save_dir.empty() && (::stat(save_dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))) {
+        return Fail("--save-dir " + save_dir + ": not a folder");
+    }
+    // A record that cannot be written is said at once, not after a long run.
+    if (!record_path.empty()) {
+        std::string folder = std::filesystem::path(record_path).parent_path().string();
+        if (folder.empty()) {
+            folder = ".";
+        }
+        if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            return Fail("--chaos-record " + record_path + ": " + folder + " is not a folder");
+        }
+    }
+    config.latency = std::chrono::milliseconds(latency_ms);
+    std::vector<ChaosChoice> drew;
+    if (chaos_option->count() > 0) {
+        if (std::string error = CheckChaos(chaos); !error.empty()) {
+            return Fail(error);
+        }
+        drew = DrawChaos(chaos, config, loop.noise);
+    }
     if (std::string error = CheckIdentity(config.identity); !error.empty()) {
         return Fail(error);
     }
@@ -205,11 +279,6 @@ int Main(int argc, char** argv) {
     if (std::string error = CheckNoise(loop.noise); !error.empty()) {
         return Fail(error);
     }
-    struct stat info {};
-    if (!save_dir.empty() && (::stat(save_dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))) {
-        return Fail("--save-dir " + save_dir + ": not a folder");
-    }
-    config.latency = std::chrono::milliseconds(latency_ms);
     loop.linger = std::chrono::milliseconds(linger_ms);
     loop.confirm_wait = std::chrono::milliseconds(confirm_ms);
     config.restart_time = std::chrono::milliseconds(restart_ms);
@@ -241,10 +310,23 @@ int Main(int argc, char** argv) {
     DeviceModel model(config, observer, SteadyClock::now(), std::time(nullptr));
     observer.Log("device on " + link->SlavePath() +
                  (link_path.empty() ? std::string() : " (" + link_path + ")"));
+    for (const ChaosChoice& choice : drew) {
+        observer.Log("chaos " + std::string(choice.trouble) + ": " + choice.detail);
+    }
     SimLoop sim(model, *link, loop, observer);
     const SimLoop::End end = sim.Run(signals.Get());
     if (end == SimLoop::End::Stopped) {
         observer.Log("stopped by signal");
+    }
+    if (!record_path.empty()) {
+        const RecordHeader header{
+            .chaos = chaos_option->count() > 0 ? std::optional(chaos) : std::nullopt,
+            .drew = drew,
+            .end = EndName(end),
+        };
+        if (!WriteFileAtomically(record_path, RecordJson(header, model.Record()), error)) {
+            return Fail("--chaos-record: " + error);
+        }
     }
     return end == SimLoop::End::LinkError ? 1 : 0;
 }
