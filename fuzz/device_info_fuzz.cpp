@@ -44,8 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             tideload::ParseDeviceLine(collector->Slot(slot), record, edition);
         }
         ++readingCount;
+        tideload::ReadingWellFormed(record);
         if (readingCount >= 2) {
-            tideload::SameDevice(readings[0], readings[1]);
+            tideload::SameReading(readings[0], readings[1]);
         }
         if (tideload::ChooseImageFiles(record, edition) >= 0) {
             tideload::ImagePath("/nonexistent/", record.kernelImage);
