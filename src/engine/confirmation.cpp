@@ -11,7 +11,6 @@ namespace {
 
 constexpr Colour kNavy = 0x800000;
 constexpr Colour kRed = 0x0000FF;
-constexpr std::uint16_t kIdentityRequest = 16;
 
 constexpr char kWaitingText[] = "Waiting for the restarted device to report its version... %d s";
 constexpr char kConfirmedText[] = "The device now runs %s.";
@@ -65,10 +64,7 @@ void UpgradeEngine::EndConfirmation() {
 
 void UpgradeEngine::TakeConfirmation() {
     DeviceRecord& record = records_[1];
-    ClearDeviceRecord(record);
-    for (int slot = 0; slot < DeviceLineCollector::kSlotCount; ++slot) {
-        ParseDeviceLine(collector_.Slot(slot), record, state_.BootloaderEdition);
-    }
+    ParseCollectedBlock(record);
     Trimmed(state_.BootloaderEdition == 0 ? record.firmware : state_.BootloaderVersions,
             outcome_.reportedVersion);
     char installed[80];

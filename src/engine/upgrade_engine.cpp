@@ -18,7 +18,6 @@ constexpr char kRestarted[] =
 // Readings of the identity before the wizard gives up on a device whose
 // readings never agree.
 constexpr int kReadingLimit = 3;
-constexpr std::uint16_t kIdentityRequest = 16;
 constexpr std::uint16_t kAcceptedRequest = 0;
 
 }  // namespace
@@ -102,6 +101,13 @@ bool UpgradeEngine::RestartSeen(const char* line) const {
            state_.Stage >= StageTransfer && std::strstr(line, kBlockStart) != nullptr;
 }
 
+void UpgradeEngine::ParseCollectedBlock(DeviceRecord& record) {
+    ClearDeviceRecord(record);
+    for (int slot = 0; slot < DeviceLineCollector::kSlotCount; ++slot) {
+        ParseDeviceLine(collector_.Slot(slot), record, state_.BootloaderEdition);
+    }
+}
+
 // Two consecutive readings must agree, each well-formed, on everything that
 // chooses or names the images; a line corrupted on the way would otherwise
 // choose another application. A reading that does not agree is replaced by
@@ -111,10 +117,7 @@ int UpgradeEngine::TakeDeviceInformation() {
         return 0;
     }
     DeviceRecord& record = records_[state_.Stage == StageReadInfo ? 0 : 1];
-    ClearDeviceRecord(record);
-    for (int slot = 0; slot < DeviceLineCollector::kSlotCount; ++slot) {
-        ParseDeviceLine(collector_.Slot(slot), record, state_.BootloaderEdition);
-    }
+    ParseCollectedBlock(record);
     if (state_.Stage == StageReadInfo) {
         readings_ = 1;
         RequestDeviceInformation(kIdentityRequest);

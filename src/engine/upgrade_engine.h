@@ -74,6 +74,8 @@ class UpgradeEngine {
     const UpgradeOutcome& Outcome() const { return outcome_; }
     SentenceLayer& Sentences() { return sentences_; }
 
+    // The parameter of the device-information request that asks for the identity.
+    static constexpr std::uint16_t kIdentityRequest = 16;
     // Resend requests for one block that end the run when passed.
     static constexpr int kResendLimit = 10;
     // TimerUpgrade ticks of silence before a command is repeated, and the
@@ -92,6 +94,8 @@ class UpgradeEngine {
     // programmed: it restarted, and what it holds is unknown.
     bool RestartSeen(const char* line) const;
     void TakeConfirmation();
+    // Reads the collected identity block into `record`.
+    void ParseCollectedBlock(DeviceRecord& record);
 
     // Firmware catalogue.
     bool FillVersionTexts();
