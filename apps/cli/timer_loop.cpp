@@ -52,8 +52,9 @@ void TimerLoop::RunUntil(const std::function<bool()>& done,
                 next = std::min(next, entry.due);
             }
         }
-        const auto wait =
-            std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now());
+        // Rounded up: a wait rounded down to 0 ms would spin through the last
+        // fraction of a millisecond before every tick.
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now());
         Guarded([&] { CheckSynchronize(std::max(wait, std::chrono::milliseconds(0))); });
         if (OnStep) {
             OnStep();
