@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "wizard/port_discovery.h"
 
@@ -9,8 +12,31 @@
 // win32_cli_platform.cpp).
 namespace tideload {
 
-// Whether standard output is a terminal (the progress line is redrawn then).
-bool OutputIsTerminal();
+// Whether standard error is a terminal (the progress line is redrawn then),
+// and whether standard input is one (the version page may be asked there).
+bool ErrorIsTerminal();
+bool InputIsTerminal();
+// The width of the terminal behind standard error; 80 when it cannot say.
+int TerminalColumns();
+
+// The path of the running program, for running it again per port.
+std::string ProgramPath();
+
+// What one child program gave: its exit code (-1 when it could not be
+// started or was ended by a signal) and its standard output.
+struct ChildResult {
+    int exit_code = -1;
+    std::string output;
+};
+
+// Runs the programs at once and waits for all of them. Each line a child
+// writes to its standard error is handed to `on_error_line` with the
+// child's index as it arrives. Empty (and `error` set) when the children
+// cannot be run here.
+std::vector<ChildResult> RunChildren(
+    const std::vector<std::vector<std::string>>& commands,
+    const std::function<void(std::size_t child, std::string_view line)>& on_error_line,
+    std::string& error);
 
 // Lets an interrupt or a termination request call `handler` (which only sets
 // a flag), and keeps a closed output pipe from ending the program.

@@ -1,11 +1,13 @@
 #include "cli_platform.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "serial/posix_port.h"
 #include "wizard/udev_port_change_monitor.h"
@@ -25,8 +27,26 @@ class UdevChangeWatch : public PortChangeWatch {
 
 }  // namespace
 
-bool OutputIsTerminal() {
-    return isatty(STDOUT_FILENO) != 0;
+bool ErrorIsTerminal() {
+    return isatty(STDERR_FILENO) != 0;
+}
+
+bool InputIsTerminal() {
+    return isatty(STDIN_FILENO) != 0;
+}
+
+int TerminalColumns() {
+    winsize size{};
+    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+        return size.ws_col;
+    }
+    return 80;
+}
+
+std::string ProgramPath() {
+    std::error_code error;
+    const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string("tideload-cli") : path.string();
 }
 
 void InstallStopHandlers(void (*handler)(int)) {
@@ -58,33 +78,33 @@ void ExplainOpenFailure(const std::string& port) {
     if (error == 0) {
         return;
     }
-    std::printf("open %s: %s\n", path.c_str(), std::strerror(error));
+    std::fprintf(stderr, "open %s: %s\n", path.c_str(), std::strerror(error));
     switch (error) {
         case EACCES:
-            std::printf(
+            std::fprintf(stderr, 
                 "hint: add yourself to the dialout group (sudo usermod -aG dialout $USER) and log "
                 "in again\n");
             break;
         case EBUSY:
             if (probe.LockHolder() != 0) {
-                std::printf(
+                std::fprintf(stderr, 
                     "hint: another program holds the port (process %d, by its lock file); close "
                     "it and try again\n",
                     static_cast<int>(probe.LockHolder()));
             } else {
-                std::printf("hint: another program holds the port; close it and try again\n");
+                std::fprintf(stderr, "hint: another program holds the port; close it and try again\n");
             }
             break;
         case ENOENT:
         case ENXIO:
         case ENODEV:
-            std::printf(
+            std::fprintf(stderr, 
                 "hint: no such device now; a USB adapter that vanishes right after plugging in is "
                 "often "
                 "taken by brltty or ModemManager\n");
             break;
         case ENOTTY:
-            std::printf("hint: that file is not a serial port\n");
+            std::fprintf(stderr, "hint: that file is not a serial port\n");
             break;
         default:
             break;

@@ -8,16 +8,19 @@ namespace tideload {
 
 class TForm1;
 
-// The upgrade's progress on the terminal: a bar with the percentage, the
-// status line, the block count, and what technicians expect of a flasher:
-// bytes sent, speed and time left. On a terminal one line is redrawn in
-// place; into a file or pipe a line is written when the status changes or
-// the percentage passes another tenth.
+// The upgrade's progress on the terminal, read from the run's record and the
+// wizard's stage: a bar with the percentage of the whole upgrade (both
+// images), what is happening, and what technicians expect of a flasher:
+// speed and time left. On a terminal one line, no wider than the terminal,
+// is redrawn in place; into a file or pipe a line is written when what is
+// happening changes or the percentage passes another tenth.
 class ProgressView {
   public:
-    ProgressView(std::FILE* out, bool interactive) : out_(out), interactive_(interactive) {}
+    ProgressView(std::FILE* out, bool interactive, int columns)
+        : out_(out), interactive_(interactive), columns_(columns) {}
 
-    void Update(const TForm1& form);
+    // `at_once`: draws any change now (the run is ending), not at the next look.
+    void Update(const TForm1& form, bool at_once = false);
     // Ends a line drawn in place, before other output.
     void Break();
 
@@ -26,15 +29,16 @@ class ProgressView {
 
     std::FILE* out_;
     bool interactive_;
+    int columns_;
     bool line_open_ = false;
-    std::string last_status_;
-    bool last_programming_ = false;
+    std::string last_activity_;
     int last_tenth_ = -1;
     int last_part_ = 0;
     bool timing_ = false;
     int part_first_block_ = 0;
     Clock::time_point part_start_{};
     Clock::time_point last_draw_{};
+    Clock::time_point last_look_{};
 };
 
 }  // namespace tideload

@@ -16,25 +16,17 @@ void TerminalPlatform::Print(std::string_view caption, std::string_view text) {
 }
 
 TModalResult TerminalPlatform::MessageBox(std::string_view text, std::string_view caption,
-                                          TMsgButtons buttons, TMsgIcon icon) {
+                                          TMsgButtons, TMsgIcon) {
     Print(caption, text);
-    if (icon == TMsgIcon::Error && buttons == TMsgButtons::Ok) {
-        ++error_boxes_;
-        last_text_ = text;
-    }
     return TModalResult::Ok;
 }
 
 void TerminalPlatform::ShowMessage(std::string_view text) {
     Print("Message", text);
-    ++error_boxes_;
-    last_text_ = text;
 }
 
 void TerminalPlatform::ShowException(std::string_view message) {
     Print("Exception", message);
-    ++error_boxes_;
-    last_text_ = message;
 }
 
 void TerminalPlatform::OpenUrl(std::string_view url) {

@@ -23,10 +23,6 @@ class TerminalPlatform : public Platform {
     void Pause(int milliseconds) override;
     TLocalDateTime Now() override { return LocalClock(); }
 
-    // The last error or warning box, for the exit status and the hints.
-    int ErrorBoxes() const { return error_boxes_; }
-    const std::string& LastBoxText() const { return last_text_; }
-
     // Called before a box is printed, so that a progress line can end first.
     void SetBeforeOutput(void (*before)(void*), void* context) {
         before_ = before;
@@ -38,8 +34,6 @@ class TerminalPlatform : public Platform {
 
     std::FILE* out_;
     double time_scale_;
-    int error_boxes_ = 0;
-    std::string last_text_;
     void (*before_)(void*) = nullptr;
     void* before_context_ = nullptr;
 };

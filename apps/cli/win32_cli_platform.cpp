@@ -38,8 +38,24 @@ std::string ErrorText(DWORD error) {
 
 }  // namespace
 
-bool OutputIsTerminal() {
-    return _isatty(_fileno(stdout)) != 0;
+bool ErrorIsTerminal() {
+    return _isatty(_fileno(stderr)) != 0;
+}
+
+bool InputIsTerminal() {
+    return _isatty(_fileno(stdin)) != 0;
+}
+
+int TerminalColumns() {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (::GetConsoleScreenBufferInfo(::GetStdHandle(STD_ERROR_HANDLE), &info) != 0) {
+        return info.srWindow.Right - info.srWindow.Left + 1;
+    }
+    return 80;
+}
+
+std::string ProgramPath() {
+    return "tideload-cli";
 }
 
 void InstallStopHandlers(void (*handler)(int)) {
@@ -67,15 +83,15 @@ void ExplainOpenFailure(const std::string& port) {
     if (error == 0) {
         return;
     }
-    std::printf("open %s: %s\n", path.c_str(), ErrorText(static_cast<DWORD>(error)).c_str());
+    std::fprintf(stderr, "open %s: %s\n", path.c_str(), ErrorText(static_cast<DWORD>(error)).c_str());
     switch (error) {
         case ERROR_ACCESS_DENIED:
         case ERROR_SHARING_VIOLATION:
-            std::printf("hint: another program holds the port; close it and try again\n");
+            std::fprintf(stderr, "hint: another program holds the port; close it and try again\n");
             break;
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
-            std::printf(
+            std::fprintf(stderr, 
                 "hint: no such port now; the Device Manager lists the COM ports under "
                 "\"Ports (COM & LPT)\"\n");
             break;

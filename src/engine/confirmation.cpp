@@ -13,7 +13,6 @@ constexpr Colour kNavy = 0x800000;
 constexpr Colour kRed = 0x0000FF;
 
 constexpr char kWaitingText[] = "Waiting for the restarted device to report its version... %d s";
-constexpr char kConfirmedText[] = "The device now runs %s.";
 constexpr char kOtherVersionText[] = "The device reports %s, but %s was installed.";
 constexpr char kOtherVersionAdvice[] =
     "\nRun the upgrade again; if the device no longer starts, use the bootloader edition.";
@@ -33,7 +32,7 @@ void Trimmed(const char* text, char (&out)[80]) {
 }  // namespace
 
 void UpgradeEngine::ConfirmationStep() {
-    if (outcome_.confirmation != Confirmation::Waiting) {
+    if (record_.outcome.confirmation != Confirmation::Waiting) {
         return;
     }
     ++confirmTicks_;
@@ -52,10 +51,10 @@ void UpgradeEngine::ConfirmationStep() {
 }
 
 void UpgradeEngine::EndConfirmation() {
-    if (outcome_.confirmation != Confirmation::Waiting) {
+    if (record_.outcome.confirmation != Confirmation::Waiting) {
         return;
     }
-    outcome_.confirmation = Confirmation::NoAnswer;
+    record_.outcome.confirmation = Confirmation::NoAnswer;
     char text[192];
     std::snprintf(text, sizeof text, kNoAnswerText, state_.NewVersion);
     host_.SetUpgradeStatusColour(kRed);
@@ -66,20 +65,20 @@ void UpgradeEngine::TakeConfirmation() {
     DeviceRecord& record = records_[1];
     ParseCollectedBlock(record);
     Trimmed(state_.BootloaderEdition == 0 ? record.firmware : state_.BootloaderVersions,
-            outcome_.reportedVersion);
+            record_.outcome.reportedVersion);
     char installed[80];
     Trimmed(state_.NewVersion, installed);
     char text[320];
-    if (std::strcmp(outcome_.reportedVersion, installed) == 0) {
-        outcome_.confirmation = Confirmation::Confirmed;
-        std::snprintf(text, sizeof text, kConfirmedText, outcome_.reportedVersion);
+    if (std::strcmp(record_.outcome.reportedVersion, installed) == 0) {
+        record_.outcome.confirmation = Confirmation::Confirmed;
+        std::snprintf(text, sizeof text, kConfirmedText, record_.outcome.reportedVersion);
         host_.SetUpgradeStatusColour(kNavy);
         host_.SetUpgradeStatus(text);
         return;
     }
-    outcome_.confirmation = Confirmation::OtherVersion;
+    record_.outcome.confirmation = Confirmation::OtherVersion;
     std::snprintf(text, sizeof text, kOtherVersionText,
-                  outcome_.reportedVersion[0] != '\0' ? outcome_.reportedVersion : "no version",
+                  record_.outcome.reportedVersion[0] != '\0' ? record_.outcome.reportedVersion : "no version",
                   installed);
     host_.SetUpgradeStatusColour(kRed);
     host_.SetUpgradeStatus(text);

@@ -109,6 +109,9 @@ void UpgradeEngine::TakeStatusItems() {
             continue;
         }
         block.dbgFresh[i] = 0;
+        if (block.dbgCodes[i] == kStatusItem || block.dbgCodes[i] == kPartItem) {
+            record_.AddStatus(block.dbgCodes[i], block.dbgValues[i]);
+        }
         if (block.dbgCodes[i] == kStatusItem) {
             state_.DeviceStatusCode = block.dbgValues[i];
             statusTaken = true;

@@ -40,13 +40,6 @@ constexpr char kResendsExceeded[] =
 constexpr int kKernelPart = 1;
 constexpr int kApplicationPart = 2;
 
-// Prepare results.
-constexpr int kPrepareFailed = -1;
-constexpr int kPrepareNotYet = 2;
-constexpr int kTransferStarts = 11;
-constexpr int kPrepared = 99;
-
-constexpr std::int32_t kAwaitingAnswer = 99;
 
 const char* PartName(std::int32_t part) {
     return part == kApplicationPart ? "application" : "kernel";
@@ -56,14 +49,14 @@ const char* PartName(std::int32_t part) {
 
 bool UpgradeEngine::PrepareBranch() {
     switch (PrepareImage()) {
-        case kPrepareFailed:
+        case PrepareResult::Failed:
             host_.AbortUpgrade();
             return false;
-        case kPrepareNotYet:
+        case PrepareResult::NotYet:
             state_.PreparePending = 1;
             return false;
-        case kTransferStarts:
-            state_.ContinueAnswer = -1;
+        case PrepareResult::TransferStarts:
+            state_.ContinueAnswer = AnswerNone;
             state_.Stage = StageTransfer;
             state_.TransferActive = 1;
             state_.PreparePending = 0;
@@ -73,16 +66,16 @@ bool UpgradeEngine::PrepareBranch() {
     }
 }
 
-int UpgradeEngine::PrepareImage() {
-    if (state_.ContinueAnswer == kAwaitingAnswer) {
-        return kPrepared;
+UpgradeEngine::PrepareResult UpgradeEngine::PrepareImage() {
+    if (state_.ContinueAnswer == AnswerAwaited) {
+        return PrepareResult::Prepared;
     }
-    if (state_.ContinueAnswer == 1) {
+    if (state_.ContinueAnswer == AnswerYes) {
         // Yes can come before the device's next line has let the images be
         // read and checked; there is then nothing sound to announce.
         if (!imagesLoaded_ || !imagePrepared_) {
             RefuseMissingFirmware("the firmware images were not read yet");
-            return kPrepareFailed;
+            return PrepareResult::Failed;
         }
         host_.AdvancePage();
         const FirmwareImage& image = ImageOfPart();
@@ -97,61 +90,69 @@ int UpgradeEngine::PrepareImage() {
         phase_ = TransferPhase::Announced;
         resendRun_ = 0;
         host_.SetUpgradeStatusColour(0x000000);
-        return kTransferStarts;
+        return PrepareResult::TransferStarts;
     }
-    if (state_.ContinueAnswer == 0) {
+    if (state_.ContinueAnswer == AnswerNo) {
         CloseImage();
-        return kPrepareFailed;
+        return PrepareResult::Failed;
     }
-    if (const int opened = OpenImagesForPart(); opened != 0) {
+    if (const PrepareResult opened = OpenImagesForPart(); opened != PrepareResult::Ready) {
         return opened;
     }
     imagePrepared_ = true;
-    state_.ContinueAnswer = state_.UpgradePart == kApplicationPart ? 1 : kAwaitingAnswer;
-    return kPrepared;
+    state_.ContinueAnswer = state_.UpgradePart == kApplicationPart ? AnswerYes : AnswerAwaited;
+    return PrepareResult::Prepared;
 }
 
-// Takes up the part that the device asks for; 0 when its image is ready,
+// Takes up the part that the device asks for; Ready when its image is ready,
 // otherwise the prepare result. Both images are read and checked before the
 // kernel's first block, so that a bad application image can never leave the
 // device with a new kernel and its old application.
-int UpgradeEngine::OpenImagesForPart() {
+UpgradeEngine::PrepareResult UpgradeEngine::OpenImagesForPart() {
     if (state_.DevicePartCode == kKernelPart) {
         CloseImage();
         if (!LoadImages()) {
             CloseImage();
-            return kPrepareFailed;
+            return PrepareResult::Failed;
         }
         state_.UpgradePart = kKernelPart;
         state_.BlockNumber = kernelImage_.BlockCount();
         state_.ImageByteSum = kernelImage_.check.byteSum;
         if (!FillVersionTexts()) {
             CloseImage();
-            return kPrepareFailed;
+            return PrepareResult::Failed;
         }
-        return 0;
+        return PrepareResult::Ready;
     }
     if (state_.DevicePartCode == kApplicationPart) {
         if (!imagesLoaded_) {
             RefuseMissingFirmware("the application image was not read before the kernel");
-            return kPrepareFailed;
+            return PrepareResult::Failed;
         }
         phase_ = TransferPhase::Announced;
-        state_.ContinueAnswer = 1;
+        state_.ContinueAnswer = AnswerYes;
         state_.UpgradePart = kApplicationPart;
         state_.BlockNumber = applicationImage_.BlockCount();
         state_.ImageByteSum = applicationImage_.check.byteSum;
         host_.SetProgress(0);
         host_.Pause(kApplicationPause);
-        return 0;
+        return PrepareResult::Ready;
     }
-    return kPrepareNotYet;
+    return PrepareResult::NotYet;
 }
 
 bool UpgradeEngine::LoadImages() {
     const DeviceRecord& first = records_[0];
     imagesLoaded_ = LoadImage(first.kernelImage, kernelImage_) &&
                     LoadImage(first.applicationImage, applicationImage_);
+    if (imagesLoaded_) {
+        const char* names[] = {first.kernelImage, first.applicationImage};
+        const FirmwareImage* images[] = {&kernelImage_, &applicationImage_};
+        for (int i = 0; i < 2; ++i) {
+            record_.images[i] = {names[i], static_cast<std::int32_t>(images[i]->blocks.size()),
+                                 images[i]->check.byteSum, images[i]->BlockCount()};
+        }
+    }
     return imagesLoaded_;
 }
 
@@ -278,10 +279,10 @@ void UpgradeEngine::SendBlockInHand() {
     char text[48];
     std::snprintf(text, sizeof text, "Tx BlkCnt = %d", state_.BlockNumber);
     host_.LogTx(text);
-    outcome_.firstBlockSent = true;
-    outcome_.part = state_.UpgradePart;
-    outcome_.block = state_.BlockNumber;
-    outcome_.blockTotal = state_.BlockTotal;
+    record_.outcome.firstBlockSent = true;
+    record_.outcome.part = state_.UpgradePart;
+    record_.outcome.block = state_.BlockNumber;
+    record_.outcome.blockTotal = state_.BlockTotal;
     if (!host_.SendText(sendBuffer_, length)) {
         host_.ShowError("Command sending fail!", "Error");
         host_.ResetUpgradeState();
@@ -357,11 +358,11 @@ void UpgradeEngine::EndPart(std::int32_t status) {
 void UpgradeEngine::FinishUpgrade() {
     CloseImage();
     state_.UpgradeFinished = 1;
-    outcome_.finished = true;
+    record_.outcome.finished = true;
     AnimateUpgradeMessages(1);
     host_.EnableFinish();
     if (state_.ConfirmNewVersion != 0) {
-        outcome_.confirmation = Confirmation::Waiting;
+        record_.outcome.confirmation = Confirmation::Waiting;
         confirmTicks_ = 0;
         collector_.ResetCollector();
         // The restarted device names its versions afresh.

@@ -28,8 +28,8 @@ void UpgradeEngine::AnimateUpgradeMessages(int finish) {
             host_.SetPartStatus("Application Upgrade Finished");
             host_.SetUpgradeMessageColour(1, kNavy);
             host_.SetUpgradeMessageColour(2, kNavy);
-            host_.SetUpgradeMessage(1, "Firmware upgrade finished.");
-            host_.SetUpgradeMessage(2, "Please restart your AIS device.");
+            host_.SetUpgradeMessage(1, kFinishedText);
+            host_.SetUpgradeMessage(2, kRestartText);
         }
         return;
     }

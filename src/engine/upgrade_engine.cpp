@@ -18,6 +18,7 @@ constexpr char kRestarted[] =
 // Readings of the identity before the wizard gives up on a device whose
 // readings never agree.
 constexpr int kReadingLimit = 3;
+constexpr std::size_t kRecordedReadings = 8;
 constexpr std::uint16_t kAcceptedRequest = 0;
 
 }  // namespace
@@ -27,7 +28,7 @@ UpgradeEngine::UpgradeEngine(WizardState& state, EngineHost& host) : state_(stat
 UpgradeEngine::~UpgradeEngine() = default;
 
 void UpgradeEngine::BeginRun() {
-    outcome_ = UpgradeOutcome{};
+    record_.Begin();
     readings_ = 0;
     phase_ = TransferPhase::Announced;
     resendRun_ = 0;
@@ -50,12 +51,12 @@ void UpgradeEngine::ResetCollector() {
 bool UpgradeEngine::ConsumeDeviceLine(const char* line) {
     if (RestartSeen(line)) {
         char text[256];
-        std::snprintf(text, sizeof text, kRestarted, outcome_.part == 2 ? "application" : "kernel",
-                      outcome_.block, outcome_.blockTotal);
+        std::snprintf(text, sizeof text, kRestarted, record_.outcome.part == 2 ? "application" : "kernel",
+                      record_.outcome.block, record_.outcome.blockTotal);
         FailTransfer(text);
         return true;
     }
-    if (outcome_.confirmation == Confirmation::Waiting) {
+    if (record_.outcome.confirmation == Confirmation::Waiting) {
         if (collector_.CollectDeviceLine(line) != DeviceLineCollector::Complete) {
             return false;
         }
@@ -97,7 +98,7 @@ bool UpgradeEngine::ConsumeDeviceLine(const char* line) {
 // restart. Before the first block (the kernel's announcement) a late answer
 // to the last identity request may still come and means nothing.
 bool UpgradeEngine::RestartSeen(const char* line) const {
-    return line != nullptr && outcome_.firstBlockSent && state_.UpgradeFinished == 0 &&
+    return line != nullptr && record_.outcome.firstBlockSent && state_.UpgradeFinished == 0 &&
            state_.Stage >= StageTransfer && std::strstr(line, kBlockStart) != nullptr;
 }
 
@@ -105,6 +106,11 @@ void UpgradeEngine::ParseCollectedBlock(DeviceRecord& record) {
     ClearDeviceRecord(record);
     for (int slot = 0; slot < DeviceLineCollector::kSlotCount; ++slot) {
         ParseDeviceLine(collector_.Slot(slot), record, state_.BootloaderEdition);
+    }
+    // Readings are few (three before the version page, one after the
+    // upgrade); a device that repeats its block for ever is not recorded for ever.
+    if (record_.readings.size() < kRecordedReadings) {
+        record_.readings.push_back(record);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/firmware_image.h"
 #include "engine/transfer_phase.h"
 #include "engine/upgrade_outcome.h"
+#include "engine/upgrade_record.h"
 #include "engine/wizard_state.h"
 #include "sentence/sentence_layer.h"
 
@@ -71,8 +72,18 @@ class UpgradeEngine {
     const DeviceRecord& Reading(int index) const { return records_[index]; }
     // True while the images of the run are held for the transfer.
     bool ImageOpen() const { return imagesLoaded_; }
-    const UpgradeOutcome& Outcome() const { return outcome_; }
+    const UpgradeOutcome& Outcome() const { return record_.outcome; }
+    // The account of the run so far; the window adds what only it knows
+    // (port, boxes, the answer).
+    const UpgradeRecord& Record() const { return record_; }
+    UpgradeRecord& Record() { return record_; }
     SentenceLayer& Sentences() { return sentences_; }
+
+    // What the upgrade page says at the end, and once the restarted device
+    // reports the version installed (%s).
+    static constexpr char kFinishedText[] = "Firmware upgrade finished.";
+    static constexpr char kRestartText[] = "Please restart your AIS device.";
+    static constexpr char kConfirmedText[] = "The device now runs %s.";
 
     // The parameter of the device-information request that asks for the identity.
     static constexpr std::uint16_t kIdentityRequest = 16;
@@ -94,7 +105,7 @@ class UpgradeEngine {
     // programmed: it restarted, and what it holds is unknown.
     bool RestartSeen(const char* line) const;
     void TakeConfirmation();
-    // Reads the collected identity block into `record`.
+    // Reads the collected identity block into `record`, and keeps the reading.
     void ParseCollectedBlock(DeviceRecord& record);
 
     // Firmware catalogue.
@@ -104,9 +115,18 @@ class UpgradeEngine {
     void TakeStatusItems();
 
     // Transfer.
+    // What a prepare step came to.
+    enum class PrepareResult {
+        Failed,          // the run ends
+        NotYet,          // the device has not asked for a part yet
+        Ready,           // the image of the part asked for is ready
+        Prepared,        // the version page may be shown, or waits for its answer
+        TransferStarts,  // the part is announced: blocks go out from here
+    };
+
     bool PrepareBranch();
-    int PrepareImage();
-    int OpenImagesForPart();
+    PrepareResult PrepareImage();
+    PrepareResult OpenImagesForPart();
     bool LoadImages();
     // Reads and checks one image of the run; shows why it is refused.
     bool LoadImage(const char* name, FirmwareImage& image);
@@ -148,7 +168,7 @@ class UpgradeEngine {
     std::uint8_t sendBuffer_[300] = {};
     char sentenceText_[100] = {};
 
-    UpgradeOutcome outcome_;
+    UpgradeRecord record_;
     // The phase whose command may be repeated, the ticks since it (or its
     // last repeat) left, and the repeats so far.
     TransferPhase repeatPhase_ = TransferPhase::Announced;

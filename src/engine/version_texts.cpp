@@ -33,6 +33,8 @@ bool UpgradeEngine::FillVersionTexts() {
     CutAt(state_.CurrentVersion, '\r');
     CutAt(state_.NewVersion, '\n');
     host_.SetSerialNumber(first.serialNumber);
+    record_.currentVersion = state_.CurrentVersion;
+    record_.newVersion = state_.NewVersion;
     return true;
 }
 

@@ -15,6 +15,14 @@ enum StageValue : std::int32_t {
     StageProgramming = 6,
 };
 
+// Values of ContinueAnswer: the version page's Yes and No.
+enum ContinueAnswerValue : std::int32_t {
+    AnswerNone = -1,
+    AnswerNo = 0,
+    AnswerYes = 1,
+    AnswerAwaited = 99,  // the version page is filled and waits for Yes or No
+};
+
 // The wizard state that the stage machine and the upgrade engine share. The
 // main window holds one instance; the engine reaches it through a reference.
 // Members keep the names the wizard's developers use in logs and tests.
@@ -29,7 +37,7 @@ struct WizardState {
     std::int32_t UpgradePlan = 0;
     std::int32_t UpgradePart = 0;
     std::uint8_t PreparePending = 0;
-    std::int32_t ContinueAnswer = -1;  // -1 none, 1 Yes, 0 No, 99 waiting for the answer
+    std::int32_t ContinueAnswer = AnswerNone;  // a ContinueAnswerValue
     std::uint8_t TransferActive = 0;
     std::uint8_t UpgradeFinished = 0;
 

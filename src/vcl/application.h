@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -68,17 +69,35 @@ class TApplication : public TComponent {
 
     TModalResult MessageBox(std::string_view text, std::string_view caption, TMsgButtons buttons,
                             TMsgIcon icon) {
+        Notify(caption, text);
         return platform_.MessageBox(text, caption, buttons, icon);
     }
+    // The platform's plain message box.
+    void ShowMessage(std::string_view text) {
+        Notify("", text);
+        platform_.ShowMessage(text);
+    }
+
+    // Hears of every box before it is shown (the run's record keeps them).
+    std::function<void(std::string_view caption, std::string_view text)> OnBox;
 
     // The main window was closed: the host leaves its loop.
     void Terminate() { terminated_ = true; }
     bool Terminated() const { return terminated_; }
 
     // Shows an exception that escaped an event handler; the run goes on.
-    void HandleException(const std::exception& error) { platform_.ShowException(error.what()); }
+    void HandleException(const std::exception& error) {
+        Notify("Exception", error.what());
+        platform_.ShowException(error.what());
+    }
 
   private:
+    void Notify(std::string_view caption, std::string_view text) const {
+        if (OnBox) {
+            OnBox(caption, text);
+        }
+    }
+
     Platform& platform_;
     std::string title_;
     std::string exeName_ = ProgramFileName();

@@ -21,4 +21,12 @@ std::string DeviceText(std::string_view latin1) {
     return text;
 }
 
+std::string DeviceField(std::string_view latin1) {
+    while (!latin1.empty() &&
+           (latin1.back() == '\r' || latin1.back() == '\n' || latin1.back() == ' ')) {
+        latin1.remove_suffix(1);
+    }
+    return DeviceText(latin1);
+}
+
 }  // namespace tideload

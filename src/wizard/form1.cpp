@@ -60,6 +60,10 @@ TForm1::TForm1(TApplication& application, std::uint8_t edition, PortDiscovery& d
     ResetUpgradeState();
     ProgramFolder = FolderOfPath(application.ExeName());
     BootloaderEdition = edition != 0 ? 1 : 0;
+    engine_.Record().edition = BootloaderEdition != 0 ? "bootloader" : "firmware";
+    application.OnBox = [this](std::string_view caption, std::string_view text) {
+        engine_.Record().AddBox(caption, text);
+    };
     ShowEditionTitles();
     SetHeight(430);
     cbxBaudRate.Clear();
@@ -73,6 +77,7 @@ TForm1::TForm1(TApplication& application, std::uint8_t edition, PortDiscovery& d
 }
 
 TForm1::~TForm1() {
+    Application().OnBox = nullptr;
     if (Comm) {
         Comm->Close();
     }
@@ -389,7 +394,7 @@ void TForm1::ResetUpgradeState() {
     UpgradePlan = 0;
     PreparePending = 0;
     DevicePartCode = -1;
-    ContinueAnswer = -1;
+    ContinueAnswer = AnswerNone;
     for (TControl* control :
          {static_cast<TControl*>(&LabelFrmVerOriginal1), static_cast<TControl*>(&LabelFrmVerNew1),
           static_cast<TControl*>(&LabelFrmVerOriginal3), static_cast<TControl*>(&LabelFrmVerNew3),

@@ -15,6 +15,7 @@
 #include "vcl/page_control.h"
 #include "vcl/timer.h"
 #include "wizard/port_discovery.h"
+#include "wizard/support_log.h"
 
 namespace tideload {
 
@@ -224,6 +225,10 @@ class TForm1 : public TForm, public WizardState, public EngineHost {
 
     TComm& Port() const { return *Comm; }
     const UpgradeEngine& Engine() const { return engine_; }
+    // The account of the current (or last) run, and its line traffic.
+    const UpgradeRecord& Record() const { return engine_.Record(); }
+    UpgradeRecord& Record() { return engine_.Record(); }
+    const SupportLog& Lines() const { return lines_; }
 
     // ----- window state beyond the shared wizard state
     std::unique_ptr<TComm> Comm;
@@ -276,11 +281,13 @@ class TForm1 : public TForm, public WizardState, public EngineHost {
     // Opens the port with the settings made; a refusal of the settings is
     // shown as the exception it is (when `report`) and leaves the port closed.
     bool OpenComm(bool report);
+    void RecordPort(const std::string& port);
     void OfferLine(const char* line);
     TLabel* UpgradeMessage(int index);
 
     PortDiscovery& discovery_;
     UpgradeEngine engine_;
+    SupportLog lines_;
     std::string rxLineShown_;  // the received line in the memo's UTF-8
     int refreshDelay_ = 0;
     int stallCounter_ = 0;

@@ -5,6 +5,7 @@ namespace tideload {
 
 void TForm1::LogTx(std::string_view line) {
     MemoTX.AddLine(line);
+    lines_.Add(SupportLog::Direction::Sent, line, Record().MillisecondsSinceStart());
 }
 
 void TForm1::ShowError(std::string_view text, std::string_view caption) {
@@ -12,7 +13,7 @@ void TForm1::ShowError(std::string_view text, std::string_view caption) {
 }
 
 void TForm1::ShowMessage(std::string_view text) {
-    Application().Host().ShowMessage(text);
+    Application().ShowMessage(text);
 }
 
 void TForm1::Pause(int milliseconds) {

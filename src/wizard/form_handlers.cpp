@@ -12,12 +12,14 @@ void TForm1::SpeedButtonCancelClick(TObject*) {
 }
 
 void TForm1::SpeedButtonFrmVerWantToContinueYesClick(TObject*) {
-    ContinueAnswer = 1;
+    ContinueAnswer = AnswerYes;
+    engine_.Record().answer = "yes";
     engine_.ConsumeDeviceLine(nullptr);
 }
 
 void TForm1::SpeedButtonFrmVerWantToContinueNoClick(TObject*) {
-    ContinueAnswer = 0;
+    ContinueAnswer = AnswerNo;
+    engine_.Record().answer = "no";
     engine_.ConsumeDeviceLine(nullptr);
 }
 

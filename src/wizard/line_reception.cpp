@@ -40,6 +40,8 @@ void TForm1::CommRxChar(TObject*, std::uint32_t count) {
             rxLineShown_.clear();
             AppendDeviceText(rxLineShown_, RxLine);
             MemoRX.AddLine(rxLineShown_);
+            lines_.Add(SupportLog::Direction::Received, rxLineShown_,
+                       Record().MillisecondsSinceStart());
             if (RxLine.size() > LineLimit) {
                 RxLine.clear();
                 continue;

@@ -162,6 +162,7 @@ void TForm1::ManualConnectingStep() {
                 ShowBaudRateInUse();
             }
             const std::string port = ChosenPortName();
+            RecordPort(port);
             if (const std::string problem = TypedPortError(port); !problem.empty()) {
                 ResetUpgradeState();
                 ShowError(problem, "Warning");
@@ -300,6 +301,7 @@ void TForm1::OpenPortClick(TObject*) {
 
     if (start) {
         engine_.BeginRun();
+        lines_.Clear();
         Stage = StageStarting;
         if (RadioButtonConnectionModeAuto.Checked()) {
             EnumeratePresentPorts();
@@ -379,7 +381,20 @@ bool TForm1::OpenComm(bool report) {
             Application().HandleException(error);
         }
     }
+    RecordPort(Comm->DeviceName());
     return Comm->Connected();
+}
+
+// The record names the port last tried; automatic detection tries many, and
+// the run goes on with the one that answered.
+void TForm1::RecordPort(const std::string& port) {
+    UpgradeRecord& record = Record();
+    if (record.port == port) {
+        return;
+    }
+    record.port = port;
+    PortName name;
+    record.portFriendlyName = name.Assign(port) ? discovery_.FriendlyName(name) : port;
 }
 
 }  // namespace tideload

@@ -433,6 +433,32 @@ const DeviceWordCase kDeviceWordCases[] = {
 // more sent, the image closed.
 class DeviceWordTest : public TransferTest, public testing::WithParamInterface<DeviceWordCase> {
   protected:
+    // The record tells what scripts and the support log read: how far the
+    // run got, what the device said last, and what that means for it.
+    void ExpectRecordOfFailure(const DeviceWordCase& c) {
+        const UpgradeRecord& record = engine.Record();
+        const bool blockSent = c.part == 2 || c.point != Point::Announced;
+        EXPECT_EQ(record.Result(), blockSent ? "failed-partial" : "failed");
+        EXPECT_EQ(record.Exit(), blockSent ? ExitPartial : ExitUnchanged);
+        if (blockSent) {
+            // Announcing the application sends no block: the kernel's last one stands.
+            const int part = c.point == Point::Announced ? 1 : c.part;
+            EXPECT_EQ(record.outcome.part, part);
+            const int total = part == 2 ? 2 : 6;
+            EXPECT_EQ(record.outcome.blockTotal, total);
+            EXPECT_EQ(record.outcome.block, c.point == Point::SecondBlockSent ? 2 : total);
+        }
+        int item = 0;
+        int value = 0;
+        if (std::sscanf(c.word.c_str(), "$PQXN,R,DBG,%d,%d", &item, &value) == 2) {
+            ASSERT_FALSE(record.statuses.empty());
+            EXPECT_EQ(record.statuses.back().item, item);
+            EXPECT_EQ(record.statuses.back().value, value);
+        }
+        EXPECT_EQ(record.images[0].blocks, 6);
+        EXPECT_EQ(record.images[1].blocks, 2);
+    }
+
     void Reach(Point point) {
         if (point == Point::Announced) {
             return;
@@ -485,6 +511,7 @@ TEST_P(DeviceWordTest, EndsTheRunAsAFailure) {
     EXPECT_EQ(state.Stage, StageIdle);
     EXPECT_EQ(state.TransferActive, 0);
     EXPECT_FALSE(engine.ImageOpen());
+    ExpectRecordOfFailure(c);
     // Later words of the device change nothing.
     Feed(DeviceDbg(104, -8888));
     Feed(DeviceDbg(104, -8889));

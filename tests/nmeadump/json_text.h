@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "json_writer.h"
+#include "json/json_writer.h"
 
 namespace tideload::nmeadump {
 

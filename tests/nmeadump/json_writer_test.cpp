@@ -1,4 +1,4 @@
-#include "json_writer.h"
+#include "json/json_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +130,8 @@ TEST(JsonWriterTest, CommasAndColonsInNestedContainers) {
         out.Bool(true);
         out.Key("c");
         out.Bool(false);
+        out.Key("n");
+        out.Null();
         out.EndObject();
         out.BeginArray();
         out.EndArray();
@@ -143,7 +145,7 @@ TEST(JsonWriterTest, CommasAndColonsInNestedContainers) {
         out.EndArray();
         out.EndLine();
     });
-    EXPECT_EQ(text, "{\"a\":[1,{\"b\":true,\"c\":false},[]],\"d\":{}}\n[]\n");
+    EXPECT_EQ(text, "{\"a\":[1,{\"b\":true,\"c\":false,\"n\":null},[]],\"d\":{}}\n[]\n");
 }
 
 TEST(JsonWriterTest, NestingBeyondItsDepthOrAnUnopenedCloseIsRefused) {

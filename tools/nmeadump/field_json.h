@@ -12,7 +12,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "json_writer.h"
+#include "json/json_writer.h"
 #include "sentence/field_codecs.h"
 
 namespace tideload::nmeadump {

@@ -32,7 +32,7 @@ constexpr const char* kFooter =
     "--targets then writes one object per target table entry in use (\"target\": index).";
 
 void DumpStream(std::istream& input, tideload::nmeadump::LineDump& dump,
-                tideload::nmeadump::JsonWriter& out) {
+                tideload::JsonWriter& out) {
     std::string text;
     long lineNumber = 0;
     while (std::getline(input, text)) {
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
 
     std::ios::sync_with_stdio(false);
     tideload::nmeadump::LineDump dump;
-    tideload::nmeadump::JsonWriter out(stdout);
+    tideload::JsonWriter out(stdout);
     if (logPath.empty() || logPath == "-") {
         DumpStream(std::cin, dump, out);
     } else {

@@ -1,4 +1,4 @@
-#include "json_writer.h"
+#include "json/json_writer.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 
-namespace tideload::nmeadump {
+namespace tideload {
 
 namespace {
 
@@ -256,6 +256,11 @@ void JsonWriter::Bool(bool value) {
     Append(value ? "true" : "false");
 }
 
+void JsonWriter::Null() {
+    Separate();
+    Append("null");
+}
+
 void JsonWriter::Float(float value) {
     Separate();
     if (!std::isfinite(value)) {
@@ -324,4 +329,4 @@ bool JsonWriter::Flush() {
     return !sinkFailed_;
 }
 
-}  // namespace tideload::nmeadump
+}  // namespace tideload

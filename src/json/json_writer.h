@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tideload::nmeadump {
+namespace tideload {
 
 class JsonWriter {
   public:
@@ -34,6 +34,7 @@ class JsonWriter {
     void String(std::string_view text);
     void Int(std::int64_t value);
     void Bool(bool value);
+    void Null();
     // The float in the fewest digits that read back as the same float;
     // always with a fraction or an exponent ("181.0", "0.1", "1e-07");
     // null when not finite.
@@ -88,4 +89,4 @@ class JsonWriter {
     bool afterKey_ = false;
 };
 
-}  // namespace tideload::nmeadump
+}  // namespace tideload
