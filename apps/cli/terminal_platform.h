@@ -22,6 +22,8 @@ class TerminalPlatform : public Platform {
     void OpenUrl(std::string_view url) override;
     void Pause(int milliseconds) override;
     TLocalDateTime Now() override { return LocalClock(); }
+    // The terminal wizard saves its log with --log.
+    std::string AskSaveFileName(std::string_view, std::string_view) override { return {}; }
 
     // Called before a box is printed, so that a progress line can end first.
     void SetBeforeOutput(void (*before)(void*), void* context) {

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -11,6 +12,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 #include "qt/control_widgets.h"
 #include "qt/picture_source.h"
@@ -265,6 +267,23 @@ QWidget* FormRenderer::Create(TControl& model, QWidget& parent) {
         memo->OnLineAdded = [widget](TMemo&, const std::string& line) {
             widget->appendPlainText(ToQString(line));
         };
+        // The memo's own items come first in its context menu, then the
+        // editor's (copy, select all).
+        widget->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(widget, &QWidget::customContextMenuRequested,
+                         [memo, widget](const QPoint& where) {
+                             std::unique_ptr<QMenu> menu(widget->createStandardContextMenu());
+                             QAction* first = menu->actions().value(0);
+                             for (const TMenuItem& item : memo->PopupItems) {
+                                 QAction* action = new QAction(ToQString(item.Caption), menu.get());
+                                 QObject::connect(action, &QAction::triggered, item.OnClick);
+                                 menu->insertAction(first, action);
+                             }
+                             if (!memo->PopupItems.empty()) {
+                                 menu->insertSeparator(first);
+                             }
+                             menu->exec(widget->mapToGlobal(where));
+                         });
         sync = [memo, widget] {
             ApplyCommon(*memo, *widget);
             widget->setVerticalScrollBarPolicy(memo->ScrollBarVertical() ? Qt::ScrollBarAlwaysOn

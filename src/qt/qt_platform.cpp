@@ -1,7 +1,9 @@
 #include "qt/qt_platform.h"
 
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QUrl>
 #include <chrono>
 #include <thread>
@@ -51,6 +53,21 @@ void QtPlatform::ShowMessage(std::string_view text) {
 
 void QtPlatform::ShowException(std::string_view message) {
     MessageBox(message, ApplicationTitle(), TMsgButtons::Ok, TMsgIcon::Error);
+}
+
+std::string QtPlatform::AskSaveFileName(std::string_view title, std::string_view suggestedName) {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QFileDialog dialog(parent_, ToQString(title), folder);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The same dialog on every desktop, and one that tests can fill in.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilter(QStringLiteral("Log files (*.log *.txt);;All files (*)"));
+    dialog.selectFile(ToQString(suggestedName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().front().toStdString();
 }
 
 void QtPlatform::OpenUrl(std::string_view url) {

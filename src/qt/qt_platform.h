@@ -30,6 +30,8 @@ class QtPlatform : public Platform {
     // reception and no repaint meanwhile.
     void Pause(int milliseconds) override;
     TLocalDateTime Now() override { return LocalClock(); }
+    // A save dialog in the user's documents folder.
+    std::string AskSaveFileName(std::string_view title, std::string_view suggestedName) override;
 
   private:
     std::string_view ApplicationTitle() const;

@@ -40,7 +40,15 @@ class Platform {
     // Blocks the calling (window) thread for the given time.
     virtual void Pause(int milliseconds) = 0;
     virtual TLocalDateTime Now() = 0;
+    // Asks where to save a file (UTF-8 path), offering `suggestedName`;
+    // empty when the user cancels or the platform cannot ask.
+    virtual std::string AskSaveFileName(std::string_view title,
+                                        std::string_view suggestedName) = 0;
 };
+
+// Writes `bytes` to the file at `path` (UTF-8), replacing it; false with
+// "what failed: the system's reason" in `error` when it could not.
+bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string& error);
 
 // The local date and time of this machine.
 TLocalDateTime LocalClock();

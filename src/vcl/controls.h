@@ -244,6 +244,12 @@ class TProgressBar : public TControl {
 
 // A text log. Only the newest MaxLines lines are kept so that a long run
 // cannot grow it without bound.
+// One item of a control's context menu.
+struct TMenuItem {
+    std::string Caption;
+    std::function<void()> OnClick;
+};
+
 class TMemo : public TControl {
   public:
     static constexpr std::size_t MaxLines = 20000;
@@ -258,6 +264,8 @@ class TMemo : public TControl {
 
     // Called after each added line (OnChanged is not, to keep logging cheap).
     std::function<void(TMemo&, const std::string&)> OnLineAdded;
+    // The context menu (right click, or the menu key), set once at design.
+    std::vector<TMenuItem> PopupItems;
 
   private:
     std::vector<std::string> lines_;

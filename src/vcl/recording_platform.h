@@ -32,6 +32,13 @@ class RecordingPlatform : public Platform {
     void OpenUrl(std::string_view url) override;
     void Pause(int milliseconds) override;
     TLocalDateTime Now() override { return clock; }
+    // Answers with `saveFileName` (empty: the user cancelled) and keeps what
+    // was offered.
+    std::string AskSaveFileName(std::string_view title, std::string_view suggestedName) override {
+        saveTitle = title;
+        suggestedSaveName = suggestedName;
+        return saveFileName;
+    }
 
     // Runs while a message box is open, as the window's timers would under
     // a modal box; the box then returns its scripted answer.
@@ -46,6 +53,9 @@ class RecordingPlatform : public Platform {
     std::vector<std::string> BoxTexts() const;
 
     TLocalDateTime clock{2024, 1, 2, 3, 4, 5};
+    std::string saveFileName;
+    std::string saveTitle;
+    std::string suggestedSaveName;
 
   private:
     std::vector<Entry> entries_;

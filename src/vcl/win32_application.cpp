@@ -1,6 +1,8 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <ctime>
+#include <string>
 
 #include "vcl/application.h"
 
@@ -29,6 +31,52 @@ std::string ProgramFileName() {
 std::string FolderOfPath(std::string_view path) {
     // Windows takes both separators; GetModuleFileNameA gives backslashes.
     return std::string(path.substr(0, path.find_last_of("\\/") + 1));
+}
+
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                        length);
+    return wide;
+}
+
+std::string SystemText(DWORD code) {
+    char text[256] = {};
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, code, 0, text, sizeof text, nullptr);
+    std::string message(text, length);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
+        message.pop_back();
+    }
+    return message.empty() ? "error " + std::to_string(code) : message;
+}
+
+}  // namespace
+
+bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string& error) {
+    const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        error = "CreateFileW " + path + ": " + SystemText(GetLastError());
+        return false;
+    }
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        DWORD put = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1 << 20));
+        if (!WriteFile(file, bytes.data() + written, chunk, &put, nullptr) || put == 0) {
+            error = "WriteFile " + path + ": " + SystemText(GetLastError());
+            CloseHandle(file);
+            return false;
+        }
+        written += put;
+    }
+    CloseHandle(file);
+    return true;
 }
 
 }  // namespace tideload

@@ -133,6 +133,10 @@ void TForm1::BuildDesign() {
     BevelExit1.SetBounds(430, 250, 90, 32);
     SpeedButtonExit1.SetBounds(2, 2, 86, 28);
     FlatButton(SpeedButtonExit1, "Exit", 16);
+    BevelSaveLog.SetBounds(300, 250, 120, 32);
+    SpeedButtonSaveLog.SetBounds(2, 2, 116, 28);
+    FlatButton(SpeedButtonSaveLog, "Save log...", 16);
+    SpeedButtonSaveLog.SetHint("Save what happened in the last run, for support");
 
     ImageConnectDevice.SetBounds(6, 4, 32, 32);
     LabelConnectDeviceTitle.SetBounds(44, 8, 480, 24);
@@ -282,6 +286,9 @@ void TForm1::BuildDesign() {
     MemoTX.SetScrollBarVertical(true);
     MemoRX.SetBounds(279, 81, 273, 274);
     MemoRX.SetScrollBarVertical(true);
+    for (TMemo* memo : {&MemoTX, &MemoRX}) {
+        memo->PopupItems.push_back({"Save log...", [this] { SaveLogClick(this); }});
+    }
 
     StatusBar1.SetBounds(0, 785, 552, 23);
     StatusBar1.SetVisible(false);
@@ -301,6 +308,7 @@ void TForm1::BindEvents() {
     OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
     SpeedButtonStart.OnClick = [this](TObject* sender) { SpeedButtonStartClick(sender); };
     SpeedButtonExit1.OnClick = [this](TObject* sender) { SpeedButtonExitClick(sender); };
+    SpeedButtonSaveLog.OnClick = [this](TObject* sender) { SaveLogClick(sender); };
     SpeedButtonExit.OnClick = [this](TObject* sender) { SpeedButtonExitClick(sender); };
     StaticTextStartTitle.OnDblClick = [this](TObject* sender) {
         StaticTextStartTitleDblClick(sender);
@@ -369,6 +377,11 @@ void TForm1::ResetWizardPages() {
     PageControlDetectComPortMode.SetActivePage(&TabSheetManualDetectComPort);
     RadioButtonConnectionModeManual.SetChecked(true);
     lblUpgradeStatus.SetCaption("");
+    // The pages are reset when a run ends; one that failed offers its log.
+    const std::string_view result = Record().Result();
+    const bool failed = !Record().port.empty() && result != "finished" && result != "declined";
+    BevelSaveLog.SetVisible(failed);
+    SpeedButtonSaveLog.SetVisible(failed);
 }
 
 void TForm1::ResetUpgradeState() {

@@ -58,6 +58,9 @@ class TForm1 : public TForm, public WizardState, public EngineHost {
     TSpeedButton SpeedButtonStart{"SpeedButtonStart", &BevelStart};
     TBevel BevelExit1{"BevelExit1", &TabSheetStart};
     TSpeedButton SpeedButtonExit1{"SpeedButtonExit1", &BevelExit1};
+    // Shown after a run that failed: what support needs, in one file.
+    TBevel BevelSaveLog{"BevelSaveLog", &TabSheetStart};
+    TSpeedButton SpeedButtonSaveLog{"SpeedButtonSaveLog", &BevelSaveLog};
 
     TTabSheet TabSheetConnectDevice{"TabSheetConnectDevice", PageControlFirmwareUpgradeStage};
     TImage ImageConnectDevice{"ImageConnectDevice", &TabSheetConnectDevice};
@@ -166,6 +169,10 @@ class TForm1 : public TForm, public WizardState, public EngineHost {
     void Timer1Timer(TObject* sender);
     void TimerUpgradeTimer(TObject* sender);
     void TimerConnectionTimer(TObject* sender);
+    // "Save log..." (the start page's button, the log panel's context menu):
+    // the record of the last run and its line traffic, as one text file
+    // where the user chooses.
+    void SaveLogClick(TObject* sender);
 
     // ----- window operations used across the wizard and by the engine
     void ShowEditionTitles();

@@ -1,4 +1,5 @@
 #include "wizard/form1.h"
+#include "wizard/support_log_text.h"
 
 namespace tideload {
 
@@ -35,6 +36,18 @@ void TForm1::SpeedButtonExitClick(TObject*) {
 
 void TForm1::ImageLogoClick(TObject*) {
     Application().Host().OpenUrl(TIDELOAD_MAKER_URL);
+}
+
+void TForm1::SaveLogClick(TObject*) {
+    const std::string path =
+        Application().Host().AskSaveFileName("Save log", SupportLogFileName(Record()));
+    if (path.empty()) {
+        return;
+    }
+    std::string error;
+    if (!WriteWholeFile(path, SupportLogText(Record(), lines_), error)) {
+        ShowError("The log could not be saved.\n" + error, "Error");
+    }
 }
 
 void TForm1::StaticTextStartTitleDblClick(TObject*) {
