@@ -11,9 +11,12 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
@@ -146,6 +149,12 @@ class BoxCatcher {
             }
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 texts_ += QStringLiteral("[%1] %2\n").arg(box->windowTitle(), box->text());
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && !saveAs_.isEmpty()) {
+                // The technician types where the log goes and presses Save.
+                offered_ = dialog->selectedFiles().value(0);
+                dialog->selectFile(saveAs_);
+                static_cast<QDialog*>(dialog)->accept();
+                return;
             } else {
                 texts_ += QStringLiteral("[modal %1]\n").arg(modal->metaObject()->className());
             }
@@ -156,10 +165,16 @@ class BoxCatcher {
 
     bool Seen() const { return !texts_.isEmpty(); }
     const QString& Texts() const { return texts_; }
+    // A save dialog is answered with `path` (empty: closed like the boxes).
+    void SaveAs(const QString& path) { saveAs_ = path; }
+    // The file the last save dialog offered before it was answered.
+    const QString& Offered() const { return offered_; }
 
   private:
     QTimer poll_;
     QString texts_;
+    QString saveAs_;
+    QString offered_;
 };
 
 class FullUpgradeTest : public ::testing::TestWithParam<EditionCase> {
@@ -205,12 +220,13 @@ class FullUpgradeTest : public ::testing::TestWithParam<EditionCase> {
 
     // Starts tidesim on a pseudo-terminal linked into the folder; true once
     // the link is there.
-    bool StartDevice() {
+    bool StartDevice(const QStringList& faults = {}) {
         device_.Process().start(
             QStringLiteral(TIDELOAD_TIDESIM),
-            {QStringLiteral("--link"), PortLink(), QStringLiteral("--save-dir"), Received(),
-             QStringLiteral("--exit-after-upgrade"), QStringLiteral("--quiet"),
-             QStringLiteral("--traffic-ms"), QStringLiteral("200")});
+            QStringList{QStringLiteral("--link"), PortLink(), QStringLiteral("--save-dir"),
+                        Received(), QStringLiteral("--exit-after-upgrade"), QStringLiteral("--quiet"),
+                        QStringLiteral("--traffic-ms"), QStringLiteral("200")} +
+                faults);
         return WaitFor([this] {
                    return QFileInfo::exists(PortLink()) ||
                           device_.Process().state() == QProcess::NotRunning;
@@ -374,6 +390,79 @@ TEST_P(FullUpgradeTest, ClickingThroughThePagesUpgradesTheDevice) {
     EXPECT_TRUE(ReceivedSame("application.sbin", edition.application));
     EXPECT_FALSE(boxes_.Seen()) << boxes_.Texts().toStdString();
 }
+
+// A run that fails leaves its log to be saved: the start page offers
+// "Save log..." and so does the log panel's context menu; the file holds the
+// identity lines, the blocks and the result.
+using SaveLogTest = FullUpgradeTest;
+
+TEST_P(SaveLogTest, AFailedRunIsSavedForSupport) {
+    const QString problem = MakePackage();
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    ASSERT_TRUE(StartDevice({QStringLiteral("--fault"), QStringLiteral("fail-at:3")}))
+        << Transcript().toStdString();
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    QAbstractButton& saveLog = Shown<QAbstractButton>(form->SpeedButtonSaveLog);
+    EXPECT_FALSE(saveLog.isVisible()) << "nothing to save before a run";
+
+    ASSERT_NO_FATAL_FAILURE(Click(form->SpeedButtonStart));
+    QLineEdit* portText = Shown<QComboBox>(form->cbxComPort).lineEdit();
+    ASSERT_TRUE(WaitFor([&] { return portText->isVisible(); })) << Transcript().toStdString();
+    portText->setFocus();
+    QTest::keyClick(portText, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(portText, PortLink());
+    ASSERT_NO_FATAL_FAILURE(Click(form->OpenPort));
+    QAbstractButton& yes = Shown<QAbstractButton>(form->SpeedButtonFrmVerWantToContinueYes);
+    ASSERT_TRUE(WaitFor([&] { return yes.isVisible(); })) << Transcript().toStdString();
+    ASSERT_NO_FATAL_FAILURE(Click(form->SpeedButtonFrmVerWantToContinueYes));
+    // The device's -4444 ends the run with a box, then the start page shows.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return boxes_.Seen() && CurrentPage() == PageOf(form->TabSheetStart); }, LeftMs()))
+        << Transcript().toStdString();
+    EXPECT_TRUE(boxes_.Texts().contains(QStringLiteral("Error Code=-4444")))
+        << Transcript().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saveLog.isVisible(); }, 2000));
+
+    const QString saved = PathIn("saved.log");
+    boxes_.SaveAs(saved);
+    ASSERT_NO_FATAL_FAILURE(Click(form->SpeedButtonSaveLog));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(saved); }, LeftMs()));
+    EXPECT_TRUE(boxes_.Offered().endsWith(QStringLiteral(".log")) &&
+                boxes_.Offered().contains(QStringLiteral("tideload-ZK24A0137-")))
+        << "offered: " << boxes_.Offered().toStdString();
+    const QByteArray text = ReadAll(saved);
+    EXPECT_TRUE(text.contains("result: failed-partial (exit code 3)")) << text.toStdString();
+    EXPECT_TRUE(text.contains("< [STATIC DATA]")) << "the identity lines";
+    EXPECT_TRUE(text.contains("< S/N:(ZK24A0137)"));
+    EXPECT_TRUE(text.contains("> Tx BlkCnt = 1")) << "the blocks, one line each";
+    EXPECT_TRUE(text.contains("Firmware Upgrade Failure (Error Code=-4444)"));
+
+    // The log panel's context menu offers the same, first.
+    const QString fromMenu = PathIn("from-menu.log");
+    boxes_.SaveAs(fromMenu);
+    auto& memo = Shown<QPlainTextEdit>(form->MemoRX);
+    QString firstItem;
+    QTimer::singleShot(50, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr || menu->actions().isEmpty()) {
+            return;
+        }
+        firstItem = menu->actions().front()->text();
+        menu->actions().front()->trigger();
+        menu->close();
+    });
+    Q_EMIT memo.customContextMenuRequested(QPoint(10, 10));
+    EXPECT_EQ(firstItem, QStringLiteral("Save log..."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(fromMenu); }, LeftMs()));
+    // One run, one log: the same lines (the record's length of run grows).
+    const QByteArray again = ReadAll(fromMenu);
+    EXPECT_EQ(again.mid(again.indexOf("\nlines: ")), text.mid(text.indexOf("\nlines: ")));
+}
+
+INSTANTIATE_TEST_SUITE_P(FirmwareEdition, SaveLogTest, ::testing::Values(kEditions[0]),
+                         [](const ::testing::TestParamInfo<EditionCase>& param) {
+                             return std::string(param.param.legend);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Editions, FullUpgradeTest, ::testing::ValuesIn(kEditions),
                          [](const ::testing::TestParamInfo<EditionCase>& param) {
