@@ -78,7 +78,7 @@ void ExplainOpenFailure(const std::string& port) {
     if (error == 0) {
         return;
     }
-    std::fprintf(stderr, "open %s: %s\n", path.c_str(), std::strerror(error));
+    std::fprintf(stderr, "%s\n", probe.LastError().Describe().c_str());
     switch (error) {
         case EACCES:
             std::fprintf(stderr, 

@@ -109,6 +109,9 @@ void ProgressView::Update(const TForm1& form, bool at_once) {
 
     bool counting = false;
     const std::string activity = Activity(form, counting);
+    if (activity.empty()) {
+        return;
+    }
     const std::string words = counting ? activity.substr(0, activity.find_first_of("0123456789"))
                                        : activity;
     const bool changed = (interactive_ ? activity != last_activity_ : words != last_activity_) ||

@@ -23,19 +23,6 @@ class WindowChangeWatch : public PortChangeWatch {
     PortChangeWindow window_;
 };
 
-// The system's text for an error code, without its line end.
-std::string ErrorText(DWORD error) {
-    char text[256] = {};
-    const DWORD length =
-        ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-                         0, text, sizeof text, nullptr);
-    std::string message(text, length);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
-        message.pop_back();
-    }
-    return message.empty() ? "error " + std::to_string(error) : message;
-}
-
 }  // namespace
 
 bool ErrorIsTerminal() {
@@ -83,7 +70,7 @@ void ExplainOpenFailure(const std::string& port) {
     if (error == 0) {
         return;
     }
-    std::fprintf(stderr, "open %s: %s\n", path.c_str(), ErrorText(static_cast<DWORD>(error)).c_str());
+    std::fprintf(stderr, "%s\n", probe.LastError().Describe().c_str());
     switch (error) {
         case ERROR_ACCESS_DENIED:
         case ERROR_SHARING_VIOLATION:

@@ -88,6 +88,11 @@ void TThreadComm::CreateHandle() {
     connected_ = last_open_error_ == 0;
 }
 
+PortError TThreadComm::LastPortError() const {
+    std::lock_guard guard(lock_);
+    return port_.LastError();
+}
+
 void TThreadComm::Open() {
     std::lock_guard guard(lock_);
     if (connected_) {

@@ -9,6 +9,7 @@
 
 #include "serial/comm_event_thread.h"
 #include "serial/comm_port.h"
+#include "serial/port_error.h"
 #include "vcl/component.h"
 
 namespace tideload {
@@ -117,6 +118,9 @@ class TThreadComm : public TComponent {
     // Why the last opening failed (an errno value on Linux, a GetLastError
     // code on Windows), 0 after a success.
     int LastOpenError() const { return last_open_error_; }
+    // The port's last failing call, what it was called on and the system's
+    // text: "open /dev/ttyUSB0: Device or resource busy (errno 16)".
+    PortError LastPortError() const;
 
   protected:
     virtual void CreateHandle();
@@ -198,7 +202,7 @@ class TThreadComm : public TComponent {
     // one of its handlers and calls no further handler.
     std::uint64_t session_ = 0;
     std::unique_ptr<TCommEventThread> event_thread_;
-    std::recursive_mutex lock_;
+    mutable std::recursive_mutex lock_;
 };
 
 // The published face of the component.

@@ -10,9 +10,10 @@
 
 namespace tideload {
 
-int SetCustomRate(int fd, unsigned rate) {
+int SetCustomRate(int fd, unsigned rate, std::string_view& failed_call) {
     struct termios2 settings {};
     if (::ioctl(fd, TCGETS2, &settings) != 0) {
+        failed_call = "ioctl(TCGETS2)";
         return errno;
     }
     settings.c_cflag &= ~static_cast<tcflag_t>(CBAUD | (CBAUD << IBSHIFT));
@@ -20,15 +21,19 @@ int SetCustomRate(int fd, unsigned rate) {
     settings.c_ispeed = rate;
     settings.c_ospeed = rate;
     if (::ioctl(fd, TCSETS2, &settings) != 0) {
+        failed_call = "ioctl(TCSETS2)";
         return errno;
     }
     struct termios2 applied {};
     if (::ioctl(fd, TCGETS2, &applied) != 0) {
+        failed_call = "ioctl(TCGETS2)";
         return errno;
     }
     const unsigned got = applied.c_ospeed;
     const unsigned difference = got > rate ? got - rate : rate - got;
     if (difference * 100U > rate * 3U) {
+        // The driver took the call but not the rate.
+        failed_call = "ioctl(TCSETS2)";
         return EINVAL;
     }
     return 0;

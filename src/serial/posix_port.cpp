@@ -60,19 +60,24 @@ int Milliseconds(Clock::time_point deadline) {
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-// Waits for `events` on fd until the deadline. True when the port is ready;
-// false at the deadline or when the line is gone.
-bool WaitReady(int fd, short events, Clock::time_point deadline) {
+enum class Readiness { Ready, TimedOut, LineGone, PollFailed };
+
+// Waits for `events` on fd until the deadline. After PollFailed errno tells
+// why.
+Readiness WaitReady(int fd, short events, Clock::time_point deadline) {
     for (;;) {
         pollfd entry{fd, events, 0};
         const int result = ::poll(&entry, 1, Milliseconds(deadline));
         if (result < 0 && errno == EINTR) {
             continue;
         }
-        if (result <= 0) {
-            return false;
+        if (result < 0) {
+            return Readiness::PollFailed;
         }
-        return (entry.revents & events) != 0;
+        if (result == 0) {
+            return Readiness::TimedOut;
+        }
+        return (entry.revents & events) != 0 ? Readiness::Ready : Readiness::LineGone;
     }
 }
 
@@ -140,40 +145,44 @@ PosixPort::~PosixPort() {
 
 int PosixPort::Open(const std::string& path) {
     Close();
+    path_ = path;
     // The lock file first: a terminal program that holds the port knows of
     // no other guard, and opening would already raise its modem lines.
     if (const int locked = lock_.Acquire(path); locked != 0) {
+        last_error_ = SystemFailure("lock file", lock_.RefusingFile(), locked);
         return locked;
     }
-    const int error = OpenLocked(path);
+    const int error = OpenLocked();
     if (error != 0) {
         lock_.Release();
+        return error;
     }
-    return error;
+    last_error_ = PortError{};
+    return 0;
 }
 
-int PosixPort::OpenLocked(const std::string& path) {
-    UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+int PosixPort::OpenLocked() {
+    UniqueFd fd(::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid()) {
-        return errno;
+        return Fail("open", errno);
     }
     auto saved = std::make_unique<Saved>();
     if (::tcgetattr(fd.get(), &saved->settings) != 0) {
-        return errno;
+        return Fail("tcgetattr", errno);
     }
     // flock keeps out other programs, root included, and our own second
     // component (it opened its own file description). TIOCEXCL adds the
     // kernel's refusal of further opens for programs that do not flock.
     while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK) {
-            return EBUSY;
+            return Fail("flock", EBUSY);
         }
         if (errno != EINTR) {
-            return errno;
+            return Fail("flock", errno);
         }
     }
     if (::ioctl(fd.get(), TIOCEXCL) != 0) {
-        return errno;
+        return Fail("ioctl(TIOCEXCL)", errno);
     }
     // Raw at once: a terminal nobody configured echoes and turns LF into
     // CR LF before the line settings are applied.
@@ -182,7 +191,7 @@ int PosixPort::OpenLocked(const std::string& path) {
     if (::tcsetattr(fd.get(), TCSANOW, &raw) != 0) {
         const int error = errno;
         ::ioctl(fd.get(), TIOCNXCL);
-        return error;
+        return Fail("tcsetattr", error);
     }
     fd_ = std::move(fd);
     saved_ = std::move(saved);
@@ -202,21 +211,29 @@ void PosixPort::Close() {
     }
     fd_.reset();
     saved_.reset();
+    path_.clear();
     lock_.Release();
+}
+
+int PosixPort::Fail(std::string_view call, int code) {
+    last_error_ = SystemFailure(call, path_, code);
+    return code;
 }
 
 int PosixPort::Apply(const LineSettings& settings) {
     if (!fd_.valid()) {
-        return EBADF;
+        return Fail("tcgetattr", EBADF);
     }
     termios wanted{};
     if (::tcgetattr(fd_.get(), &wanted) != 0) {
-        return errno;
+        return Fail("tcgetattr", errno);
     }
     MakeRaw(wanted);
     std::uint32_t frame = 0;
+    // Settings that termios cannot express, or that the driver did not keep,
+    // are told as tcsetattr's refusal: that is the call that would carry them.
     if (!FrameControlFlags(settings, frame)) {
-        return EINVAL;
+        return Fail("tcsetattr", EINVAL);
     }
     wanted.c_cflag &= ~kFrameBits;
     wanted.c_cflag |= static_cast<tcflag_t>(frame);
@@ -230,25 +247,30 @@ int PosixPort::Apply(const LineSettings& settings) {
     // A rate without a B-constant is set through termios2 afterwards; B38400
     // only stands in until then.
     const speed_t code = standard != nullptr ? standard->code : B38400;
-    if (::cfsetispeed(&wanted, code) != 0 || ::cfsetospeed(&wanted, code) != 0) {
-        return errno;
+    if (::cfsetispeed(&wanted, code) != 0) {
+        return Fail("cfsetispeed", errno);
+    }
+    if (::cfsetospeed(&wanted, code) != 0) {
+        return Fail("cfsetospeed", errno);
     }
     if (::tcsetattr(fd_.get(), TCSANOW, &wanted) != 0) {
-        return errno;
+        return Fail("tcsetattr", errno);
     }
     // tcsetattr succeeds when any part was taken; check what the driver kept.
     termios applied{};
     if (::tcgetattr(fd_.get(), &applied) != 0) {
-        return errno;
+        return Fail("tcgetattr", errno);
     }
     if ((applied.c_cflag & kFrameBits) != (wanted.c_cflag & kFrameBits)) {
-        return EINVAL;
+        return Fail("tcsetattr", EINVAL);
     }
     if (standard == nullptr) {
-        return SetCustomRate(fd_.get(), settings.rate);
+        std::string_view failed_call;
+        const int error = SetCustomRate(fd_.get(), settings.rate, failed_call);
+        return error != 0 ? Fail(failed_call, error) : 0;
     }
     if (::cfgetospeed(&applied) != code) {
-        return EINVAL;
+        return Fail("tcsetattr", EINVAL);
     }
     return 0;
 }
@@ -270,10 +292,20 @@ int PosixPort::Read(std::uint8_t* buffer, int count, std::chrono::milliseconds l
             continue;
         }
         // 0 is the end of the line (far end gone); other errors end the read.
-        if (got == 0 || errno != EAGAIN) {
+        if (got == 0) {
             break;
         }
-        if (!WaitReady(fd_.get(), POLLIN, deadline)) {
+        if (errno != EAGAIN) {
+            Fail("read", errno);
+            break;
+        }
+        // The limit is how long the caller waits for bytes that may never
+        // come, not a failure.
+        const Readiness ready = WaitReady(fd_.get(), POLLIN, deadline);
+        if (ready == Readiness::PollFailed) {
+            Fail("poll", errno);
+        }
+        if (ready != Readiness::Ready) {
             break;
         }
     }
@@ -295,10 +327,20 @@ int PosixPort::Write(const std::uint8_t* buffer, int count, std::chrono::millise
         if (put < 0 && errno == EINTR) {
             continue;
         }
-        if (put == 0 || errno != EAGAIN) {
+        if (put == 0) {
             break;
         }
-        if (!WaitReady(fd_.get(), POLLOUT, deadline)) {
+        if (errno != EAGAIN) {
+            Fail("write", errno);
+            break;
+        }
+        const Readiness ready = WaitReady(fd_.get(), POLLOUT, deadline);
+        if (ready == Readiness::PollFailed) {
+            Fail("poll", errno);
+        } else if (ready == Readiness::TimedOut) {
+            Fail("write", ETIMEDOUT);
+        }
+        if (ready != Readiness::Ready) {
             break;
         }
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "serial/port_error.h"
 #include "serial/posix_uucp_lock.h"
 #include "serial/unique_fd.h"
 
@@ -75,6 +76,12 @@ class PosixPort {
     // none did.
     pid_t LockHolder() const { return lock_.Holder(); }
 
+    // The last call of this port that failed in Open, Apply, Read or Write;
+    // a successful Open clears it. A refusing lock file is told as call
+    // "lock file" on the lock file's path, and a write that did not finish
+    // within its limit as call "write" with ETIMEDOUT.
+    const PortError& LastError() const { return last_error_; }
+
     // Bytes received since Open: those read plus those waiting. It grows
     // with every byte that arrives, whoever reads, so the event thread can
     // tell new bytes from bytes that are merely still unread.
@@ -83,11 +90,15 @@ class PosixPort {
   private:
     struct Saved;
 
-    int OpenLocked(const std::string& path);
+    int OpenLocked();
+    // Records the failure of `call` on the port's path; returns `code`.
+    int Fail(std::string_view call, int code);
 
     UucpLock lock_;
     UniqueFd fd_;
     std::unique_ptr<Saved> saved_;
+    std::string path_;
+    PortError last_error_;
     std::atomic<std::uint64_t> bytes_read_{0};
 };
 

@@ -95,6 +95,7 @@ std::string UucpLockName(std::string_view path) {
 int UucpLock::Acquire(std::string_view path) {
     Release();
     holder_ = 0;
+    refusing_.clear();
     const std::string name = UucpLockName(path);
     if (name.empty()) {
         return 0;
@@ -110,19 +111,23 @@ int UucpLock::Acquire(std::string_view path) {
         if (created != EEXIST) {
             // The folder is not ours to write; a live holder still counts.
             if (owner != 0 && Alive(owner)) {
-                holder_ = owner;
-                return EBUSY;
+                return Refuse(owner, lock_path);
             }
             return 0;
         }
         if (owner != 0 && Alive(owner)) {
-            holder_ = owner;
-            return EBUSY;
+            return Refuse(owner, lock_path);
         }
         // Stale: its process has ended.
         ::unlink(lock_path.c_str());
     }
     return 0;
+}
+
+int UucpLock::Refuse(pid_t owner, const std::string& lock_path) {
+    holder_ = owner;
+    refusing_ = lock_path;
+    return EBUSY;
 }
 
 void UucpLock::Release() {

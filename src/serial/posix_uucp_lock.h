@@ -33,11 +33,17 @@ class UucpLock {
     bool Held() const { return !held_.empty(); }
     // The process that held the port at the last refused Acquire.
     pid_t Holder() const { return holder_; }
+    // The lock file that refused the last Acquire; empty when none did.
+    const std::string& RefusingFile() const { return refusing_; }
 
   private:
+    // Records who holds the port; returns EBUSY.
+    int Refuse(pid_t owner, const std::string& lock_path);
+
     std::string folder_;
     std::string held_;
     pid_t holder_ = 0;
+    std::string refusing_;
 };
 
 // The lock file's name for a device path: "LCK.." and the device's file name.

@@ -15,12 +15,6 @@ constexpr std::array<BYTE, 5> kParityCodes{NOPARITY, ODDPARITY, EVENPARITY, MARK
 constexpr std::array<BYTE, 3> kStopBitCodes{ONESTOPBIT, ONE5STOPBITS, TWOSTOPBITS};
 constexpr WORD kFlowLimit = 1024;
 
-// GetLastError of a failed call; never 0, which would read as success.
-int LastErrorCode() {
-    const DWORD error = ::GetLastError();
-    return error != 0 ? static_cast<int>(error) : ERROR_GEN_FAILURE;
-}
-
 // Firmware blocks carry every byte value, XON and XOFF among them: a driver
 // whose own default is software flow control (wine's on a terminal) would
 // swallow them and stop the line. So the default is no flow control, as on
@@ -45,7 +39,7 @@ int TThreadComm::ApplyDataControlBlock() {
     DCB block{};
     block.DCBlength = sizeof block;
     if (!::GetCommState(handle, &block)) {
-        return LastErrorCode();
+        return port_.RecordLastError("GetCommState");
     }
     block.BaudRate = BaudRateValue(baud_rate_);
     block.Parity = kParityCodes.at(static_cast<std::size_t>(parity_));
@@ -68,14 +62,14 @@ int TThreadComm::ApplyDataControlBlock() {
     block.fNull = option(TCommOption::coNullStrip);
     ApplyFlowControl(flow_control_, block);
     if (!::SetCommState(handle, &block)) {
-        return LastErrorCode();
+        return port_.RecordLastError("SetCommState");
     }
     return 0;
 }
 
 int TThreadComm::SetUpQueues() {
     if (!::SetupComm(port_.Handle(), read_buf_size_, write_buf_size_)) {
-        return LastErrorCode();
+        return port_.RecordLastError("SetupComm");
     }
     return 0;
 }

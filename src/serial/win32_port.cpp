@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <charconv>
+#include <string>
 
 namespace tideload {
 namespace {
@@ -20,19 +21,24 @@ void ClearErrors(HANDLE handle) {
     ::ClearCommError(handle, &errors, nullptr);
 }
 
-// Waits for an overlapped transfer at most `limit`; one that does not end in
-// time is cancelled. Returns the bytes moved.
-int Finish(HANDLE handle, OVERLAPPED& record, std::chrono::milliseconds limit) {
-    const DWORD wait = static_cast<DWORD>(limit.count() > 0 ? limit.count() : 0);
-    if (::WaitForSingleObject(record.hEvent, wait) != WAIT_OBJECT_0) {
-        ::CancelIoEx(handle, &record);
+// GetLastError of a failed call; `fallback` when it says 0, which would read
+// as success.
+int LastErrorCode(DWORD fallback) {
+    const DWORD error = ::GetLastError();
+    return static_cast<int>(error != 0 ? error : fallback);
+}
+
+// Port names come as UTF-8, as every text of ours.
+std::wstring WidePath(const std::string& path) {
+    const int size =
+        ::MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+    if (size <= 0) {
+        return {};
     }
-    DWORD moved = 0;
-    if (!::GetOverlappedResult(handle, &record, &moved, TRUE) &&
-        ::GetLastError() != ERROR_OPERATION_ABORTED) {
-        ClearErrors(handle);
-    }
-    return static_cast<int>(moved);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), wide.data(),
+                          size);
+    return wide;
 }
 
 }  // namespace
@@ -89,27 +95,34 @@ bool Win32Port::IsOpen() const {
 
 int Win32Port::Open(const std::string& path) {
     Close();
+    path_ = path;
     if (io_->read.hEvent == nullptr || io_->write.hEvent == nullptr) {
-        return ERROR_NOT_ENOUGH_MEMORY;
+        return Fail("CreateEventA", ERROR_NOT_ENOUGH_MEMORY);
     }
-    HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+    HANDLE handle = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        const DWORD error = ::GetLastError();
-        return error != 0 ? static_cast<int>(error) : ERROR_FILE_NOT_FOUND;
+        return Fail("CreateFileW", LastErrorCode(ERROR_FILE_NOT_FOUND));
+    }
+    // Not a communications device (a file, a pipe) or a driver that takes no
+    // time-outs: not a port to use.
+    const auto refuse = [&](std::string_view call) {
+        const int error = LastErrorCode(ERROR_INVALID_HANDLE);
+        ::CloseHandle(handle);
+        return Fail(call, error);
+    };
+    if (!::SetCommMask(handle, kAllCommEvents)) {
+        return refuse("SetCommMask");
     }
     COMMTIMEOUTS timeouts{};
     timeouts.ReadIntervalTimeout = MAXDWORD;
     timeouts.ReadTotalTimeoutMultiplier = 0;
     timeouts.ReadTotalTimeoutConstant = kReadTotalMs;
-    if (!::SetCommMask(handle, kAllCommEvents) || !::SetCommTimeouts(handle, &timeouts)) {
-        // Not a communications device (a file, a pipe) or a driver that takes
-        // no time-outs: not a port to use.
-        const DWORD error = ::GetLastError();
-        ::CloseHandle(handle);
-        return error != 0 ? static_cast<int>(error) : ERROR_INVALID_HANDLE;
+    if (!::SetCommTimeouts(handle, &timeouts)) {
+        return refuse("SetCommTimeouts");
     }
     handle_ = handle;
+    last_error_ = PortError{};
     return 0;
 }
 
@@ -119,6 +132,43 @@ void Win32Port::Close() {
     }
     ::CloseHandle(handle_);
     handle_ = INVALID_HANDLE_VALUE;
+    path_.clear();
+}
+
+int Win32Port::RecordLastError(std::string_view call) {
+    return Fail(call, LastErrorCode(ERROR_GEN_FAILURE));
+}
+
+int Win32Port::Fail(std::string_view call, int code) {
+    last_error_ = SystemFailure(call, path_, code);
+    return code;
+}
+
+int Win32Port::Finish(Transfer transfer, std::chrono::milliseconds limit) {
+    OVERLAPPED& record = transfer == Transfer::Read ? io_->read : io_->write;
+    // The transfer's own error comes through GetOverlappedResult; it is told
+    // as the call that started the transfer.
+    const std::string_view call = transfer == Transfer::Read ? "ReadFile" : "WriteFile";
+    const DWORD wait = static_cast<DWORD>(limit.count() > 0 ? limit.count() : 0);
+    const bool late = ::WaitForSingleObject(record.hEvent, wait) != WAIT_OBJECT_0;
+    if (late) {
+        ::CancelIoEx(handle_, &record);
+    }
+    DWORD moved = 0;
+    if (::GetOverlappedResult(handle_, &record, &moved, TRUE)) {
+        return static_cast<int>(moved);
+    }
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_OPERATION_ABORTED) {
+        Fail(call, static_cast<int>(error));
+        ClearErrors(handle_);
+    } else if (late && transfer == Transfer::Write) {
+        // A read's limit is how long the caller waits for bytes that may
+        // never come; a write's is a failure. ERROR_TIMEOUT rather than the
+        // wait's WAIT_TIMEOUT: it is an error code, and wine has a text for it.
+        Fail(call, ERROR_TIMEOUT);
+    }
+    return static_cast<int>(moved);
 }
 
 int Win32Port::Read(std::uint8_t* buffer, int count, std::chrono::milliseconds limit) {
@@ -132,11 +182,12 @@ int Win32Port::Read(std::uint8_t* buffer, int count, std::chrono::milliseconds l
     if (::ReadFile(handle_, buffer, static_cast<DWORD>(count), &got, &record)) {
         return static_cast<int>(got);
     }
-    if (::GetLastError() != ERROR_IO_PENDING) {
+    if (const DWORD error = ::GetLastError(); error != ERROR_IO_PENDING) {
+        Fail("ReadFile", static_cast<int>(error));
         ClearErrors(handle_);
         return 0;
     }
-    return Finish(handle_, record, limit);
+    return Finish(Transfer::Read, limit);
 }
 
 int Win32Port::Write(const std::uint8_t* buffer, int count, std::chrono::milliseconds limit) {
@@ -149,11 +200,12 @@ int Win32Port::Write(const std::uint8_t* buffer, int count, std::chrono::millise
     if (::WriteFile(handle_, buffer, static_cast<DWORD>(count), &put, &record)) {
         return static_cast<int>(put);
     }
-    if (::GetLastError() != ERROR_IO_PENDING) {
+    if (const DWORD error = ::GetLastError(); error != ERROR_IO_PENDING) {
+        Fail("WriteFile", static_cast<int>(error));
         ClearErrors(handle_);
         return 0;
     }
-    return Finish(handle_, record, limit);
+    return Finish(Transfer::Write, limit);
 }
 
 }  // namespace tideload

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "serial/port_error.h"
+
 namespace tideload {
 
 // The number N of a port name "COMN" (any case) or of a bare number "N",
@@ -27,10 +29,10 @@ class Win32Port {
     Win32Port& operator=(const Win32Port&) = delete;
     ~Win32Port();
 
-    // CreateFileA for reading and writing, no sharing, existing devices only,
-    // overlapped; then SetCommMask with every event and SetCommTimeouts.
-    // Returns 0, or the GetLastError code of the step that failed (the
-    // handle is closed again then).
+    // CreateFileW (the path taken as UTF-8) for reading and writing, no
+    // sharing, existing devices only, overlapped; then SetCommMask with every
+    // event and SetCommTimeouts. Returns 0, or the GetLastError code of the
+    // step that failed (the handle is closed again then).
     int Open(const std::string& path);
     void Close();
     bool IsOpen() const;
@@ -43,12 +45,29 @@ class Win32Port {
     // Returns the bytes that left; fewer after a write error or at the limit.
     int Write(const std::uint8_t* buffer, int count, std::chrono::milliseconds limit);
 
+    // The last call of this port that failed in Open, Read or Write, or one
+    // that its owner recorded; a successful Open clears it. A write that did
+    // not finish within its limit is told as "WriteFile" with ERROR_TIMEOUT.
+    const PortError& LastError() const { return last_error_; }
+    // Records that `call`, made by the owner on Handle() (GetCommState,
+    // SetupComm...), failed with GetLastError; returns that code, never 0.
+    int RecordLastError(std::string_view call);
+
   private:
     // The overlapped records of reads and of writes, each with its event.
     struct Overlapped;
+    enum class Transfer { Read, Write };
+
+    // Waits for a pending transfer at most `limit`, cancelling one that does
+    // not end in time; returns the bytes moved.
+    int Finish(Transfer transfer, std::chrono::milliseconds limit);
+    // Records the failure of `call` on the port's path; returns `code`.
+    int Fail(std::string_view call, int code);
 
     void* handle_;
     std::unique_ptr<Overlapped> io_;
+    std::string path_;
+    PortError last_error_;
 };
 
 }  // namespace tideload

@@ -289,6 +289,7 @@ class TForm1 : public TForm, public WizardState, public EngineHost {
     // shown as the exception it is (when `report`) and leaves the port closed.
     bool OpenComm(bool report);
     void RecordPort(const std::string& port);
+    void RecordPortFailure();
     void OfferLine(const char* line);
     TLabel* UpgradeMessage(int index);
 

@@ -66,6 +66,7 @@ void TForm1::CommError(TObject*, int errors) {
     // A device that writes its flash must not be switched off because the
     // line went; the cable is then the lesser worry.
     const bool programming = engine_.DeviceProgramming();
+    RecordPortFailure();
     ResetUpgradeState();
     if (programming) {
         ShowError(ProgrammingLostMessage, "Warning");

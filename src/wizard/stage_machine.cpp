@@ -373,6 +373,8 @@ void TForm1::AbortUpgrade() {
 }
 
 bool TForm1::OpenComm(bool report) {
+    // Each port tried stands alone: automatic detection goes on to the next.
+    Record().portFailure = {};
     try {
         Comm->Open();
     } catch (const Exception& error) {
@@ -382,7 +384,16 @@ bool TForm1::OpenComm(bool report) {
         }
     }
     RecordPort(Comm->DeviceName());
+    RecordPortFailure();
     return Comm->Connected();
+}
+
+// What the system said when the port failed, for the record.
+void TForm1::RecordPortFailure() {
+    const PortError error = Comm->LastPortError();
+    if (error.Failed()) {
+        Record().portFailure = {error.call, error.path, error.code, error.text};
+    }
 }
 
 // The record names the port last tried; automatic detection tries many, and

@@ -133,7 +133,8 @@ TEST(CliRecord, AFailureNamesWhereTheRunStoppedAndWhatTheDeviceSaid) {
 }
 
 // Standard output carries the record alone; the boxes and the progress go
-// to standard error.
+// to standard error. A port that cannot be opened is named with the call
+// that refused it.
 TEST(CliRecord, JsonAloneOnStandardOutput) {
     UpgradeRig rig(256);
     ASSERT_TRUE(rig.Ready());
@@ -148,6 +149,11 @@ TEST(CliRecord, JsonAloneOnStandardOutput) {
     EXPECT_EQ(record["result"], "failed");
     EXPECT_EQ(record["exitCode"], 1);
     EXPECT_EQ(record["port"], "/nonexistent/ttyNONE");
+    // The system call that failed, on what, and the system's own words.
+    EXPECT_EQ(record["portError"]["call"], "open");
+    EXPECT_EQ(record["portError"]["path"], "/nonexistent/ttyNONE");
+    EXPECT_EQ(record["portError"]["text"], "No such file or directory");
+    EXPECT_EQ(record["message"], "Serial port open error! Please check!     ");
     EXPECT_TRUE(FollowsSchema(record, rig.Folder()));
 }
 

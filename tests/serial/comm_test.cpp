@@ -116,6 +116,40 @@ TEST(Comm, OpenFailuresRaiseNothing) {
     EXPECT_EQ(comm.LastOpenError(), ENOTTY);
 }
 
+TEST(Comm, AFailedOpenTellsTheCallAndThePath) {
+    struct Case {
+        const char* legend;
+        const char* name;
+        const char* description;
+    };
+    const Case cases[] = {
+        {"a device name that does not exist", "Com2",
+         "open /dev/Com2: No such file or directory (errno 2)"},
+        {"a device that is no terminal", "/dev/null",
+         "tcgetattr /dev/null: Inappropriate ioctl for device (errno 25)"},
+    };
+    for (const Case& c : cases) {
+        TComm comm;
+        comm.SetDeviceName(c.name);
+        comm.Open();
+        EXPECT_FALSE(comm.Connected()) << c.legend;
+        const PortError error = comm.LastPortError();
+        EXPECT_EQ(error.code, comm.LastOpenError()) << c.legend;
+        EXPECT_EQ(error.Describe(), c.description) << c.legend;
+    }
+}
+
+TEST_F(CommTest, ASuccessfulOpenClearsTheLastPortError) {
+    comm.SetDeviceName("/dev/null");
+    comm.Open();
+    ASSERT_TRUE(comm.LastPortError().Failed());
+    comm.SetDeviceName(pty.path());
+    comm.Open();
+    ASSERT_TRUE(comm.Connected());
+    EXPECT_FALSE(comm.LastPortError().Failed()) << comm.LastPortError().Describe();
+    EXPECT_EQ(comm.LastOpenError(), 0);
+}
+
 TEST_F(CommTest, OpenCloseAndOpenAgain) {
     comm.Open();
     ASSERT_TRUE(comm.Connected());

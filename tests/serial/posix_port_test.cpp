@@ -1,11 +1,14 @@
 #include "serial/posix_port.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 
 #include "pty_pair.h"
 
@@ -42,6 +45,62 @@ TEST(PosixPort, RefusesWhatIsNotATerminal) {
     EXPECT_FALSE(port.IsOpen());
 }
 
+// A regular file of the test's own, removed at its end.
+class PlainFile {
+  public:
+    PlainFile() {
+        char pattern[] = "/tmp/tideload-not-a-port-XXXXXX";
+        const int fd = ::mkstemp(pattern);
+        if (fd >= 0) {
+            ::close(fd);
+            path_ = pattern;
+        }
+    }
+    ~PlainFile() {
+        if (!path_.empty()) {
+            ::unlink(path_.c_str());
+        }
+    }
+    PlainFile(const PlainFile&) = delete;
+    PlainFile& operator=(const PlainFile&) = delete;
+
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+TEST(PosixPort, AFailedOpenNamesTheCallThePathAndTheSystemText) {
+    PlainFile file;
+    ASSERT_FALSE(file.path().empty());
+    struct Case {
+        const char* legend;
+        std::string path;
+        const char* call;
+        int code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"a path that does not exist", "/dev/no-such-port", "open", ENOENT,
+         "No such file or directory"},
+        {"an empty path", "", "open", ENOENT, "No such file or directory"},
+        {"a regular file is no terminal", file.path(), "tcgetattr", ENOTTY,
+         "Inappropriate ioctl for device"},
+        {"a character device that is no terminal", "/dev/null", "tcgetattr", ENOTTY,
+         "Inappropriate ioctl for device"},
+    };
+    for (const Case& c : cases) {
+        PosixPort port("/nonexistent/tideload-lock-folder");
+        EXPECT_EQ(port.Open(c.path), c.code) << c.legend;
+        const PortError& error = port.LastError();
+        EXPECT_TRUE(error.Failed()) << c.legend;
+        EXPECT_EQ(error.call, c.call) << c.legend;
+        EXPECT_EQ(error.path, c.path) << c.legend;
+        EXPECT_EQ(error.code, c.code) << c.legend;
+        EXPECT_EQ(error.text, c.text) << c.legend;
+    }
+}
+
 TEST(PosixPort, OpensRawAndRestoresTheSettingsOnClose) {
     test::PtyPair pty;
     ASSERT_TRUE(pty.ok());
@@ -74,6 +133,36 @@ TEST(PosixPort, OnlyOneHolderAtATime) {
     EXPECT_FALSE(second.IsOpen());
     first.Close();
     EXPECT_EQ(second.Open(pty.path()), 0);
+}
+
+// Without a lock file the terminal itself refuses: open() under TIOCEXCL for
+// a process without CAP_SYS_ADMIN, flock for one with it.
+TEST(PosixPort, AHeldPortNamesTheCallThatRefusedIt) {
+    test::PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    const std::string no_lock_folder = "/nonexistent/tideload-lock-folder";
+    PosixPort first(no_lock_folder);
+    PosixPort second(no_lock_folder);
+    ASSERT_EQ(first.Open(pty.path()), 0);
+    EXPECT_FALSE(first.LastError().Failed());
+
+    const int probe = ::open(pty.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const char* refusing_call = probe < 0 ? "open" : "flock";
+    if (probe >= 0) {
+        ::close(probe);
+    }
+    EXPECT_EQ(second.Open(pty.path()), EBUSY);
+    const PortError& error = second.LastError();
+    EXPECT_EQ(error.call, refusing_call);
+    EXPECT_EQ(error.path, pty.path());
+    EXPECT_EQ(error.code, EBUSY);
+    EXPECT_EQ(error.Describe(), std::string(refusing_call) + " " + pty.path() +
+                                    ": Device or resource busy (errno 16)");
+
+    first.Close();
+    ASSERT_EQ(second.Open(pty.path()), 0);
+    EXPECT_FALSE(second.LastError().Failed()) << "a successful Open clears the last error";
+    EXPECT_EQ(second.LastError().Describe(), "");
 }
 
 TEST(PosixPort, APortHeldByAnotherProcessIsBusy) {
@@ -178,6 +267,34 @@ TEST(PosixPort, RefusesWhatTermiosCannotDo) {
     EXPECT_EQ(closed.Apply(LineSettings{}), EBADF);
 }
 
+TEST(PosixPort, ARefusedSettingNamesTheCallAndThePort) {
+    test::PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    struct Case {
+        const char* legend;
+        LineSettings settings;
+        const char* call;
+        int code;
+    };
+    const Case cases[] = {
+        {"four data bits", {.data_bits = 4}, "tcsetattr", EINVAL},
+        {"three stop bits", {.stop_bits = 3}, "tcsetattr", EINVAL},
+        {"a parity the pseudo-terminal drops", {.parity = LineParity::Even}, "tcsetattr", EINVAL},
+    };
+    PosixPort port;
+    ASSERT_EQ(port.Open(pty.path()), 0);
+    for (const Case& c : cases) {
+        EXPECT_EQ(port.Apply(c.settings), c.code) << c.legend;
+        EXPECT_EQ(port.LastError().call, c.call) << c.legend;
+        EXPECT_EQ(port.LastError().path, pty.path()) << c.legend;
+        EXPECT_EQ(port.LastError().code, c.code) << c.legend;
+    }
+    port.Close();
+    EXPECT_EQ(port.Apply(LineSettings{}), EBADF);
+    EXPECT_EQ(port.LastError().Describe(), "tcgetattr: Bad file descriptor (errno 9)")
+        << "a closed port has no path";
+}
+
 TEST(PosixPort, SpecialCharactersAndParityCheck) {
     test::PtyPair pty;
     ASSERT_TRUE(pty.ok());
@@ -260,6 +377,32 @@ TEST(PosixPort, WriteGivesUpWhenNobodyReads) {
     EXPECT_GT(written, 0);
     EXPECT_LT(written, static_cast<int>(lots.size())) << "the far end never reads";
     EXPECT_LT(took, milliseconds(2000));
+    EXPECT_EQ(port.LastError().call, "write");
+    EXPECT_EQ(port.LastError().path, pty.path());
+    EXPECT_EQ(port.LastError().code, ETIMEDOUT);
+}
+
+TEST(PosixPort, AWriteAfterTheFarEndClosedNamesWrite) {
+    test::PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    PosixPort port;
+    ASSERT_EQ(port.Open(pty.path()), 0);
+    pty.release_slave();
+    pty.close_master();
+    const std::uint8_t byte = 0x55;
+    EXPECT_EQ(port.Write(&byte, 1, milliseconds(300)), 0);
+    EXPECT_EQ(port.LastError().Describe(),
+              "write " + pty.path() + ": Input/output error (errno 5)");
+}
+
+TEST(PosixPort, ReadingToTheLimitIsNoFailure) {
+    test::PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    PosixPort port;
+    ASSERT_EQ(port.Open(pty.path()), 0);
+    std::uint8_t buffer[4] = {};
+    EXPECT_EQ(port.Read(buffer, 4, milliseconds(50)), 0);
+    EXPECT_FALSE(port.LastError().Failed()) << port.LastError().Describe();
 }
 
 }  // namespace

@@ -145,17 +145,20 @@ TEST_P(PortLockTest, HonoursALiveLockAndClearsAStaleOne) {
         WriteFile(lock_path, left);
     }
 
+    const std::string refused = "lock file " + lock_path + ": Device or resource busy (errno 16)";
     PosixPort port(folder.path());
     EXPECT_EQ(port.Open(pty.path()), c.expected_open) << c.legend;
     if (c.lock_kept) {
         EXPECT_EQ(ReadFile(lock_path), left) << c.legend;
         EXPECT_EQ(port.LockHolder(), live.pid()) << c.legend;
         EXPECT_FALSE(port.IsOpen());
+        EXPECT_EQ(port.LastError().Describe(), refused) << c.legend;
         return;
     }
     EXPECT_EQ(ReadFile(lock_path), LockText(::getpid())) << c.legend << ": ours while open";
     PosixPort second(folder.path());
     EXPECT_EQ(second.Open(pty.path()), EBUSY) << c.legend;
+    EXPECT_EQ(second.LastError().Describe(), refused) << c.legend;
     port.Close();
     EXPECT_FALSE(fs::exists(lock_path)) << c.legend << ": removed on close";
 }

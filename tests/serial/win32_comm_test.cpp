@@ -130,13 +130,43 @@ TEST(Win32Comm, AFileIsNoPort) {
     comm.SetDeviceName(path);
     comm.Open();
     EXPECT_FALSE(comm.Connected());
+    const PortError error = comm.LastPortError();
+    EXPECT_EQ(error.call, "SetCommMask") << "the file opened; the port calls refused it";
+    EXPECT_EQ(error.path, path);
+    EXPECT_EQ(error.code, comm.LastOpenError());
     ::DeleteFileA(path.c_str());
+}
+
+TEST(Win32Comm, AFailedOpenNamesCreateFileAndThePath) {
+    struct Case {
+        const char* legend;
+        const char* name;
+        const char* path;
+        int code;
+    };
+    const Case cases[] = {
+        {"a COM port that does not exist", "COM255", "\\\\.\\COM255", ERROR_FILE_NOT_FOUND},
+        {"a path that does not exist", "Z:\\no\\such\\port", "Z:\\no\\such\\port",
+         ERROR_PATH_NOT_FOUND},
+    };
+    for (const Case& c : cases) {
+        TComm comm;
+        comm.SetDeviceName(c.name);
+        comm.Open();
+        const PortError error = comm.LastPortError();
+        EXPECT_EQ(error.call, "CreateFileW") << c.legend;
+        EXPECT_EQ(error.path, c.path) << c.legend;
+        EXPECT_EQ(error.code, c.code) << c.legend;
+        EXPECT_EQ(error.code, comm.LastOpenError()) << c.legend;
+        EXPECT_EQ(error.text, SystemErrorText(c.code)) << c.legend;
+    }
 }
 
 TEST_F(Win32CommTest, OpenCloseAndOpenAgain) {
     comm.Open();
     ASSERT_TRUE(comm.Connected());
     EXPECT_EQ(comm.LastOpenError(), 0);
+    EXPECT_FALSE(comm.LastPortError().Failed());
     EXPECT_EQ(ExceptionText([&] { comm.Open(); }), "Port already assigned (open) (Error: -1)");
     EXPECT_TRUE(comm.Connected());
     comm.Close();
@@ -144,6 +174,20 @@ TEST_F(Win32CommTest, OpenCloseAndOpenAgain) {
     comm.Close();
     comm.Open();
     EXPECT_TRUE(comm.Connected());
+}
+
+// Windows answers four data bits with ERROR_INVALID_PARAMETER, wine with
+// ERROR_NOT_SUPPORTED; either way the exception and the record agree.
+TEST_F(Win32CommTest, ARefusedSettingNamesSetCommStateAndThePort) {
+    comm.Open();
+    ASSERT_TRUE(comm.Connected());
+    const std::string raised = ExceptionText([&] { comm.SetDataBits(TDataBits::da4); });
+    const PortError error = comm.LastPortError();
+    EXPECT_EQ(error.call, "SetCommState");
+    EXPECT_EQ(error.path, "\\\\.\\" + port_name);
+    EXPECT_TRUE(error.Failed());
+    EXPECT_EQ(raised,
+              "Error updating DataControlBlock (Error: " + std::to_string(error.code) + ")");
 }
 
 TEST_F(Win32CommTest, TheControlBlockCarriesEverySetting) {

@@ -1,0 +1,38 @@
+#include "serial/port_error.h"
+
+#include <windows.h>
+
+#include <iterator>
+
+namespace tideload {
+
+std::string SystemErrorText(int code) {
+    wchar_t wide[512];
+    DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                    nullptr, static_cast<DWORD>(code), 0, wide,
+                                    static_cast<DWORD>(std::size(wide)), nullptr);
+    // The messages end in ".\r\n" (some in ". \r\n"); a description goes on
+    // after the text.
+    while (length > 0 && (wide[length - 1] == L'\r' || wide[length - 1] == L'\n' ||
+                          wide[length - 1] == L'.' || wide[length - 1] == L' ')) {
+        --length;
+    }
+    if (length == 0) {
+        return {};
+    }
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), nullptr, 0,
+                                           nullptr, nullptr);
+    if (size <= 0) {
+        return {};
+    }
+    std::string text(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), text.data(), size, nullptr,
+                          nullptr);
+    return text;
+}
+
+std::string_view SystemCodeName() {
+    return "error";
+}
+
+}  // namespace tideload
