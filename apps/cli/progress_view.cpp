@@ -36,7 +36,7 @@ std::string Activity(const TForm1& form, bool& counting) {
     const UpgradeEngine& engine = form.Engine();
     counting = false;
     if (record.outcome.confirmation == Confirmation::Waiting) {
-        return "waiting for the restarted device to report its version";
+        return "waiting for the restarted device";
     }
     if (record.outcome.finished) {
         return "finished";
@@ -142,7 +142,7 @@ void ProgressView::Update(const TForm1& form, bool at_once) {
             line += speed;
         }
     }
-    if (interactive_ && columns_ > 1 && static_cast<int>(line.size()) >= columns_) {
+    if (columns_ > 1 && static_cast<int>(line.size()) >= columns_) {
         line.resize(static_cast<std::size_t>(columns_ - 1));
     }
     std::fprintf(out_, "%s%s", interactive_ ? "\r\033[K" : "", line.c_str());

@@ -11,8 +11,8 @@ class TForm1;
 // The upgrade's progress on the terminal, read from the run's record and the
 // wizard's stage: a bar with the percentage of the whole upgrade (both
 // images), what is happening, and what technicians expect of a flasher:
-// speed and time left. On a terminal one line, no wider than the terminal,
-// is redrawn in place; into a file or pipe a line is written when what is
+// speed and time left, in a line no wider than the terminal (80 columns into
+// a file or pipe). On a terminal the line is redrawn in place; into a file or pipe a line is written when what is
 // happening changes or the percentage passes another tenth.
 class ProgressView {
   public:

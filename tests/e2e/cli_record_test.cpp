@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -97,6 +98,18 @@ TEST(CliRecord, AFinishedUpgradeGivesItsRecordAndASupportLog) {
     std::vector<int> both = part;
     both.insert(both.end(), part.begin(), part.end());
     EXPECT_EQ(TransferStatuses(record), both);
+
+    // The progress fits an 80-column terminal: no line wraps and scrolls.
+    std::size_t start = 0;
+    const std::string& output = rig.WizardOutput();
+    while (start < output.size()) {
+        const std::size_t end = std::min(output.find('\n', start), output.size());
+        const std::string line = output.substr(start, end - start);
+        if (line.starts_with("[#") || line.starts_with("[.")) {
+            EXPECT_LT(line.size(), 80u) << line;
+        }
+        start = end + 1;
+    }
 
     const std::string text = ReadFile(log);
     EXPECT_NE(text.find("result: finished (exit code 0)"), std::string::npos) << text;
