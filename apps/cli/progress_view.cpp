@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "terminal_text.h"
 #include "wizard/form1.h"
 
 namespace tideload {
@@ -43,8 +44,11 @@ std::string Activity(const TForm1& form, bool& counting) {
     }
     const char* part = form.UpgradePart == 2 ? "application" : "kernel";
     if (engine.DeviceProgramming()) {
+        // Between the parts the wizard already holds the application, while
+        // the device still writes the kernel it was sent last.
         counting = true;
-        return std::string("device programs the ") + part + " " +
+        return std::string("device programs the ") +
+               (record.outcome.part == 2 ? "application" : "kernel") + " " +
                std::to_string(engine.ProgrammingTicks() / 10) + " s";
     }
     switch (form.Stage) {
@@ -62,7 +66,8 @@ std::string Activity(const TForm1& form, bool& counting) {
             }
             return std::string("announcing the ") + part;
         default:
-            return "";
+            // The run has ended: what the status line says about it.
+            return TerminalText(record.statusLine);
     }
 }
 

@@ -114,7 +114,8 @@ int RunOne(const Options& options, const std::string& port,
     }
 
     ProgressView progress(stderr, ErrorIsTerminal(), TerminalColumns());
-    // A box first shows the progress as it stands behind it.
+    // A box first shows the progress as it stands behind it: some failures
+    // (the device's byte-sum error code) are told on the status line only.
     struct BoxBackdrop {
         ProgressView* progress;
         const TForm1* form;

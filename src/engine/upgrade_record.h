@@ -85,6 +85,9 @@ struct UpgradeRecord {
     std::vector<StatusEvent> statuses;
     std::size_t statusesLeftOut = 0;
     std::vector<BoxEvent> boxes;
+    // The upgrade's status line as the engine last set it: some of the
+    // device's failures (the byte-sum error code) are told there only.
+    std::string statusLine;
     PortFailure portFailure;
     bool interrupted = false;
 

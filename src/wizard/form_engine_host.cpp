@@ -26,6 +26,7 @@ bool TForm1::AutoModeSelected() const {
 
 void TForm1::SetUpgradeStatus(std::string_view text) {
     lblUpgradeStatus.SetCaption(text);
+    Record().statusLine = text;
 }
 
 void TForm1::SetUpgradeStatusColour(Colour colour) {

@@ -166,6 +166,8 @@ void WriteRecordJson(JsonWriter& out, const UpgradeRecord& record) {
     out.Int(record.Exit());
     out.Key("message");
     TextOrNull(out, record.LastBox());
+    out.Key("statusLine");
+    TextOrNull(out, record.statusLine);
     out.Key("currentVersion");
     TextOrNull(out, DeviceField(record.currentVersion));
     out.Key("newVersion");
