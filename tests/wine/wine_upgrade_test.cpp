@@ -286,7 +286,7 @@ TEST(WineOpenFailureTest, AMissingComPortIsExplained) {
     EXPECT_NE(output.find("[Warning] Serial port open error! Please check!     \n"),
               std::string::npos)
         << rig.Transcript();
-    EXPECT_NE(output.find("open \\\\.\\COM250: "), std::string::npos) << rig.Transcript();
+    EXPECT_NE(output.find("CreateFileW \\\\.\\COM250: "), std::string::npos) << rig.Transcript();
     EXPECT_NE(output.find("hint: no such port now"), std::string::npos) << rig.Transcript();
     EXPECT_EQ(WindowsProgramsLeft(rig.Folder()), 0);
 }
