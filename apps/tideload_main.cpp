@@ -11,11 +11,13 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "qt/hand_over_pump.h"
 #include "qt/port_change_watch.h"
 #include "qt/qt_platform.h"
 #include "qt/wizard_window.h"
+#include "tideload_version.h"
 #include "wizard/form1.h"
 #include "wizard/udev_port_discovery.h"
 
@@ -25,16 +27,42 @@
 
 namespace {
 
+constexpr const char* kProgram = TIDELOAD_EDITION == 0 ? "tideload" : "tideboot";
+
 struct Options {
     std::string firmwareFolder;  // holds Bin/; empty: the program's folder
     double timeScale = 1.0;
 };
 
-// Reads the command line; a bad value ends the program with a message, as
-// QCommandLineParser does for an unknown option.
+// Answered before QApplication opens the window system, so that it works
+// without a display (a build server, a remote shell).
+bool AsksForVersion(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--") {
+            return false;
+        }
+        if (argument == "--version") {
+            return true;
+        }
+    }
+    return false;
+}
+
+[[noreturn]] void RefuseUsage(const QString& problem) {
+    std::fprintf(stderr, "%s: %s\nRun with --help for more information.\n", kProgram,
+                 qPrintable(problem));
+    std::exit(2);
+}
+
+// Reads the command line; a usage error ends the program with 2.
 Options ReadOptions(const QApplication& qt) {
     QCommandLineParser parser;
     parser.addHelpOption();
+    // Listed for --help; main answers it before the window system opens.
+    const QCommandLineOption version(
+        QStringLiteral("version"),
+        QStringLiteral("Print the program's name and version and exit."));
     const QCommandLineOption folder(
         QStringLiteral("firmware-dir"),
         QStringLiteral("Folder that holds Bin/ (default: the program's folder)."),
@@ -43,18 +71,26 @@ Options ReadOptions(const QApplication& qt) {
         QStringLiteral("time-scale"),
         QStringLiteral("Testing aid: multiplies every timer interval and pause (default 1)."),
         QStringLiteral("F"));
+    parser.addOption(version);
     parser.addOption(folder);
     parser.addOption(scale);
+    // process() would end a bad command line with 1 and take stray arguments
+    // silently; it is left the help options.
+    if (!parser.parse(QCoreApplication::arguments())) {
+        RefuseUsage(parser.errorText());
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        RefuseUsage(QStringLiteral("Unexpected argument '%1'.")
+                        .arg(parser.positionalArguments().constFirst()));
+    }
     parser.process(qt);
     Options options;
     if (parser.isSet(scale)) {
         bool number = false;
         options.timeScale = parser.value(scale).toDouble(&number);
         if (!number || !std::isfinite(options.timeScale) || options.timeScale <= 0) {
-            std::fprintf(stderr, "%s: --time-scale needs a positive number, not \"%s\"\n",
-                         qPrintable(QCoreApplication::applicationName()),
-                         qPrintable(parser.value(scale)));
-            std::exit(2);
+            RefuseUsage(QStringLiteral("--time-scale needs a positive number, not \"%1\"")
+                            .arg(parser.value(scale)));
         }
     }
     if (parser.isSet(folder)) {
@@ -73,6 +109,10 @@ Options ReadOptions(const QApplication& qt) {
 int main(int argc, char** argv) {
     using namespace tideload;
 
+    if (AsksForVersion(argc, argv)) {
+        std::printf("%s %s\n", kProgram, kVersion);
+        return 0;
+    }
     QApplication qt(argc, argv);
     // Qt takes the user's locale for the C library too; sentences are written
     // with a decimal point whatever the desktop's language.
@@ -89,6 +129,7 @@ int main(int argc, char** argv) {
         application.SetTitle("");
         UdevPortDiscovery discovery;
         TForm1 form(application, TIDELOAD_EDITION, discovery);
+        form.Record().program = std::string(kProgram) + " " + tideload::kVersion;
         if (!options.firmwareFolder.empty()) {
             form.ProgramFolder = options.firmwareFolder;
         }

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "tideload_version.h"
 #include "win32/gdi_drawing_painter.h"
 #include "win32/hand_over_pump.h"
 #include "win32/windows_platform.h"
@@ -34,21 +35,39 @@ constexpr const char* kProgram = TIDELOAD_EDITION == 0 ? "tideload" : "tideboot"
 constexpr const char* kUsage =
     "Usage: %s [--firmware-dir DIR] [--time-scale F]\n\n"
     "--firmware-dir DIR\tFolder that holds Bin\\ (default: the program's folder).\n"
-    "--time-scale F\tTesting aid: multiplies every timer interval and pause (default 1).";
+    "--time-scale F\tTesting aid: multiplies every timer interval and pause (default 1).\n"
+    "--version\tPrint the program's name and version and exit.";
 
 struct Options {
     std::string firmwareFolder;  // holds Bin\; empty: the program's folder
     double timeScale = 1.0;
 };
 
-// A window program has no terminal: usage and errors go to a message box,
-// and the program ends with 2 (0 for --help).
+// A window program started from the desktop or a console has no standard
+// output or error: the text goes to a message box. A script that redirects
+// them reads it there instead.
+void Tell(DWORD stream, const std::string& text, UINT icon) {
+    const HANDLE handle = ::GetStdHandle(stream);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+        ::GetFileType(handle) != FILE_TYPE_UNKNOWN) {
+        std::FILE* file = stream == STD_OUTPUT_HANDLE ? stdout : stderr;
+        std::fprintf(file, "%s\n", text.c_str());
+        std::fflush(file);
+        return;
+    }
+    ::MessageBoxA(nullptr, text.c_str(), kProgram, MB_OK | icon);
+}
+
+// Usage and errors; the program ends with 2 (0 for --help).
 [[noreturn]] void Refuse(const std::string& problem, int exitCode) {
-    char usage[512];
+    char usage[640];
     std::snprintf(usage, sizeof usage, kUsage, kProgram);
     const std::string text = problem.empty() ? usage : problem + "\n\n" + usage;
-    ::MessageBoxA(nullptr, text.c_str(), kProgram,
-                  MB_OK | (exitCode == 0 ? MB_ICONINFORMATION : MB_ICONERROR));
+    if (exitCode == 0) {
+        Tell(STD_OUTPUT_HANDLE, text, MB_ICONINFORMATION);
+    } else {
+        Tell(STD_ERROR_HANDLE, text, MB_ICONERROR);
+    }
     std::exit(exitCode);
 }
 
@@ -63,6 +82,14 @@ Options ReadOptions(int argc, char** argv) {
         }
         if (argument == "--help" || argument == "-h") {
             Refuse("", 0);
+        }
+        if (argument == "--version") {
+            if (value) {
+                Refuse("--version takes no value.", 2);
+            }
+            Tell(STD_OUTPUT_HANDLE, std::string(kProgram) + " " + tideload::kVersion,
+                 MB_ICONINFORMATION);
+            std::exit(0);
         }
         if (argument != "--firmware-dir" && argument != "--time-scale") {
             Refuse("Unknown option \"" + std::string(argument) + "\".", 2);
@@ -111,6 +138,7 @@ int main(int argc, char** argv) {
         application.SetTitle("");
         SetupApiPortDiscovery discovery;
         TForm1 form(application, TIDELOAD_EDITION, discovery);
+        form.Record().program = std::string(kProgram) + " " + tideload::kVersion;
         if (!options.firmwareFolder.empty()) {
             form.ProgramFolder = options.firmwareFolder;
         }

@@ -18,7 +18,8 @@ if(WIN32)
   return()
 endif()
 
-install(FILES packaging/debian/README.Debian DESTINATION share/doc/tideload)
+install(FILES packaging/debian/README.Debian packaging/debian/copyright
+        DESTINATION share/doc/tideload)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tideload)

@@ -16,6 +16,7 @@
 #include "record_output.h"
 #include "run_result.h"
 #include "single_run.h"
+#include "tideload_version.h"
 #include "wizard/listed_port_discovery.h"
 
 namespace tideload {
@@ -105,7 +106,7 @@ std::string UsageProblem(const Options& options) {
 }  // namespace
 
 std::string ProgramAndVersion() {
-    return std::string("tideload-cli ") + TIDELOAD_VERSION;
+    return std::string("tideload-cli ") + kVersion;
 }
 
 }  // namespace tideload

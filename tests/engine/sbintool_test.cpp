@@ -94,7 +94,7 @@ TEST_F(SbintoolTest, SyntheticBuildUsesTheBlockSize) {
     std::string error;
     ASSERT_TRUE(ReadWholeFile((folder.Path() / "s.SBIN").string(), image, error)) << error;
     EXPECT_TRUE(image == BuildImage(SyntheticFirmware(100, 9), 10));
-    EXPECT_NE(Sbintool("build -o none.SBIN").status, 0);
+    EXPECT_EQ(Sbintool("build -o none.SBIN").status, 2) << "neither a file nor --synthetic";
 }
 
 TEST_F(SbintoolTest, BuildRefusesEmptyFirmware) {
@@ -103,7 +103,7 @@ TEST_F(SbintoolTest, BuildRefusesEmptyFirmware) {
     EXPECT_EQ(fromFile.status, 1);
     EXPECT_EQ(fromFile.output, "sbintool: empty.bin: no firmware bytes to build an image from\n");
     const ToolRun synthetic = Sbintool("build --synthetic 0 -o zero.SBIN");
-    EXPECT_EQ(synthetic.status, 1);
+    EXPECT_EQ(synthetic.status, 2) << "a bad value is a usage error";
     EXPECT_EQ(synthetic.output,
               "sbintool: --synthetic 0: no firmware bytes to build an image from\n");
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "empty.SBIN"));
@@ -120,7 +120,14 @@ TEST_F(SbintoolTest, CatalogueWritesOneRowPerImage) {
     ASSERT_TRUE(ReadWholeFile((folder.Path() / "Firmware.csv").string(), text, error)) << error;
     EXPECT_EQ(std::string(text.begin(), text.end()),
               "Bin\\App_700.SBIN,K1.0\nBin\\App_703.SBIN,V2.4.1\nBin\\App_704.SBIN,V3\n");
-    EXPECT_EQ(Sbintool("catalogue -o Firmware.csv NoVersion").status, 1);
+    EXPECT_EQ(Sbintool("catalogue -o Firmware.csv NoVersion").status, 2);
+}
+
+TEST_F(SbintoolTest, BuildNamesAFirmwareFileItCannotOpen) {
+    const ToolRun run = Sbintool("build missing.bin -o missing.SBIN");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, "sbintool: open missing.bin: No such file or directory\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "missing.SBIN"));
 }
 
 }  // namespace

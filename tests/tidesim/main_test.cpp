@@ -189,7 +189,7 @@ TEST(TidesimProgramTest, RefusesBadOptionsWithAReason) {
     for (const Case& c : cases) {
         Program program(c.arguments);
         const std::string errors = program.Errors();
-        EXPECT_NE(program.Wait(), 0) << c.said;
+        EXPECT_EQ(program.Wait(), 2) << c.said;
         EXPECT_NE(errors.find(c.said), std::string::npos) << errors;
     }
 }

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 
-#include <CLI/CLI.hpp>
-
+#include "command_line/command_line.h"
 #include "line_dump.h"
 
 namespace {
@@ -29,7 +29,12 @@ constexpr const char* kFooter =
     "A read sentence adds \"header\" and \"body\" (the record's fields by their names);\n"
     "a decoded VDM/VDO message adds \"ais\". One-character fields are a text when\n"
     "printable, \"\" for 0, else the character's code (-128: field was empty).\n"
-    "--targets then writes one object per target table entry in use (\"target\": index).";
+    "--targets then writes one object per target table entry in use (\"target\": index).\n"
+    "\n"
+    "Exit codes:\n"
+    "  0  every line written (refused lines included)\n"
+    "  1  the log could not be opened, or standard output could not be written\n"
+    "  2  usage error";
 
 void DumpStream(std::istream& input, tideload::nmeadump::LineDump& dump,
                 tideload::JsonWriter& out) {
@@ -49,11 +54,14 @@ void DumpStream(std::istream& input, tideload::nmeadump::LineDump& dump,
 int main(int argc, char** argv) {
     CLI::App app{kDescription, "nmeadump"};
     app.footer(kFooter);
+    tideload::tools::PrepareCommandLine(app, "nmeadump");
     std::string logPath;
     bool targets = false;
     app.add_option("log", logPath, "log file to decode; standard input when absent or \"-\"");
     app.add_flag("--targets", targets, "write the AIS target table after the lines");
-    CLI11_PARSE(app, argc, argv);
+    if (const std::optional<int> ended = tideload::tools::ParseCommandLine(app, argc, argv)) {
+        return *ended;
+    }
 
     std::ios::sync_with_stdio(false);
     tideload::nmeadump::LineDump dump;

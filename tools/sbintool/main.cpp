@@ -1,12 +1,12 @@
 // sbintool: builds, inspects and checks firmware images and writes catalogue rows.
 
-#include <CLI/CLI.hpp>
-
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "command_line/command_line.h"
 #include "engine/image_builder.h"
 #include "engine/image_format.h"
 #include "engine/unique_file.h"
@@ -18,6 +18,10 @@ using namespace tideload;
 int Fail(const std::string& message) {
     std::fprintf(stderr, "sbintool: %s\n", message.c_str());
     return 1;
+}
+
+int Refuse(const std::string& message) {
+    return tools::RefuseUsage("sbintool", message);
 }
 
 int RunBuild(const std::string& input, std::size_t syntheticSize, std::uint32_t seed,
@@ -33,8 +37,7 @@ int RunBuild(const std::string& input, std::size_t syntheticSize, std::uint32_t 
     }
     if (firmware.empty()) {
         // An image of the end block alone passes for a whole part but holds nothing.
-        return Fail((input.empty() ? std::string("--synthetic 0") : input) +
-                    ": no firmware bytes to build an image from");
+        return Fail(input + ": no firmware bytes to build an image from");
     }
     const std::vector<std::uint8_t> image = BuildImage(firmware, dataPerBlock);
     if (!WriteWholeFile(output, image, error)) {
@@ -109,7 +112,7 @@ int RunCatalogue(const std::vector<std::string>& entries, const std::string& out
     for (const std::string& entry : entries) {
         const auto equals = entry.find('=');
         if (equals == std::string::npos || equals == 0) {
-            return Fail("catalogue entry \"" + entry + "\": expected IMAGE=VERSION");
+            return Refuse("catalogue entry \"" + entry + "\": expected IMAGE=VERSION");
         }
         rows += CatalogueRow(CatalogueName(entry.substr(0, equals)), entry.substr(equals + 1));
     }
@@ -133,6 +136,12 @@ int main(int argc, char** argv) {
     CLI::App app{
         "Builds, inspects and checks firmware images (SBIN) and writes the firmware catalogue."};
     app.require_subcommand(1);
+    app.footer(
+        "Exit codes:\n"
+        "  0  done (info, check: the image is valid)\n"
+        "  1  a file could not be read or written, or the image is not valid\n"
+        "  2  usage error");
+    tools::PrepareCommandLine(app, "sbintool");
 
     std::string input;
     std::string output;
@@ -141,8 +150,7 @@ int main(int argc, char** argv) {
     int dataPerBlock = kBlockDataCapacity;
     auto* build = app.add_subcommand(
         "build", "Cut raw firmware bytes into image blocks and add the end block");
-    auto* inputOption =
-        build->add_option("input", input, "Raw firmware file")->check(CLI::ExistingFile);
+    auto* inputOption = build->add_option("input", input, "Raw firmware file");
     auto* syntheticOption = build->add_option(
         "--synthetic", syntheticSize, "Use this many generated firmware bytes instead of a file");
     inputOption->excludes(syntheticOption);
@@ -171,11 +179,16 @@ int main(int argc, char** argv) {
     catalogue->add_option("-o,--output", output, "Catalogue file to write")->required();
     catalogue->add_flag("--append", append, "Add the rows to an existing catalogue");
 
-    CLI11_PARSE(app, argc, argv);
+    if (const std::optional<int> ended = tools::ParseCommandLine(app, argc, argv)) {
+        return *ended;
+    }
 
     if (build->parsed()) {
         if (input.empty() && syntheticOption->count() == 0) {
-            return Fail("build: give a firmware file or --synthetic SIZE");
+            return Refuse("build: give a firmware file or --synthetic SIZE");
+        }
+        if (syntheticOption->count() > 0 && syntheticSize == 0) {
+            return Refuse("--synthetic 0: no firmware bytes to build an image from");
         }
         return RunBuild(input, syntheticSize, seed, dataPerBlock, output);
     }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line/command_line.h"
 #include "tidesim/atomic_file.h"
 #include "tidesim/chaos.h"
 #include "tidesim/device_model.h"
@@ -73,6 +74,10 @@ int Fail(const std::string& message) {
     return 1;
 }
 
+int Refuse(const std::string& message) {
+    return tools::RefuseUsage("tidesim", message);
+}
+
 // How a run ended, as the record names it.
 std::string_view EndName(SimLoop::End end) {
     struct Name {
@@ -118,7 +123,14 @@ int Main(int argc, char** argv) {
         "Prints the path of the port to open and answers the upgrade protocol on it:\n"
         "identity block, DBG status items, block acknowledgements, byte-sum check,\n"
         "and background GPS/AIS traffic once a second."};
-    app.footer(std::string(FaultHelp()) + "\n" + ChaosHelp());
+    app.footer(std::string(FaultHelp()) + "\n" + ChaosHelp() +
+               "\n"
+               "Exit codes:\n"
+               "  0  stopped by SIGINT or SIGTERM, or ended by itself (--exit-after-upgrade,\n"
+               "     --fault hangup)\n"
+               "  1  the port could not be made or failed, or the record could not be written\n"
+               "  2  usage error");
+    tools::PrepareCommandLine(app, "tidesim");
     app.add_option("--link", link_path, "Also make a symbolic link PATH to the port");
     app.add_option("--firmware", config.identity.firmware, "Text of the Firmware line")
         ->capture_default_str();
@@ -230,7 +242,9 @@ int Main(int argc, char** argv) {
                    "was drawn and what the device took in and reported there, as JSON")
         ->type_name("FILE");
     app.add_flag("--quiet", quiet, "No log on standard error");
-    CLI11_PARSE(app, argc, argv);
+    if (const std::optional<int> ended = tools::ParseCommandLine(app, argc, argv)) {
+        return *ended;
+    }
 
     if (!device_data.empty()) {
         config.identity.device_data = device_data;
@@ -240,17 +254,17 @@ int Main(int argc, char** argv) {
     } else if (letter.size() == 1 && letter[0] >= 'A' && letter[0] <= 'Z') {
         config.dbg_letter = letter[0];
     } else {
-        return Fail("--letter: one letter A to Z, got \"" + letter + "\"");
+        return Refuse("--letter: one letter A to Z, got \"" + letter + "\"");
     }
     for (const std::string& fault : faults) {
         std::string error;
         if (!AddFault(fault, config.faults, error)) {
-            return Fail("--fault " + error);
+            return Refuse("--fault " + error);
         }
     }
     struct stat info {};
     if (!save_dir.empty() && (::stat(save_dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))) {
-        return Fail("--save-dir " + save_dir + ": not a folder");
+        return Refuse("--save-dir " + save_dir + ": not a folder");
     }
     // A record that cannot be written is said at once, not after a long run.
     if (!record_path.empty()) {
@@ -259,25 +273,25 @@ int Main(int argc, char** argv) {
             folder = ".";
         }
         if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-            return Fail("--chaos-record " + record_path + ": " + folder + " is not a folder");
+            return Refuse("--chaos-record " + record_path + ": " + folder + " is not a folder");
         }
     }
     config.latency = std::chrono::milliseconds(latency_ms);
     std::vector<ChaosChoice> drew;
     if (chaos_option->count() > 0) {
         if (std::string error = CheckChaos(chaos); !error.empty()) {
-            return Fail(error);
+            return Refuse(error);
         }
         drew = DrawChaos(chaos, config, loop.noise);
     }
     if (std::string error = CheckIdentity(config.identity); !error.empty()) {
-        return Fail(error);
+        return Refuse(error);
     }
     if (std::string error = CheckTraffic(config.traffic); !error.empty()) {
-        return Fail(error);
+        return Refuse(error);
     }
     if (std::string error = CheckNoise(loop.noise); !error.empty()) {
-        return Fail(error);
+        return Refuse(error);
     }
     loop.linger = std::chrono::milliseconds(linger_ms);
     loop.confirm_wait = std::chrono::milliseconds(confirm_ms);
