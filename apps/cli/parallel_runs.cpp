@@ -120,7 +120,8 @@ int RunParallel(const Options& options, const std::vector<std::string>& ports, b
         const bool silent = skip_silent && !runs[i].device_answered;
         std::fprintf(table, "%-*s  %-4d  %s%s%s\n", static_cast<int>(width), runs[i].port.c_str(),
                      code, silent ? "no device answered" : std::string(ResultWords(code)).c_str(),
-                     runs[i].last_box.empty() || silent ? "" : ": ", silent ? "" : runs[i].last_box.c_str());
+                     runs[i].last_box.empty() || silent ? "" : ": ",
+                     silent ? "" : runs[i].last_box.c_str());
         if (silent) {
             continue;
         }

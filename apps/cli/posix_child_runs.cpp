@@ -48,8 +48,8 @@ bool Start(const std::vector<std::string>& command, Child& child, std::string& e
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, output_write.get(), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, errors_write.get(), STDERR_FILENO);
-    const int result =
-        posix_spawn(&child.pid, command.front().c_str(), &actions, nullptr, arguments.data(), environ);
+    const int result = posix_spawn(&child.pid, command.front().c_str(), &actions, nullptr,
+                                   arguments.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0) {
         error = "posix_spawn " + command.front() + ": " + std::strerror(result);

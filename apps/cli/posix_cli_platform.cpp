@@ -81,24 +81,28 @@ void ExplainOpenFailure(const std::string& port) {
     std::fprintf(stderr, "%s\n", probe.LastError().Describe().c_str());
     switch (error) {
         case EACCES:
-            std::fprintf(stderr, 
+            std::fprintf(
+                stderr,
                 "hint: add yourself to the dialout group (sudo usermod -aG dialout $USER) and log "
                 "in again\n");
             break;
         case EBUSY:
             if (probe.LockHolder() != 0) {
-                std::fprintf(stderr, 
+                std::fprintf(
+                    stderr,
                     "hint: another program holds the port (process %d, by its lock file); close "
                     "it and try again\n",
                     static_cast<int>(probe.LockHolder()));
             } else {
-                std::fprintf(stderr, "hint: another program holds the port; close it and try again\n");
+                std::fprintf(stderr,
+                             "hint: another program holds the port; close it and try again\n");
             }
             break;
         case ENOENT:
         case ENXIO:
         case ENODEV:
-            std::fprintf(stderr, 
+            std::fprintf(
+                stderr,
                 "hint: no such device now; a USB adapter that vanishes right after plugging in is "
                 "often "
                 "taken by brltty or ModemManager\n");

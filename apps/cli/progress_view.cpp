@@ -117,8 +117,8 @@ void ProgressView::Update(const TForm1& form, bool at_once) {
     if (activity.empty()) {
         return;
     }
-    const std::string words = counting ? activity.substr(0, activity.find_first_of("0123456789"))
-                                       : activity;
+    const std::string words =
+        counting ? activity.substr(0, activity.find_first_of("0123456789")) : activity;
     const bool changed = (interactive_ ? activity != last_activity_ : words != last_activity_) ||
                          percent / 10 != last_tenth_;
     if (!changed && (!interactive_ || now - last_draw_ < std::chrono::milliseconds(100))) {
@@ -142,8 +142,9 @@ void ProgressView::Update(const TForm1& form, bool at_once) {
         const double rate = seconds > 0.0 ? sent * kBlockSize / seconds : 0.0;
         if (rate > 0.0) {
             char speed[64];
-            std::snprintf(speed, sizeof speed, "  %.1f KiB/s  %s left", rate / 1024.0,
-                          MinutesAndSeconds((blocks.total - blocks.done) * kBlockSize / rate).c_str());
+            std::snprintf(
+                speed, sizeof speed, "  %.1f KiB/s  %s left", rate / 1024.0,
+                MinutesAndSeconds((blocks.total - blocks.done) * kBlockSize / rate).c_str());
             line += speed;
         }
     }

@@ -12,8 +12,8 @@ class TForm1;
 // wizard's stage: a bar with the percentage of the whole upgrade (both
 // images), what is happening, and what technicians expect of a flasher:
 // speed and time left, in a line no wider than the terminal (80 columns into
-// a file or pipe). On a terminal the line is redrawn in place; into a file or pipe a line is written when what is
-// happening changes or the percentage passes another tenth.
+// a file or pipe). On a terminal the line is redrawn in place; into a file or pipe a line is
+// written when what is happening changes or the percentage passes another tenth.
 class ProgressView {
   public:
     ProgressView(std::FILE* out, bool interactive, int columns)

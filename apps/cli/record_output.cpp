@@ -34,8 +34,7 @@ void WriteText(const std::string& path, const std::string& text) {
 
 bool LogIsFolder(const std::string& log) {
     std::error_code error;
-    return log.ends_with('/') || log.ends_with('\\') ||
-           std::filesystem::is_directory(log, error);
+    return log.ends_with('/') || log.ends_with('\\') || std::filesystem::is_directory(log, error);
 }
 
 void WriteRecordOutputs(const Options& options, const UpgradeRecord& record,

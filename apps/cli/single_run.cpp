@@ -208,8 +208,7 @@ int RunOne(const Options& options, const std::string& port,
     progress.Break();
 
     if (form.UpgradeFinished != 0) {
-        std::fprintf(results, "%s %s\n", UpgradeEngine::kFinishedText,
-                     UpgradeEngine::kRestartText);
+        std::fprintf(results, "%s %s\n", UpgradeEngine::kFinishedText, UpgradeEngine::kRestartText);
         std::fflush(results);
         if (form.ConfirmNewVersion != 0) {
             AwaitConfirmation(form, loop, progress, results, stop_requested);

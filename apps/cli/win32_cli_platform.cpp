@@ -78,9 +78,9 @@ void ExplainOpenFailure(const std::string& port) {
             break;
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
-            std::fprintf(stderr, 
-                "hint: no such port now; the Device Manager lists the COM ports under "
-                "\"Ports (COM & LPT)\"\n");
+            std::fprintf(stderr,
+                         "hint: no such port now; the Device Manager lists the COM ports under "
+                         "\"Ports (COM & LPT)\"\n");
             break;
         default:
             break;

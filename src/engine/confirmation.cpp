@@ -77,9 +77,10 @@ void UpgradeEngine::TakeConfirmation() {
         return;
     }
     record_.outcome.confirmation = Confirmation::OtherVersion;
-    std::snprintf(text, sizeof text, kOtherVersionText,
-                  record_.outcome.reportedVersion[0] != '\0' ? record_.outcome.reportedVersion : "no version",
-                  installed);
+    std::snprintf(
+        text, sizeof text, kOtherVersionText,
+        record_.outcome.reportedVersion[0] != '\0' ? record_.outcome.reportedVersion : "no version",
+        installed);
     host_.SetUpgradeStatusColour(kRed);
     host_.SetUpgradeStatus(text);
     host_.ShowError(std::string(text) + kOtherVersionAdvice, "Warning");

@@ -40,7 +40,6 @@ constexpr char kResendsExceeded[] =
 constexpr int kKernelPart = 1;
 constexpr int kApplicationPart = 2;
 
-
 const char* PartName(std::int32_t part) {
     return part == kApplicationPart ? "application" : "kernel";
 }

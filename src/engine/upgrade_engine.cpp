@@ -51,8 +51,9 @@ void UpgradeEngine::ResetCollector() {
 bool UpgradeEngine::ConsumeDeviceLine(const char* line) {
     if (RestartSeen(line)) {
         char text[256];
-        std::snprintf(text, sizeof text, kRestarted, record_.outcome.part == 2 ? "application" : "kernel",
-                      record_.outcome.block, record_.outcome.blockTotal);
+        std::snprintf(text, sizeof text, kRestarted,
+                      record_.outcome.part == 2 ? "application" : "kernel", record_.outcome.block,
+                      record_.outcome.blockTotal);
         FailTransfer(text);
         return true;
     }

@@ -42,8 +42,7 @@ class Platform {
     virtual TLocalDateTime Now() = 0;
     // Asks where to save a file (UTF-8 path), offering `suggestedName`;
     // empty when the user cancels or the platform cannot ask.
-    virtual std::string AskSaveFileName(std::string_view title,
-                                        std::string_view suggestedName) = 0;
+    virtual std::string AskSaveFileName(std::string_view title, std::string_view suggestedName) = 0;
 };
 
 // Writes `bytes` to the file at `path` (UTF-8), replacing it; false with

@@ -242,14 +242,14 @@ class TProgressBar : public TControl {
     bool smooth_ = false;
 };
 
-// A text log. Only the newest MaxLines lines are kept so that a long run
-// cannot grow it without bound.
 // One item of a control's context menu.
 struct TMenuItem {
     std::string Caption;
     std::function<void()> OnClick;
 };
 
+// A text log. Only the newest MaxLines lines are kept so that a long run
+// cannot grow it without bound.
 class TMemo : public TControl {
   public:
     static constexpr std::size_t MaxLines = 20000;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "vcl/application.h"
+#include "vcl/win32_utf16.h"
 
 namespace tideload {
 
@@ -35,15 +36,6 @@ std::string FolderOfPath(std::string_view path) {
 
 namespace {
 
-std::wstring Wide(const std::string& utf8) {
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                        length);
-    return wide;
-}
-
 std::string SystemText(DWORD code) {
     char text[256] = {};
     const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -58,7 +50,7 @@ std::string SystemText(DWORD code) {
 }  // namespace
 
 bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string& error) {
-    const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    const HANDLE file = CreateFileW(Utf16(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         error = "CreateFileW " + path + ": " + SystemText(GetLastError());
@@ -67,7 +59,8 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string
     std::size_t written = 0;
     while (written < bytes.size()) {
         DWORD put = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1 << 20));
+        const DWORD chunk =
+            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1 << 20));
         if (!WriteFile(file, bytes.data() + written, chunk, &put, nullptr) || put == 0) {
             error = "WriteFile " + path + ": " + SystemText(GetLastError());
             CloseHandle(file);

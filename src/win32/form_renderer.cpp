@@ -168,6 +168,7 @@ void Win32FormRenderer::BindTree(TControl& model) {
     }
     if (auto* memo = dynamic_cast<TMemo*>(&model)) {
         bound.log = std::make_unique<Win32MemoFeed>(*memo, bound.native);
+        bound.menu = std::make_unique<Win32MemoMenu>(*memo, bound.native, application_);
         memo->OnLineAdded = [this, index](TMemo&, const std::string& line) {
             bound_[index].log->LineAdded(line);
             ScheduleLog();

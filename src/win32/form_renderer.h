@@ -14,6 +14,7 @@
 #include "vcl/controls.h"
 #include "vcl/image.h"
 #include "win32/memo_feed.h"
+#include "win32/memo_menu.h"
 
 namespace tideload {
 
@@ -23,10 +24,11 @@ namespace tideload {
 // static texts, flat speed buttons, shapes, bevels, images, panels, the
 // status bar) drawn by the window itself into a back buffer. Model changes
 // update the native control or repaint the control's area (a memo's new
-// lines are written in batches, while it is in view); the user's
-// clicks, typing and choices go to the models, which run the form's
-// handlers. A speed button's hint shows as a tooltip. An exception that
-// escapes a handler is shown by the application.
+// lines are written in batches, while it is in view, and its items open
+// as the edit's context menu); the user's clicks, typing and choices go to
+// the models, which run the form's handlers. A speed button's hint shows
+// as a tooltip. An exception that escapes a handler is shown by the
+// application.
 class Win32FormRenderer {
   public:
     Win32FormRenderer(TApplication& application, HWND window);
@@ -75,6 +77,7 @@ class Win32FormRenderer {
         bool lastShown = false;
         COLORREF ground = CLR_INVALID;
         std::unique_ptr<Win32MemoFeed> log;
+        std::unique_ptr<Win32MemoMenu> menu;
     };
 
     void Bind(TControl& model);

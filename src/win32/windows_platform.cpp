@@ -1,9 +1,16 @@
 #include "win32/windows_platform.h"
 
+#include <commdlg.h>
+#include <knownfolders.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <vector>
+
+#include "vcl/win32_utf16.h"
 
 namespace tideload {
 namespace {
@@ -20,6 +27,21 @@ UINT IconStyle(TMsgIcon icon) {
             break;
     }
     return 0;
+}
+
+// Pairs of a name and its patterns, ended by an empty name.
+constexpr wchar_t kLogFilters[] = L"Log files (*.log;*.txt)\0*.log;*.txt\0All files\0*.*\0";
+// Room for the longest path Windows takes, 32767 characters and the end.
+constexpr std::size_t kPathRoom = 32768;
+
+std::wstring DocumentsFolder() {
+    PWSTR folder = nullptr;
+    std::wstring path;
+    if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &folder))) {
+        path = folder;
+    }
+    ::CoTaskMemFree(folder);
+    return path;
 }
 
 }  // namespace
@@ -43,6 +65,38 @@ void WindowsPlatform::ShowMessage(std::string_view text) {
 
 void WindowsPlatform::ShowException(std::string_view message) {
     MessageBox(message, ApplicationTitle(), TMsgButtons::Ok, TMsgIcon::Error);
+}
+
+std::string WindowsPlatform::AskSaveFileName(std::string_view title,
+                                             std::string_view suggestedName) {
+    const std::wstring caption = Utf16(title);
+    const std::wstring folder = DocumentsFolder();
+    std::vector<wchar_t> path(kPathRoom, L'\0');
+    const std::wstring suggested = Utf16(suggestedName).substr(0, kPathRoom - 1);
+    suggested.copy(path.data(), suggested.size());
+
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner_;
+    dialog.lpstrFilter = kLogFilters;
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = path.data();
+    dialog.nMaxFile = static_cast<DWORD>(path.size());
+    dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    dialog.lpstrTitle = caption.c_str();
+    dialog.lpstrDefExt = L"log";
+    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER;
+    if (::GetSaveFileNameW(&dialog) != FALSE) {
+        return Utf8(path.data());
+    }
+    // Zero when the user cancelled; anything else is the dialog's own failure.
+    if (const DWORD failure = ::CommDlgExtendedError(); failure != 0) {
+        char text[96];
+        std::snprintf(text, sizeof text, "GetSaveFileNameW failed (CommDlgExtendedError 0x%04lX).",
+                      static_cast<unsigned long>(failure));
+        MessageBox(text, title, TMsgButtons::Ok, TMsgIcon::Error);
+    }
+    return {};
 }
 
 void WindowsPlatform::OpenUrl(std::string_view url) {

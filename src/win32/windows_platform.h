@@ -10,10 +10,10 @@
 
 namespace tideload {
 
-// The program's surroundings on Windows: the system's own message boxes
-// (MessageBoxA runs a modal loop that still dispatches the window's timers
-// and the port's hand-overs), the default handler for web addresses and the
-// local clock.
+// The program's surroundings on Windows: the system's own message boxes and
+// save dialog (both run a modal loop that still dispatches the window's
+// timers and the port's hand-overs), the default handler for web addresses
+// and the local clock.
 class WindowsPlatform : public Platform {
   public:
     // Pauses last `timeScale` times their length (positive; below 1 for
@@ -34,6 +34,9 @@ class WindowsPlatform : public Platform {
     // reception and no repaint meanwhile.
     void Pause(int milliseconds) override;
     TLocalDateTime Now() override { return LocalClock(); }
+    // The system's save dialog, opened in the user's Documents folder; it
+    // asks before replacing a file and adds ".log" to a bare name.
+    std::string AskSaveFileName(std::string_view title, std::string_view suggestedName) override;
 
   private:
     std::string_view ApplicationTitle() const;

@@ -36,8 +36,8 @@ void WriteReading(JsonWriter& out, const DeviceRecord& reading) {
     out.Key("language");
     if (reading.languageWellFormed != 0) {
         char text[16];
-        std::snprintf(text, sizeof text, "%u,%u,%u,%u", reading.language[0],
-                      reading.language[1], reading.language[2], reading.language[3]);
+        std::snprintf(text, sizeof text, "%u,%u,%u,%u", reading.language[0], reading.language[1],
+                      reading.language[2], reading.language[3]);
         out.String(text);
     } else {
         out.Null();

@@ -19,8 +19,8 @@ class SupportLog {
     struct Line {
         std::int64_t milliseconds = 0;  // since the run began
         Direction direction = Direction::Received;
-        std::uint16_t length = 0;       // bytes kept in text (a longer line keeps its start)
-        std::uint32_t fullLength = 0;   // bytes the line had
+        std::uint16_t length = 0;      // bytes kept in text (a longer line keeps its start)
+        std::uint32_t fullLength = 0;  // bytes the line had
         char text[160] = {};
     };
 

@@ -18,7 +18,8 @@ void AddField(std::string& text, std::string_view name, std::string_view value) 
 }
 
 std::string SerialNumber(const UpgradeRecord& record) {
-    return record.readings.empty() ? std::string() : DeviceField(record.readings.front().serialNumber);
+    return record.readings.empty() ? std::string()
+                                   : DeviceField(record.readings.front().serialNumber);
 }
 
 }  // namespace

@@ -70,8 +70,8 @@ TEST(CliRecord, AFinishedUpgradeGivesItsRecordAndASupportLog) {
     ASSERT_TRUE(rig.Ready());
     ASSERT_TRUE(rig.StartDevice({"--serial", "ZK24A0042"}));
     const auto log = rig.Folder() / "support.log";
-    const int code = rig.RunWizard({"--port", rig.PortLink().string(), "--yes", "--json",
-                                    "--log", log.string(), "--time-scale", "0.05"},
+    const int code = rig.RunWizard({"--port", rig.PortLink().string(), "--yes", "--json", "--log",
+                                    log.string(), "--time-scale", "0.05"},
                                    kWizardLimit);
     ASSERT_EQ(code, 0) << rig.Transcript();
     const Json record = RecordOf(rig.WizardOutput());
@@ -125,9 +125,9 @@ TEST(CliRecord, AFailureNamesWhereTheRunStoppedAndWhatTheDeviceSaid) {
     UpgradeRig rig(6 * 256);
     ASSERT_TRUE(rig.Ready());
     ASSERT_TRUE(rig.StartDevice({"--fault", "fail-at:3"}, false));
-    const int code = rig.RunWizard({"--port", rig.PortLink().string(), "--yes", "--json",
-                                    "--time-scale", "0.05"},
-                                   kWizardLimit);
+    const int code = rig.RunWizard(
+        {"--port", rig.PortLink().string(), "--yes", "--json", "--time-scale", "0.05"},
+        kWizardLimit);
     EXPECT_EQ(code, 3) << rig.Transcript();
     const Json record = RecordOf(rig.WizardOutput());
     ASSERT_TRUE(record.is_object()) << rig.WizardOutput();
@@ -178,13 +178,16 @@ struct UsageCase {
 
 TEST(CliRecord, UsageErrorsExitTwoAndSayWhatToDo) {
     const UsageCase cases[] = {
-        {"no answer and standard input not a terminal", {"--port", "/dev/null"}, "use --yes or --no"},
+        {"no answer and standard input not a terminal",
+         {"--port", "/dev/null"},
+         "use --yes or --no"},
         {"no port", {"--yes"}, "--port or --auto is required"},
         {"unknown option", {"--port", "x", "--yes", "--colour"}, "--colour"},
         {"several ports without an answer",
          {"--port", "a", "--port", "b"},
          "several ports need the answer on the command line"},
-        {"several ports and a log file", {"--port", "a", "--port", "b", "--yes", "--log", "f.txt"},
+        {"several ports and a log file",
+         {"--port", "a", "--port", "b", "--yes", "--log", "f.txt"},
          "--log names a folder"},
         {"--all without --auto", {"--all", "--yes", "--port", "a"}, "--all goes with --auto"},
     };
@@ -196,7 +199,7 @@ TEST(CliRecord, UsageErrorsExitTwoAndSayWhatToDo) {
         }());
         EXPECT_EQ(wizard.Wait(10s), 2) << c.legend << "\n" << wizard.Output();
         EXPECT_NE(wizard.Output().find(c.says), std::string::npos) << c.legend << "\n"
-                                                                    << wizard.Output();
+                                                                   << wizard.Output();
     }
 }
 
@@ -222,9 +225,10 @@ TEST(CliRecord, FourPortsAtOnceOneFailing) {
     for (int i = 0; i < 4; ++i) {
         const auto folder = rig.Folder() / ("device-" + std::to_string(i));
         std::filesystem::create_directories(folder / "received");
-        std::vector<std::string> device = {"--link", (folder / "port").string(), "--save-dir",
-                                           (folder / "received").string(), "--serial",
-                                           "ZK24A000" + std::to_string(i), "--quiet"};
+        std::vector<std::string> device = {"--link",     (folder / "port").string(),
+                                           "--save-dir", (folder / "received").string(),
+                                           "--serial",   "ZK24A000" + std::to_string(i),
+                                           "--quiet"};
         if (i == 2) {
             device.insert(device.end(), {"--fault", "fail-at:2"});
         } else {

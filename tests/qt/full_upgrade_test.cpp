@@ -16,8 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QStackedWidget>
@@ -149,7 +149,8 @@ class BoxCatcher {
             }
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 texts_ += QStringLiteral("[%1] %2\n").arg(box->windowTitle(), box->text());
-            } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && !saveAs_.isEmpty()) {
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(modal);
+                       dialog && !saveAs_.isEmpty()) {
                 // The technician types where the log goes and presses Save.
                 offered_ = dialog->selectedFiles().value(0);
                 dialog->selectFile(saveAs_);
@@ -224,8 +225,9 @@ class FullUpgradeTest : public ::testing::TestWithParam<EditionCase> {
         device_.Process().start(
             QStringLiteral(TIDELOAD_TIDESIM),
             QStringList{QStringLiteral("--link"), PortLink(), QStringLiteral("--save-dir"),
-                        Received(), QStringLiteral("--exit-after-upgrade"), QStringLiteral("--quiet"),
-                        QStringLiteral("--traffic-ms"), QStringLiteral("200")} +
+                        Received(), QStringLiteral("--exit-after-upgrade"),
+                        QStringLiteral("--quiet"), QStringLiteral("--traffic-ms"),
+                        QStringLiteral("200")} +
                 faults);
         return WaitFor([this] {
                    return QFileInfo::exists(PortLink()) ||

@@ -5,14 +5,13 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
+#include "box_answerer.h"
+#include "menu_answerer.h"
 #include "win32/hand_over_pump.h"
 #include "win32/windows_platform.h"
 #include "win32/wizard_window.h"
@@ -20,48 +19,9 @@
 
 namespace tideload::test {
 
-// Answers the system's message boxes of this thread from another thread,
-// as a user would: it notes each box's caption, text and buttons, waits
-// until `ready` says so, then presses the button it was told to.
-class BoxAnswerer {
-  public:
-    struct Box {
-        std::string caption;
-        std::string text;
-        bool ok = false;
-        bool cancel = false;
-    };
-
-    explicit BoxAnswerer(DWORD windowThread);
-    ~BoxAnswerer();
-    BoxAnswerer(const BoxAnswerer&) = delete;
-    BoxAnswerer& operator=(const BoxAnswerer&) = delete;
-
-    // The next box is answered with `button` (IDOK or IDCANCEL) once
-    // `ready` holds (checked every 20 ms from the answering thread).
-    void AnswerNext(
-        int button, std::function<bool()> ready = [] { return true; });
-    int Count() const { return count_.load(); }
-    Box Last() const;
-    // Every box seen, one line each, for failure messages.
-    std::string Transcript() const;
-
-  private:
-    void Run();
-
-    DWORD windowThread_;
-    std::atomic<bool> stop_{false};
-    std::atomic<int> count_{0};
-    mutable std::mutex mutex_;
-    int button_ = IDOK;
-    std::function<bool()> ready_ = [] { return true; };
-    Box last_;
-    std::string transcript_;
-    std::thread thread_;
-};
-
 // The wizard's form in the Win32 window, with the system's message boxes,
-// at a small time scale; the test runs the window's messages itself.
+// save dialog and popup menus, at a small time scale; the test runs the
+// window's messages itself.
 class WindowDriver {
   public:
     static constexpr double kTimeScale = 0.05;
@@ -73,6 +33,7 @@ class WindowDriver {
     Win32WizardWindow& Window() { return *window_; }
     HWND Handle() { return window_->Handle(); }
     BoxAnswerer& Boxes() { return boxes_; }
+    MenuAnswerer& Menus() { return menus_; }
 
     // Runs the window's messages until `condition` holds or `limit` passes.
     bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
@@ -88,6 +49,7 @@ class WindowDriver {
     Win32HandOverPump pump_{application_};
     ListedPortDiscovery ports_{{}};
     BoxAnswerer boxes_{::GetCurrentThreadId()};
+    MenuAnswerer menus_{::GetCurrentThreadId()};
     std::unique_ptr<TForm1> form_;
     std::unique_ptr<Win32WizardWindow> window_;
 };

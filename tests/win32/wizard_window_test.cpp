@@ -1,6 +1,7 @@
 // The Win32 window under wine: its frame, pages, buttons, the system's
-// message boxes and a full upgrade against the simulated device on a
-// COM-mapped pseudo-terminal (when scripts/wine-window-tests names one).
+// message boxes, the log panel's context menu, a full upgrade against the
+// simulated device on a COM-mapped pseudo-terminal and one that fails and
+// saves its log (when scripts/wine-window-tests names the devices).
 
 #include "window_driver.h"
 
@@ -10,8 +11,15 @@
 #include <dbt.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <ostream>
+#include <system_error>
+
+#include "vcl/win32_utf16.h"
+#include "wizard/support_log_text.h"
 
 namespace tideload::test {
 namespace {
@@ -225,6 +233,34 @@ TEST_P(WindowTest, LogPanelAndPortChanges) {
     EXPECT_EQ(form.PortRefreshPending, 1);
 }
 
+// Opens the context menu of the edit that shows `memo` as the menu key does
+// and runs the window until the menu has been answered.
+void OpenMenuFromKeyboard(WindowDriver& driver, const TMemo& memo) {
+    HWND edit = driver.Window().Renderer().NativeOf(memo);
+    const int menus = driver.Menus().Count();
+    ::PostMessageA(edit, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit), -1);
+    static_cast<void>(driver.PumpUntil([&] { return driver.Menus().Count() > menus; }, kStepLimit));
+}
+
+TEST_P(WindowTest, TheLogPanelsMenuOffersSaveLogFirst) {
+    EXPECT_FALSE(driver.Window().Renderer().Shown(form.SpeedButtonSaveLog))
+        << "no run yet, no log to offer";
+    driver.Window().ShowLogPanel(true);
+    for (const TMemo* memo : {&form.MemoTX, &form.MemoRX}) {
+        driver.Menus().ChooseNext(MenuAnswerer::kClose);
+        OpenMenuFromKeyboard(driver, *memo);
+        const MenuAnswerer::Menu menu = driver.Menus().Last();
+        EXPECT_EQ(driver.Menus().LastCaptions(), "Save log... | - | Copy | Select all")
+            << memo->Name();
+        RECT edit{};
+        ::GetWindowRect(driver.Window().Renderer().NativeOf(*memo), &edit);
+        EXPECT_EQ(menu.place.left, edit.left) << memo->Name();
+        EXPECT_EQ(menu.place.top, edit.top) << memo->Name();
+    }
+    EXPECT_EQ(driver.Menus().Count(), 2);
+    EXPECT_EQ(driver.Boxes().Count(), 0) << driver.Boxes().Transcript();
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, WindowTest, ::testing::ValuesIn(kEditions), EditionName);
 
 // Needs the simulated device on a COM port and a firmware package, which
@@ -293,6 +329,107 @@ TEST_P(FullUpgradeTest, ClickingThroughThePagesUpgradesTheDevice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, FullUpgradeTest, ::testing::ValuesIn(kEditions), EditionName);
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream file(std::filesystem::path(Utf16(path)), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// A support log from its lines on: the record above them gives the time
+// since the start as of saving.
+std::string LinesOf(const std::string& log) {
+    const std::size_t lines = log.find("\nlines:");
+    return lines == std::string::npos ? std::string() : log.substr(lines);
+}
+
+bool FileExists(const std::string& path) {
+    return std::filesystem::exists(std::filesystem::path(Utf16(path)));
+}
+
+// Needs a simulated device that fails the third block of the kernel part
+// (TIDELOAD_WINE_FAILING_PORT) and the package; the start page then offers
+// the run's log, and the log panel's context menu saves the same file.
+class FailedUpgradeTest : public WindowTest {
+  protected:
+    FailedUpgradeTest() {
+        folder = std::filesystem::temp_directory_path() /
+                 ("tideload-failed-" + std::to_string(::GetCurrentProcessId()));
+        std::filesystem::create_directories(folder);
+    }
+    ~FailedUpgradeTest() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    std::string PathFor(const char* name) const { return Utf8((folder / name).wstring()); }
+
+    std::filesystem::path folder;
+};
+
+TEST_P(FailedUpgradeTest, TheStartPageAndTheLogPanelSaveTheRunsLog) {
+    const char* port = std::getenv("TIDELOAD_WINE_FAILING_PORT");
+    const char* package = std::getenv("TIDELOAD_WINE_PACKAGE");
+    if (port == nullptr || package == nullptr) {
+        GTEST_SKIP() << "TIDELOAD_WINE_FAILING_PORT and TIDELOAD_WINE_PACKAGE name no device";
+    }
+    constexpr milliseconds kRunLimit{30000};
+    form.ProgramFolder = std::string(package) + '\\';
+    driver.Click(form.SpeedButtonStart);
+    ASSERT_TRUE(driver.PumpUntil(
+        [&] { return form.PortRefreshPending == 0 && !form.cbxComPort.Items().empty(); },
+        kStepLimit));
+    driver.TypeInto(form.cbxComPort, port);
+    ASSERT_TRUE(driver.PumpUntil([&] { return form.cbxComPort.Text() == port; }, kStepLimit));
+    driver.Click(form.OpenPort);
+    ASSERT_TRUE(driver.PumpUntil(
+        [&] { return driver.Window().Renderer().Shown(form.SpeedButtonFrmVerWantToContinueYes); },
+        kRunLimit))
+        << driver.Boxes().Transcript() << "status: " << form.lblUpgradeStatus.Caption();
+    driver.Click(form.SpeedButtonFrmVerWantToContinueYes);
+
+    // The device's refusal is told in a box; the wizard then starts over.
+    ASSERT_TRUE(driver.PumpUntil(
+        [&] {
+            return OnPage(form.TabSheetStart) &&
+                   driver.Window().Renderer().Shown(form.SpeedButtonSaveLog);
+        },
+        kRunLimit))
+        << driver.Boxes().Transcript() << "status: " << form.lblUpgradeStatus.Caption();
+    ASSERT_EQ(driver.Boxes().Count(), 1) << driver.Boxes().Transcript();
+    EXPECT_EQ(driver.Boxes().Last().text, "Firmware Upgrade Failure (Error Code=-4444)");
+
+    const std::string fromButton = PathFor("from-button.log");
+    driver.Boxes().SaveNextAs(fromButton);
+    driver.Click(form.SpeedButtonSaveLog);
+    ASSERT_TRUE(driver.PumpUntil([&] { return FileExists(fromButton); }, kStepLimit))
+        << driver.Boxes().Transcript();
+    const BoxAnswerer::Box dialog = driver.Boxes().Last();
+    EXPECT_EQ(dialog.caption, "Save log");
+    EXPECT_EQ(dialog.fileName, SupportLogFileName(form.Record()));
+    EXPECT_EQ(dialog.owner, driver.Handle());
+    const std::string saved = ReadWholeFile(fromButton);
+    for (const char* expected :
+         {" < [STATIC DATA]\n", " > Tx BlkCnt = 1\n", "\nresult: failed-partial (exit code 3)\n"}) {
+        EXPECT_NE(saved.find(expected), std::string::npos) << expected << " in:\n" << saved;
+    }
+
+    const std::string fromMenu = PathFor("from-menu.log");
+    driver.Window().ShowLogPanel(true);
+    driver.Menus().ChooseNext(0);
+    driver.Boxes().SaveNextAs(fromMenu);
+    OpenMenuFromKeyboard(driver, form.MemoRX);
+    EXPECT_EQ(driver.Menus().LastCaptions(), "Save log... | - | Copy | Select all");
+    ASSERT_TRUE(driver.PumpUntil([&] { return FileExists(fromMenu); }, kStepLimit))
+        << driver.Boxes().Transcript();
+    const std::string savedAgain = ReadWholeFile(fromMenu);
+    EXPECT_NE(savedAgain.find("\nresult: failed-partial (exit code 3)\n"), std::string::npos)
+        << savedAgain;
+    EXPECT_EQ(LinesOf(savedAgain), LinesOf(saved));
+    EXPECT_FALSE(LinesOf(saved).empty());
+    EXPECT_EQ(driver.Boxes().Count(), 3) << driver.Boxes().Transcript();
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, FailedUpgradeTest, ::testing::Values(kEditions[0]), EditionName);
 
 }  // namespace
 }  // namespace tideload::test

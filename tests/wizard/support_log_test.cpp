@@ -19,9 +19,7 @@ struct Seen {
 Seen Visit(const SupportLog& log) {
     Seen seen;
     log.ForEach(
-        [&](const SupportLog::Line& line) {
-            seen.lines.emplace_back(line.text, line.length);
-        },
+        [&](const SupportLog::Line& line) { seen.lines.emplace_back(line.text, line.length); },
         [&](std::size_t count) {
             seen.leftOutAt = seen.lines.size();
             seen.leftOut = count;
@@ -66,8 +64,7 @@ TEST(SupportLogTest, ClearStartsAFreshRunAndALongLineKeepsItsStart) {
     UpgradeRecord record;
     record.Begin();
     const std::string text = SupportLogText(record, log);
-    EXPECT_NE(text.find("< " + long_line.substr(0, 160) + " [500 bytes, cut]\n"),
-              std::string::npos)
+    EXPECT_NE(text.find("< " + long_line.substr(0, 160) + " [500 bytes, cut]\n"), std::string::npos)
         << text;
     EXPECT_NE(text.find("     0.008 > Tx BlkCnt = 1\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("old"), std::string::npos);
@@ -81,7 +78,8 @@ TEST(SupportLogTest, FileNameHoldsTheSerialNumberAndTime) {
     std::snprintf(reading.serialNumber, sizeof reading.serialNumber, "ZK/24 A1\r\n");
     record.readings.push_back(reading);
     const std::string name = SupportLogFileName(record);
-    EXPECT_EQ(name.rfind("tideload-ZK_24_A1-", 0), 0u) << "nothing that a path would read: " << name;
+    EXPECT_EQ(name.rfind("tideload-ZK_24_A1-", 0), 0u)
+        << "nothing that a path would read: " << name;
     EXPECT_TRUE(name.ends_with(".log"));
     EXPECT_EQ(name.size(), std::string("tideload-ZK_24_A1-20261218-093005.log").size()) << name;
 }
