@@ -50,9 +50,11 @@ void Tell(DWORD stream, const std::string& text, UINT icon) {
     const HANDLE handle = ::GetStdHandle(stream);
     if (handle != nullptr && handle != INVALID_HANDLE_VALUE &&
         ::GetFileType(handle) != FILE_TYPE_UNKNOWN) {
-        std::FILE* file = stream == STD_OUTPUT_HANDLE ? stdout : stderr;
-        std::fprintf(file, "%s\n", text.c_str());
-        std::fflush(file);
+        // Written to the handle itself: a window program's C streams are not
+        // always tied to the handles it inherited.
+        const std::string line = text + "\n";
+        DWORD written = 0;
+        ::WriteFile(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
         return;
     }
     ::MessageBoxA(nullptr, text.c_str(), kProgram, MB_OK | icon);
