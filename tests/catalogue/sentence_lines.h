@@ -1,26 +1,16 @@
 #pragma once
 
-// Test helpers: frame a sentence text with its check sum and CR LF, and
-// decode it through the sentence layer.
+// Test helpers: decode a framed sentence through the sentence layer and
+// compose its records.
 
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "sentence/sentence_layer.h"
+#include "support/sentence_text.h"
 
 namespace tideload::test {
-
-// "GPGGA,..." (without start character) to "$GPGGA,...*hh\r\n".
-inline std::string Framed(std::string_view text, char start = '$') {
-    unsigned sum = 0;
-    for (const char c : text) {
-        sum ^= static_cast<unsigned char>(c);
-    }
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return std::string(1, start) + std::string(text) + tail;
-}
 
 // True when the layer read the sentence into its received record.
 inline bool Accepts(SentenceLayer& layer, std::string_view text, char start = '$') {

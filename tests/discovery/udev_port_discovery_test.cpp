@@ -1,15 +1,13 @@
 #include "wizard/udev_port_discovery.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <unistd.h>
 
 #include <array>
 #include <fstream>
 #include <string>
 
 #include "serial/posix_port.h"
+#include "support/posix_pty_pair.h"
 #include "wizard/udev_port_change_monitor.h"
 
 namespace tideload {
@@ -48,45 +46,25 @@ TEST(UdevPortDiscovery, ListStopsAtTheRoomGiven) {
     EXPECT_EQ(discovery.ListPresentPorts(none), 0);
 }
 
-class PseudoTerminal {
-  public:
-    PseudoTerminal() {
-        char name[128] = {};
-        if (openpty(&master_, &slave_, name, nullptr, nullptr) == 0) {
-            path_ = name;
-        }
-    }
-    ~PseudoTerminal() {
-        close(master_);
-        close(slave_);
-    }
-    const std::string& path() const { return path_; }
-
-  private:
-    int master_ = -1;
-    int slave_ = -1;
-    std::string path_;
-};
-
 TEST(UdevPortDiscovery, AvailableMeansOpensExclusivelyNow) {
-    PseudoTerminal free_port;
-    PseudoTerminal held_port;
-    ASSERT_FALSE(free_port.path().empty());
+    test::PtyPair free_port;
+    test::PtyPair held_port;
+    ASSERT_FALSE(free_port.Path().empty());
     PosixPort holder;
-    ASSERT_EQ(holder.Open(held_port.path()), 0);
+    ASSERT_EQ(holder.Open(held_port.Path()), 0);
 
     std::array<PortName, 3> present{};
-    ASSERT_TRUE(present[0].Assign(held_port.path()));
-    ASSERT_TRUE(present[1].Assign(free_port.path()));
+    ASSERT_TRUE(present[0].Assign(held_port.Path()));
+    ASSERT_TRUE(present[1].Assign(free_port.Path()));
     ASSERT_TRUE(present[2].Assign("/dev/does-not-exist-tty"));
     std::array<PortName, 3> available{};
     UdevPortDiscovery discovery;
     ASSERT_EQ(discovery.ListAvailablePorts(present, available), 1);
-    EXPECT_EQ(available[0].View(), free_port.path());
+    EXPECT_EQ(available[0].View(), free_port.Path());
 
     // The probe closed the port again: it can be opened right after.
     PosixPort user;
-    EXPECT_EQ(user.Open(free_port.path()), 0);
+    EXPECT_EQ(user.Open(free_port.Path()), 0);
 }
 
 TEST(PortChangeMonitor, HasSomethingToWatchAndStartsQuiet) {

@@ -2,13 +2,8 @@
 // pseudo-terminals (--auto-ports) on which a held port, a silent line and
 // the simulated device sit, and upgrades the device it finds.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <ostream>
@@ -16,6 +11,7 @@
 #include <vector>
 
 #include "serial/posix_port.h"
+#include "support/posix_pty_pair.h"
 #include "upgrade_rig.h"
 
 namespace tideload::e2e {
@@ -33,44 +29,26 @@ constexpr const char* kRequest = "$PQXN,C,DBG,700,1";
 class SilentLine {
   public:
     explicit SilentLine(const std::filesystem::path& link) {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        char name[64] = {};
-        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0 ||
-            ::ptsname_r(master_, name, sizeof name) != 0) {
+        if (!pty_.Ok()) {
             return;
         }
+        // Nobody holds the slave: the wizard opens and closes it as it scans.
+        pty_.ReleaseSlave();
         std::error_code error;
-        std::filesystem::create_symlink(name, link, error);
+        std::filesystem::create_symlink(pty_.Path(), link, error);
         ready_ = !error;
-    }
-    SilentLine(const SilentLine&) = delete;
-    SilentLine& operator=(const SilentLine&) = delete;
-    ~SilentLine() {
-        if (master_ >= 0) {
-            ::close(master_);
-        }
     }
 
     bool Ready() const { return ready_; }
 
     // What the wizard has sent so far.
     const std::string& Heard() {
-        while (true) {
-            pollfd ready{master_, POLLIN, 0};
-            if (::poll(&ready, 1, 0) != 1 || (ready.revents & POLLIN) == 0) {
-                return heard_;
-            }
-            char buffer[1024];
-            const ssize_t count = ::read(master_, buffer, sizeof buffer);
-            if (count <= 0) {
-                return heard_;
-            }
-            heard_.append(buffer, static_cast<std::size_t>(count));
-        }
+        heard_ += pty_.Received(0ms);
+        return heard_;
     }
 
   private:
-    int master_ = -1;
+    test::PtyPair pty_;
     bool ready_ = false;
     std::string heard_;
 };

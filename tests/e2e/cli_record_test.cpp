@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/posix_child_process.h"
 #include "upgrade_rig.h"
 
 namespace tideload::e2e {
@@ -22,6 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Json = nlohmann::json;
+using test::ChildProcess;
 
 constexpr auto kWizardLimit = 60s;
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -13,6 +12,7 @@
 #include <system_error>
 
 #include "serial/posix_port.h"
+#include "support/posix_firmware_package.h"
 
 namespace tideload::e2e {
 namespace {
@@ -20,84 +20,8 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kToolLimit = 20s;
 constexpr auto kDeviceStartLimit = 10s;
 constexpr auto kDeviceStopLimit = 5s;
-
-// Runs sbintool once per argument list, all at the same time.
-testing::AssertionResult RunTools(const std::vector<std::vector<std::string>>& runs) {
-    std::vector<std::unique_ptr<ChildProcess>> tools;
-    for (const std::vector<std::string>& arguments : runs) {
-        tools.push_back(std::make_unique<ChildProcess>(TIDELOAD_SBINTOOL, arguments));
-    }
-    for (std::size_t i = 0; i < tools.size(); ++i) {
-        if (tools[i]->Wait(kToolLimit) != 0) {
-            return testing::AssertionFailure() << "sbintool " << runs[i].front() << " ended with "
-                                               << tools[i]->Ending() << ":\n"
-                                               << tools[i]->Output();
-        }
-    }
-    return testing::AssertionSuccess();
-}
-
-// Writes Bin/ with the package's images and catalogue below `folder`;
-// gives why it failed, or nothing.
-std::string MakePackage(const std::filesystem::path& folder, std::size_t firmware_bytes) {
-    std::error_code error;
-    std::filesystem::create_directories(folder / "Bin", error);
-    if (error) {
-        return "mkdir " + (folder / "Bin").string() + ": " + error.message();
-    }
-    std::vector<std::vector<std::string>> builds;
-    std::vector<std::string> catalogue = {"catalogue", "-o",
-                                          (folder / "Bin" / "Firmware.csv").string()};
-    for (const PackageImage& image : kPackageImages) {
-        builds.push_back({"build", "--synthetic", std::to_string(firmware_bytes), "--seed",
-                          std::to_string(image.seed), "-o",
-                          (folder / "Bin" / image.file).string()});
-        catalogue.push_back(std::string("Bin\\") + image.file + "=" + image.version);
-    }
-    builds.push_back(catalogue);
-    if (const testing::AssertionResult made = RunTools(builds); !made) {
-        return made.message();
-    }
-    return {};
-}
-
-// The package of `firmware_bytes`, made once for all tests of one build of
-// sbintool (each test runs in its own process, and starting the tool eight
-// times a test would double the suite's time). It lives below the build
-// folder, named after the size and the tool's modification time, and is put
-// in place by one rename, so tests running side by side never see half of it.
-std::string SharedPackage(std::size_t firmware_bytes, std::filesystem::path& package) {
-    std::error_code error;
-    const auto stamp =
-        std::filesystem::last_write_time(TIDELOAD_SBINTOOL, error).time_since_epoch().count();
-    if (error) {
-        return std::string("stat ") + TIDELOAD_SBINTOOL + ": " + error.message();
-    }
-    const std::filesystem::path cache = std::filesystem::path(TIDELOAD_E2E_CACHE) /
-                                        ("package-" + std::to_string(firmware_bytes) + "-" +
-                                         std::to_string(static_cast<std::uint64_t>(stamp)));
-    if (std::filesystem::exists(cache / "Bin" / "Firmware.csv")) {
-        package = cache;
-        return {};
-    }
-    std::filesystem::create_directories(TIDELOAD_E2E_CACHE, error);
-    std::string pattern = cache.string() + ".XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        return "mkdtemp " + pattern + ": " + std::strerror(errno);
-    }
-    std::string problem = MakePackage(pattern, firmware_bytes);
-    // A failed rename means another test put its package there first.
-    if (problem.empty() && ::rename(pattern.c_str(), cache.c_str()) != 0 &&
-        !std::filesystem::exists(cache / "Bin" / "Firmware.csv")) {
-        problem = "rename " + pattern + " " + cache.string() + ": " + std::strerror(errno);
-    }
-    std::filesystem::remove_all(pattern, error);
-    package = cache;
-    return problem;
-}
 
 }  // namespace
 
@@ -135,7 +59,7 @@ UpgradeRig::UpgradeRig(std::size_t firmware_bytes) {
         return;
     }
     std::filesystem::path package;
-    problem_ = SharedPackage(firmware_bytes, package);
+    problem_ = test::SharedPackage(TIDELOAD_SBINTOOL, TIDELOAD_E2E_CACHE, firmware_bytes, package);
     if (!problem_.empty()) {
         return;
     }
@@ -171,7 +95,7 @@ testing::AssertionResult UpgradeRig::StartDevice(const std::vector<std::string>&
     }
     device_ends_after_upgrade_ = ends_after_upgrade;
     all.insert(all.end(), arguments.begin(), arguments.end());
-    device_ = std::make_unique<ChildProcess>(TIDELOAD_TIDESIM, all);
+    device_ = std::make_unique<test::ChildProcess>(TIDELOAD_TIDESIM, all);
     // The first line is the port's path, printed once the link exists.
     if (!device_->WaitForOutput("/dev/", kDeviceStartLimit) ||
         !device_->WaitForOutput("\n", kDeviceStartLimit)) {
@@ -188,7 +112,7 @@ int UpgradeRig::RunWizard(const std::vector<std::string>& arguments,
     if (std::find(all.begin(), all.end(), "--firmware-dir") == all.end()) {
         all.insert(all.end(), {"--firmware-dir", folder_.string()});
     }
-    wizard_ = std::make_unique<ChildProcess>(TIDELOAD_CLI, all);
+    wizard_ = std::make_unique<test::ChildProcess>(TIDELOAD_CLI, all);
     const auto deadline = Clock::now() + limit;
     while (wizard_->Running() && Clock::now() < deadline) {
         wizard_->Pump(20ms);

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
 #include "serial/posix_port.h"
+#include "support/posix_child_process.h"
 #include "upgrade_rig.h"
 
 namespace tideload::e2e {
@@ -492,9 +492,9 @@ TEST(UpgradeInterruptTest, SaysWhereTheRunStoodAndWhatToDo) {
         UpgradeRig rig(kFirmwareBytes);
         ASSERT_TRUE(rig.Ready());
         ASSERT_TRUE(rig.StartDevice(c.device, false));
-        ChildProcess wizard(TIDELOAD_CLI,
-                            {"--port", rig.PortLink().string(), "--yes", "--time-scale", kTimeScale,
-                             "--firmware-dir", rig.Folder().string()});
+        test::ChildProcess wizard(
+            TIDELOAD_CLI, {"--port", rig.PortLink().string(), "--yes", "--time-scale", kTimeScale,
+                           "--firmware-dir", rig.Folder().string()});
         ASSERT_TRUE(wizard.WaitForOutput(c.stopAt, kWizardLimit)) << wizard.Output();
         EXPECT_EQ(wizard.Stop(10s), c.exit_code) << wizard.Output();
         EXPECT_NE(wizard.Output().find(c.said), std::string::npos) << wizard.Output();

@@ -5,13 +5,14 @@
 
 #include "engine/upgrade_engine.h"
 #include "recording_host.h"
-#include "test_support.h"
+#include "support/device_status.h"
+#include "support/sentence_text.h"
 
 namespace tideload {
 namespace {
 
 using test::DeviceDbg;
-using test::Sentence;
+using test::Framed;
 
 class DeviceCommandsTest : public ::testing::Test {
   protected:
@@ -27,17 +28,17 @@ class DeviceCommandsTest : public ::testing::Test {
 
 TEST_F(DeviceCommandsTest, DbgItemTakesTheFormOfTheDevicesLastDbg) {
     EXPECT_TRUE(engine.SendDbgItem(107, 1));
-    EXPECT_EQ(LastSent(), Sentence("PDBG,107,1,,0,,0,,0"));
-    const std::string shortForm = Sentence("PDBG,107,1,,0,,0,,0");
+    EXPECT_EQ(LastSent(), Framed("PDBG,107,1,,0,,0,,0"));
+    const std::string shortForm = Framed("PDBG,107,1,,0,,0,,0");
     EXPECT_EQ(host.txLog.back(), shortForm.substr(0, shortForm.size() - 2));
 
-    engine.ConsumeSentence(Sentence("PQXN,R,DBG,104,1,,,,,,").c_str());
+    engine.ConsumeSentence(Framed("PQXN,R,DBG,104,1,,,,,,").c_str());
     EXPECT_TRUE(engine.SendDbgItem(107, 1));
-    EXPECT_EQ(LastSent(), Sentence("PQXN,R,DBG,107,1,,0,,0,,0"));
+    EXPECT_EQ(LastSent(), Framed("PQXN,R,DBG,107,1,,0,,0,,0"));
 
-    engine.ConsumeSentence(Sentence("PDBG,104,1,,,,,,").c_str());
+    engine.ConsumeSentence(Framed("PDBG,104,1,,,,,,").c_str());
     EXPECT_TRUE(engine.SendDbgItem(103, 5));
-    EXPECT_EQ(LastSent(), Sentence("PDBG,103,5,,0,,0,,0"));
+    EXPECT_EQ(LastSent(), Framed("PDBG,103,5,,0,,0,,0"));
 }
 
 TEST_F(DeviceCommandsTest, DeviceInformationRequestSendsThreeSentences) {
@@ -46,9 +47,9 @@ TEST_F(DeviceCommandsTest, DeviceInformationRequestSendsThreeSentences) {
         host.txLog.clear();
         EXPECT_TRUE(engine.RequestDeviceInformation(parameter));
         const std::string tst =
-            parameter == 16 ? Sentence("PTST,,,,,00016") : Sentence("PTST,,,,,00000");
-        const std::vector<std::string> expected = {Sentence("PQXN,C,DBG,700,1,,,,,,"),
-                                                   Sentence("PQXN,C,DBG,90,0,,,,,,"), tst};
+            parameter == 16 ? Framed("PTST,,,,,00016") : Framed("PTST,,,,,00000");
+        const std::vector<std::string> expected = {Framed("PQXN,C,DBG,700,1,,,,,,"),
+                                                   Framed("PQXN,C,DBG,90,0,,,,,,"), tst};
         EXPECT_EQ(host.SentTexts(), expected);
         // The fixed texts are logged as they are; composed ones without CR LF.
         const std::vector<std::string> logged = {expected[0], expected[1],
@@ -105,15 +106,15 @@ TEST_F(DeviceCommandsTest, StatusItemsOfTheDeviceSetTheCodes) {
         int part;
     };
     const Case cases[] = {
-        {"block number and part", Sentence("PQXN,R,DBG,104,12,107,2,,,,"), 12, 2},
-        {"all four codes empty", Sentence("PQXN,R,DBG,,,,,,,,"), -1, -1},
-        {"same code twice: the later wins", Sentence("PDBG,104,3,104,4,,,,"), 4, -1},
-        {"other codes are ignored", Sentence("PDBG,105,3,,,,,,"), -1, -1},
-        {"short form", Sentence("PDBG,107,1,,,,,,"), -1, 1},
-        {"large value arrives whole", Sentence("PDBG,104,16777217,,,,,,"), 16777217, -1},
-        {"a position sentence", Sentence("GPGLL,5300.0000,N,00800.0000,E,120000.00,A,A"), -1, -1},
+        {"block number and part", Framed("PQXN,R,DBG,104,12,107,2,,,,"), 12, 2},
+        {"all four codes empty", Framed("PQXN,R,DBG,,,,,,,,"), -1, -1},
+        {"same code twice: the later wins", Framed("PDBG,104,3,104,4,,,,"), 4, -1},
+        {"other codes are ignored", Framed("PDBG,105,3,,,,,,"), -1, -1},
+        {"short form", Framed("PDBG,107,1,,,,,,"), -1, 1},
+        {"large value arrives whole", Framed("PDBG,104,16777217,,,,,,"), 16777217, -1},
+        {"a position sentence", Framed("GPGLL,5300.0000,N,00800.0000,E,120000.00,A,A"), -1, -1},
         {"bad check sum", "$PDBG,104,12,,,,,,*00\r\n", -1, -1},
-        {"line starting with another character", "#" + Sentence("PDBG,104,12,,,,,,").substr(1), -1,
+        {"line starting with another character", "#" + Framed("PDBG,104,12,,,,,,").substr(1), -1,
          -1},
     };
     for (const auto& c : cases) {
@@ -129,10 +130,10 @@ TEST_F(DeviceCommandsTest, LineLimitIsEightyTwoCharactersWithLineEnd) {
     // Leading zeros pad the value without changing it.
     auto padded = [](std::size_t total) {
         std::string body = "PDBG,104,12,,,,,,";
-        while (Sentence(body).size() < total) {
+        while (Framed(body).size() < total) {
             body.insert(9, "0");
         }
-        return Sentence(body);
+        return Framed(body);
     };
     const std::string fits = padded(82);
     const std::string tooLong = padded(83);
@@ -145,9 +146,9 @@ TEST_F(DeviceCommandsTest, LineLimitIsEightyTwoCharactersWithLineEnd) {
 }
 
 TEST_F(DeviceCommandsTest, ItemsAreTakenOnce) {
-    engine.ConsumeSentence(Sentence("PDBG,104,12,,,,,,").c_str());
+    engine.ConsumeSentence(Framed("PDBG,104,12,,,,,,").c_str());
     state.DeviceStatusCode = 5;
-    engine.ConsumeSentence(Sentence("PTPS,040,X").c_str());
+    engine.ConsumeSentence(Framed("PTPS,040,X").c_str());
     EXPECT_EQ(state.DeviceStatusCode, 5);
 }
 

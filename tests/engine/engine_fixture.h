@@ -10,9 +10,15 @@
 #include "engine/upgrade_engine.h"
 #include "engine/wizard_state.h"
 #include "recording_host.h"
-#include "test_support.h"
+#include "support/device_status.h"
+#include "support/firmware_folder.h"
+#include "support/sentence_text.h"
 
 namespace tideload::test {
+
+// The catalogue most cases install: the kernel App_700 and the application
+// App_703.
+inline constexpr const char* kCatalogueRows = "Bin\\App_700.SBIN,K-2.0\nBin\\App_703.SBIN,V2.4.1\n";
 
 struct Identity {
     std::string firmware = "V1.0";
@@ -86,17 +92,6 @@ class EngineFixture : public ::testing::Test {
         }
     }
 
-    // Writes Bin/App_<number>.SBIN from the firmware bytes.
-    void InstallImage(const std::string& name, const std::vector<std::uint8_t>& firmware,
-                      int dataPerBlock = 256) {
-        program.WriteBytes("Bin/" + name, BuildImage(firmware, dataPerBlock));
-    }
-
-    void InstallCatalogue(
-        const std::string& rows = "Bin\\App_700.SBIN,K-2.0\nBin\\App_703.SBIN,V2.4.1\n") {
-        program.Write("Bin/Firmware.csv", rows);
-    }
-
     // Both readings of the device, accepted.
     void AcceptDevice(const Identity& identity = {}) {
         FeedIdentity(identity);
@@ -108,7 +103,7 @@ class EngineFixture : public ::testing::Test {
     // The next line opens and checks the kernel image; the page then waits.
     void PrepareKernel(const Identity& identity = {}) {
         AcceptDevice(identity);
-        Feed(Sentence("GPTXT,01,01,02,any line"));
+        Feed(Framed("GPTXT,01,01,02,any line"));
         ASSERT_EQ(state.ContinueAnswer, 99) << host.upgradeStatus;
     }
 
@@ -137,7 +132,7 @@ class EngineFixture : public ::testing::Test {
         }
     }
 
-    TempFolder program;
+    FirmwareFolder program;
     WizardState state;
     RecordingHost host{state};
     UpgradeEngine engine{state, host};

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "support/firmware_folder.h"
 
 namespace tideload {
 namespace {
@@ -84,21 +84,21 @@ TEST(CatalogueVersionField, TakesTheFirstNonEmptyFieldAfterTheName) {
 
 class LookupTest : public ::testing::Test {
   protected:
-    test::TempFolder program;
+    test::FirmwareFolder program;
 };
 
 TEST_F(LookupTest, FirstMatchingRowWins) {
-    program.Write("Bin/Firmware.csv",
-                  "Name,Version\n"
-                  "Bin\\App_702.SBIN.bak,OLD\n"
-                  "Bin\\App_702.SBIN,V2.4.1\n");
+    program.InstallCatalogue(
+        "Name,Version\n"
+        "Bin\\App_702.SBIN.bak,OLD\n"
+        "Bin\\App_702.SBIN,V2.4.1\n");
     char version[80] = {};
     EXPECT_TRUE(LookupFirmwareVersion(version, "Bin\\App_702.SBIN", program.Folder()));
     EXPECT_STREQ(version, "OLD");
 }
 
 TEST_F(LookupTest, MissingRowLeavesTheBufferAsItWas) {
-    program.Write("Bin/Firmware.csv", "Bin\\App_701.SBIN,V1\n");
+    program.InstallCatalogue("Bin\\App_701.SBIN,V1\n");
     char version[80] = "before";
     EXPECT_TRUE(LookupFirmwareVersion(version, "Bin\\App_704.SBIN", program.Folder()));
     EXPECT_STREQ(version, "before");
@@ -116,9 +116,9 @@ TEST_F(LookupTest, NoCatalogueAnywhereFails) {
 }
 
 TEST_F(LookupTest, FindsTheCatalogueBesideTheImagesFromAnotherDirectory) {
-    program.Write("Bin/Firmware.csv", "Bin\\App_702.SBIN,V2.4.1\n");
-    test::TempFolder elsewhere;
-    elsewhere.Write("Bin/Firmware.csv", "Bin\\App_702.SBIN,FROM-CWD\n");
+    program.InstallCatalogue("Bin\\App_702.SBIN,V2.4.1\n");
+    test::FirmwareFolder elsewhere;
+    elsewhere.InstallCatalogue("Bin\\App_702.SBIN,FROM-CWD\n");
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(elsewhere.Path());
     char version[80] = {};
@@ -129,8 +129,8 @@ TEST_F(LookupTest, FindsTheCatalogueBesideTheImagesFromAnotherDirectory) {
 }
 
 TEST_F(LookupTest, FallsBackToTheCurrentDirectory) {
-    test::TempFolder elsewhere;
-    elsewhere.Write("Bin/Firmware.csv", "Bin\\App_702.SBIN,FROM-CWD\n");
+    test::FirmwareFolder elsewhere;
+    elsewhere.InstallCatalogue("Bin\\App_702.SBIN,FROM-CWD\n");
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(elsewhere.Path());
     char version[80] = {};
@@ -141,7 +141,7 @@ TEST_F(LookupTest, FallsBackToTheCurrentDirectory) {
 }
 
 TEST_F(LookupTest, LongVersionIsCutToTheBuffer) {
-    program.Write("Bin/Firmware.csv", "Bin\\App_702.SBIN," + std::string(90, 'v') + "\n");
+    program.InstallCatalogue("Bin\\App_702.SBIN," + std::string(90, 'v') + "\n");
     char version[80] = {};
     EXPECT_TRUE(LookupFirmwareVersion(version, "Bin\\App_702.SBIN", program.Folder()));
     EXPECT_EQ(std::strlen(version), 79u);

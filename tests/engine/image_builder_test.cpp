@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/image_format.h"
-#include "test_support.h"
+#include "support/temp_folder.h"
 
 namespace tideload {
 namespace {

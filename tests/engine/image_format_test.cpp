@@ -11,7 +11,7 @@
 
 #include "engine/image_builder.h"
 #include "engine/unique_file.h"
-#include "test_support.h"
+#include "support/temp_folder.h"
 
 namespace tideload {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "engine/image_builder.h"
 #include "engine/image_format.h"
-#include "test_support.h"
+#include "support/temp_folder.h"
 
 namespace tideload {
 namespace {

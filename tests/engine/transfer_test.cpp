@@ -17,8 +17,66 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using test::DeviceDbg;
-using test::Reassemble;
-using test::Sentence;
+using test::Framed;
+
+// A raw block as the engine sent it, and the image it came from reassembled.
+struct ReceivedImage {
+    std::vector<std::uint8_t> firmware;
+    int blocks = 0;
+    bool endBlockSeen = false;
+};
+
+// Reassembles the firmware from every block in sent[first, last), checking
+// each block's trailer against its data: the check byte for 263-byte blocks,
+// the 16-bit sum for 264-byte blocks.
+ReceivedImage Reassemble(const std::vector<std::vector<std::uint8_t>>& sent, std::size_t first,
+                         std::size_t last, std::size_t expectedSize) {
+    ReceivedImage image;
+    for (std::size_t i = first; i < last; ++i) {
+        const auto& bytes = sent[i];
+        if (bytes.empty() || bytes[0] == '$') {
+            continue;
+        }
+        EXPECT_EQ(bytes.size(), expectedSize) << "transmission " << i;
+        if (bytes.size() < static_cast<std::size_t>(kBlockSize)) {
+            continue;
+        }
+        EXPECT_TRUE(HasBlockTag(bytes.data())) << "block " << image.blocks + 1;
+        EXPECT_FALSE(image.endBlockSeen) << "block sent after the end block";
+        ++image.blocks;
+        const int length = BlockDataLength(bytes.data());
+        if (length == 0) {
+            image.endBlockSeen = true;
+        }
+        unsigned sum = 0;
+        for (int k = 0; k < length; ++k) {
+            sum += bytes[static_cast<std::size_t>(kBlockDataOffset + k)];
+        }
+        if (bytes.size() == static_cast<std::size_t>(kWideBlockSize)) {
+            EXPECT_EQ(bytes[kBlockCheckOffset] | (bytes[kBlockCheckOffset + 1] << 8),
+                      static_cast<int>(sum & 0xFFFF))
+                << "16-bit sum of block " << image.blocks;
+        } else {
+            EXPECT_EQ(bytes[kBlockCheckOffset], BlockCheckByte(bytes.data(), length))
+                << "check byte of block " << image.blocks;
+        }
+        image.firmware.insert(image.firmware.end(), bytes.begin() + kBlockDataOffset,
+                              bytes.begin() + kBlockDataOffset + length);
+    }
+    return image;
+}
+
+// Every raw (non-sentence) transmission in sent[first, last), run together.
+std::vector<std::uint8_t> RawBytes(const std::vector<std::vector<std::uint8_t>>& sent,
+                                   std::size_t first, std::size_t last) {
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = first; i < last; ++i) {
+        if (!sent[i].empty() && sent[i][0] != '$') {
+            bytes.insert(bytes.end(), sent[i].begin(), sent[i].end());
+        }
+    }
+    return bytes;
+}
 
 std::string Hex8(const Bytes& firmware) {
     char text[9];
@@ -39,8 +97,8 @@ class TransferTest : public test::EngineFixture {
         kernel = SyntheticFirmware(5 * 256, 11);
         kernelImage = BuildImage(kernel);
         program.WriteBytes("Bin/App_700.SBIN", kernelImage);
-        InstallImage("App_703.SBIN", SyntheticFirmware(100, 12));
-        InstallCatalogue();
+        program.InstallImage("App_703.SBIN", SyntheticFirmware(100, 12));
+        program.InstallCatalogue(test::kCatalogueRows);
         PrepareKernel(identity);
         PressYes();
         ASSERT_EQ(state.TransferActive, 1);
@@ -66,8 +124,8 @@ class TransferTest : public test::EngineFixture {
         Feed(DeviceDbg(104, -8889));
         Feed(DeviceDbg(104, -8888));
         Feed(DeviceDbg(107, 2));
-        Feed(Sentence("GPTXT,01,01,02,prepare"));
-        Feed(Sentence("GPTXT,01,01,02,start"));
+        Feed(Framed("GPTXT,01,01,02,prepare"));
+        Feed(Framed("GPTXT,01,01,02,start"));
         ASSERT_EQ(state.UpgradePart, 2);
         ASSERT_EQ(state.TransferActive, 1);
         ASSERT_EQ(state.BlockTotal, 2);
@@ -80,9 +138,9 @@ class TransferTest : public test::EngineFixture {
 TEST_F(TransferTest, KernelThenApplicationReachTheDeviceUnchanged) {
     const Bytes kernelFirmware = SyntheticFirmware(239 * 256, 1);
     const Bytes application = SyntheticFirmware(3000, 2);
-    InstallImage("App_700.SBIN", kernelFirmware);
-    InstallImage("App_703.SBIN", application);
-    InstallCatalogue();
+    program.InstallImage("App_700.SBIN", kernelFirmware);
+    program.InstallImage("App_703.SBIN", application);
+    program.InstallCatalogue(test::kCatalogueRows);
     PrepareKernel();
     EXPECT_EQ(state.BlockNumber, 240);
     EXPECT_EQ(state.UpgradePart, 1);
@@ -96,7 +154,7 @@ TEST_F(TransferTest, KernelThenApplicationReachTheDeviceUnchanged) {
     EXPECT_EQ(host.advanceCount, 1);
     ASSERT_EQ(host.sent.size(), announced + 5);
     for (std::size_t i = announced; i < host.sent.size(); ++i) {
-        EXPECT_EQ(Text(host.sent[i]), Sentence("PDBG,103,240,,0,,0,,0"));
+        EXPECT_EQ(Text(host.sent[i]), Framed("PDBG,103,240,,0,,0,,0"));
     }
 
     const std::size_t kernelStart = host.sent.size();
@@ -107,8 +165,7 @@ TEST_F(TransferTest, KernelThenApplicationReachTheDeviceUnchanged) {
     EXPECT_TRUE(kernelReceived.endBlockSeen);
     EXPECT_TRUE(kernelReceived.firmware == kernelFirmware);
     // Byte for byte, what left is the image file.
-    EXPECT_TRUE(test::RawBytes(host.sent, kernelStart, host.sent.size()) ==
-                BuildImage(kernelFirmware));
+    EXPECT_TRUE(RawBytes(host.sent, kernelStart, host.sent.size()) == BuildImage(kernelFirmware));
     EXPECT_EQ(host.blockCount, "240/240");
     EXPECT_EQ(host.progress.back(), 100);
     EXPECT_EQ(host.partStatus, "Upgrade AIS Kernel");
@@ -116,7 +173,7 @@ TEST_F(TransferTest, KernelThenApplicationReachTheDeviceUnchanged) {
 
     Feed(DeviceDbg(104, -8889));
     EXPECT_EQ(state.Stage, StageProgramming);
-    EXPECT_EQ(Text(host.sent.back()), Sentence("PTPS,040," + Hex8(kernelFirmware)));
+    EXPECT_EQ(Text(host.sent.back()), Framed("PTPS,040," + Hex8(kernelFirmware)));
 
     Feed(DeviceDbg(104, -8888));
     EXPECT_EQ(state.Stage, StageTransfer);
@@ -127,40 +184,39 @@ TEST_F(TransferTest, KernelThenApplicationReachTheDeviceUnchanged) {
     // The application image read with the kernel's stays for the second part.
     EXPECT_TRUE(engine.ImageOpen());
     EXPECT_EQ(host.partStatus, "Kernel Upgrade Finished");
-    EXPECT_EQ(Text(host.sent.back()), Sentence("PQXN,R,DBG,107,2,,0,,0,,0"));
+    EXPECT_EQ(Text(host.sent.back()), Framed("PQXN,R,DBG,107,2,,0,,0,,0"));
 
     // The engine waits for the device to ask for the application.
     const std::size_t waiting = host.sent.size();
     Feed(DeviceDbg(104, -8888));
-    Feed(Sentence("GPTXT,01,01,02,still programming"));
+    Feed(Framed("GPTXT,01,01,02,still programming"));
     EXPECT_EQ(host.sent.size(), waiting);
     EXPECT_TRUE(host.pauses.empty());
 
     Feed(DeviceDbg(107, 2));
     EXPECT_EQ(state.DevicePartCode, 2);
-    Feed(Sentence("GPTXT,01,01,02,next line"));
+    Feed(Framed("GPTXT,01,01,02,next line"));
     EXPECT_EQ(host.pauses, std::vector<int>{2000});
     EXPECT_EQ(state.ContinueAnswer, 1);
     EXPECT_EQ(state.BlockNumber, 13);
     EXPECT_STREQ(state.NewVersion, "V2.4.1");
 
     const std::size_t applicationAnnounced = host.sent.size();
-    Feed(Sentence("GPTXT,01,01,02,one more"));
+    Feed(Framed("GPTXT,01,01,02,one more"));
     EXPECT_EQ(state.TransferActive, 1);
     ASSERT_EQ(host.sent.size(), applicationAnnounced + 5);
-    EXPECT_EQ(Text(host.sent.back()), Sentence("PQXN,R,DBG,103,13,,0,,0,,0"));
+    EXPECT_EQ(Text(host.sent.back()), Framed("PQXN,R,DBG,103,13,,0,,0,,0"));
 
     const std::size_t applicationStart = host.sent.size();
     EXPECT_EQ(AcknowledgeBlocks(), 13);
     const auto applicationReceived =
         Reassemble(host.sent, applicationStart, host.sent.size(), kBlockSize);
     EXPECT_TRUE(applicationReceived.firmware == application);
-    EXPECT_TRUE(test::RawBytes(host.sent, applicationStart, host.sent.size()) ==
-                BuildImage(application));
+    EXPECT_TRUE(RawBytes(host.sent, applicationStart, host.sent.size()) == BuildImage(application));
     EXPECT_EQ(host.partStatus, "Upgrade AIS Application");
 
     Feed(DeviceDbg(104, -8889));
-    EXPECT_EQ(Text(host.sent.back()), Sentence("PTPS,040," + Hex8(application)));
+    EXPECT_EQ(Text(host.sent.back()), Framed("PTPS,040," + Hex8(application)));
     Feed(DeviceDbg(104, -8888));
     EXPECT_EQ(state.UpgradeFinished, 1);
     EXPECT_TRUE(host.finishEnabled);
@@ -174,9 +230,9 @@ TEST_F(TransferTest, KernelThenApplicationReachTheDeviceUnchanged) {
 
 TEST_F(TransferTest, ClassOneDeviceGetsBlocksEndingInTheSixteenBitSum) {
     const Bytes firmware = SyntheticFirmware(1000, 3);
-    InstallImage("App_700.SBIN", firmware, 200);
-    InstallImage("App_703.SBIN", firmware);
-    InstallCatalogue();
+    program.InstallImage("App_700.SBIN", firmware, 200);
+    program.InstallImage("App_703.SBIN", firmware);
+    program.InstallCatalogue(test::kCatalogueRows);
     test::Identity identity;
     identity.classDigit = "1";
     PrepareKernel(identity);
@@ -188,7 +244,7 @@ TEST_F(TransferTest, ClassOneDeviceGetsBlocksEndingInTheSixteenBitSum) {
     EXPECT_TRUE(received.endBlockSeen);
     // Apart from the trailer, each block is the file's block unchanged.
     const Bytes image = BuildImage(firmware, 200);
-    const Bytes sent = test::RawBytes(host.sent, start, host.sent.size());
+    const Bytes sent = RawBytes(host.sent, start, host.sent.size());
     ASSERT_EQ(sent.size(), 6u * kWideBlockSize);
     for (std::size_t block = 0; block < 6; ++block) {
         EXPECT_TRUE(
@@ -220,14 +276,14 @@ TEST(AgreeingReadingsTest, DecideBlockFormAndApplication) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
-        test::TempFolder folder;
+        test::FirmwareFolder folder;
         test::CaseEngine run(folder.Folder());
         const Bytes firmware = SyntheticFirmware(600, 21);
-        folder.WriteBytes("Bin/App_700.SBIN", BuildImage(firmware));
-        folder.WriteBytes("Bin/App_703.SBIN", BuildImage(Bytes(10, 3)));
-        folder.WriteBytes("Bin/App_704.SBIN", BuildImage(Bytes(10, 4)));
-        folder.Write("Bin/Firmware.csv",
-                     "Bin\\App_700.SBIN,K1\nBin\\App_703.SBIN,V703\nBin\\App_704.SBIN,V704\n");
+        folder.InstallImage("App_700.SBIN", firmware);
+        folder.InstallImage("App_703.SBIN", Bytes(10, 3));
+        folder.InstallImage("App_704.SBIN", Bytes(10, 4));
+        folder.InstallCatalogue(
+            "Bin\\App_700.SBIN,K1\nBin\\App_703.SBIN,V703\nBin\\App_704.SBIN,V704\n");
         test::Identity first;
         first.classDigit = c.firstClass;
         first.language = c.firstLanguage;
@@ -241,7 +297,7 @@ TEST(AgreeingReadingsTest, DecideBlockFormAndApplication) {
         }
         ASSERT_EQ(run.state.DeviceInfoReady, 1);
         EXPECT_STREQ(run.engine.Reading(0).applicationImage, c.application);
-        run.Feed(Sentence("GPTXT,01,01,02,prepare"));
+        run.Feed(Framed("GPTXT,01,01,02,prepare"));
         ASSERT_EQ(run.state.ContinueAnswer, 99);
         EXPECT_STREQ(run.state.NewVersion,
                      c.application == std::string("Bin\\App_703.SBIN") ? "V703" : "V704");
@@ -545,20 +601,20 @@ TEST_F(TransferTest, LastAcknowledgementAndByteSumRequestInOneSentence) {
         Feed(DeviceDbg(104, block));
     }
     ASSERT_EQ(state.BlockNumber, 6);
-    Feed(Sentence("PQXN,R,DBG,104,6,104,-8889,,,,"));
+    Feed(Framed("PQXN,R,DBG,104,6,104,-8889,,,,"));
     EXPECT_EQ(state.Stage, StageProgramming);
-    EXPECT_EQ(Text(host.sent.back()), Sentence("PTPS,040," + Hex8(kernel)));
+    EXPECT_EQ(Text(host.sent.back()), Framed("PTPS,040," + Hex8(kernel)));
     Feed(DeviceDbg(104, -8888));
     EXPECT_EQ(state.UpgradePart, 2);
-    EXPECT_EQ(Text(host.sent.back()), Sentence("PQXN,R,DBG,107,2,,0,,0,,0"));
+    EXPECT_EQ(Text(host.sent.back()), Framed("PQXN,R,DBG,107,2,,0,,0,,0"));
     EXPECT_TRUE(host.errors.empty());
 }
 
 TEST_F(TransferTest, NothingLeavesAfterYesUntilTheDevicesFirstStatus) {
     StartSmallKernel();
     const std::size_t announced = host.sent.size();
-    Feed(Sentence("PQXN,R,DBG,103,6,,,,,,"));
-    Feed(Sentence("PTPS,,"));
+    Feed(Framed("PQXN,R,DBG,103,6,,,,,,"));
+    Feed(Framed("PTPS,,"));
     EXPECT_EQ(host.sent.size(), announced);
     EXPECT_EQ(state.BlockNumber, 0);
     Feed(DeviceDbg(104, 0));
@@ -566,7 +622,7 @@ TEST_F(TransferTest, NothingLeavesAfterYesUntilTheDevicesFirstStatus) {
     EXPECT_EQ(LastBlock(), 1);
     // Block 1 is in flight; neither a stray sentence nor the device's word
     // for it sends a second block before the acknowledgement.
-    Feed(Sentence("PQXN,R,DBG,105,1,,,,,,"));
+    Feed(Framed("PQXN,R,DBG,105,1,,,,,,"));
     EXPECT_EQ(host.sent.size(), announced + 1);
     Feed(DeviceDbg(104, 1));
     ASSERT_EQ(host.sent.size(), announced + 2);
@@ -577,11 +633,11 @@ TEST_F(TransferTest, SentenceWithoutStatusAfterTheLastAcknowledgementSendsNothin
     StartSmallKernel();
     ASSERT_EQ(AcknowledgeBlocks(), 6);
     const std::size_t before = host.sent.size();
-    Feed(Sentence("PQXN,R,DBG,103,6,,,,,,"));
+    Feed(Framed("PQXN,R,DBG,103,6,,,,,,"));
     EXPECT_EQ(state.Stage, StageProgramming);
     EXPECT_EQ(host.sent.size(), before);
     Feed(DeviceDbg(104, -8889));
-    EXPECT_EQ(Text(host.sent.back()), Sentence("PTPS,040," + Hex8(kernel)));
+    EXPECT_EQ(Text(host.sent.back()), Framed("PTPS,040," + Hex8(kernel)));
 }
 
 TEST_F(TransferTest, SentenceWithoutStatusWhileWaitingChangesNothing) {
@@ -589,8 +645,8 @@ TEST_F(TransferTest, SentenceWithoutStatusWhileWaitingChangesNothing) {
     Feed(DeviceDbg(104, 0));
     const std::size_t before = host.sent.size();
     Feed(DeviceDbg(105, 1));
-    Feed(Sentence("PTPS,,"));
-    Feed(Sentence("GPGLL,5300.0000,N,00800.0000,E,120000.00,A,A"));
+    Feed(Framed("PTPS,,"));
+    Feed(Framed("GPGLL,5300.0000,N,00800.0000,E,120000.00,A,A"));
     EXPECT_EQ(host.sent.size(), before);
     EXPECT_EQ(state.BlockNumber, 1);
     // The acknowledgement still moves the transfer on.
@@ -601,8 +657,8 @@ TEST_F(TransferTest, SentenceWithoutStatusWhileWaitingChangesNothing) {
 TEST_F(TransferTest, NonProprietarySentenceDoesNotReachTheTransfer) {
     StartSmallKernel();
     const std::size_t before = host.sent.size();
-    Feed(Sentence("GPGLL,5300.0000,N,00800.0000,E,120000.00,A,A"));
-    Feed(Sentence("AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,0", '!'));
+    Feed(Framed("GPGLL,5300.0000,N,00800.0000,E,120000.00,A,A"));
+    Feed(Framed("AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,0", '!'));
     EXPECT_EQ(host.sent.size(), before);
     Feed(DeviceDbg(104, 0));
     EXPECT_EQ(LastBlock(), 1);
@@ -630,16 +686,16 @@ TEST_F(TransferTest, WrongBlockNumberStopsTheTransfer) {
 TEST_F(TransferTest, ByteSumGoesOutAsEightHexDigits) {
     Bytes firmware(18, 0xFF);
     firmware.push_back(189);  // 18 x 255 + 189 = 0x12AB
-    InstallImage("App_700.SBIN", firmware);
-    InstallImage("App_703.SBIN", firmware);
-    InstallCatalogue();
+    program.InstallImage("App_700.SBIN", firmware);
+    program.InstallImage("App_703.SBIN", firmware);
+    program.InstallCatalogue(test::kCatalogueRows);
     PrepareKernel();
     EXPECT_EQ(state.ImageByteSum, 0x12ABu);
     PressYes();
     EXPECT_EQ(AcknowledgeBlocks(), 2);
     Feed(DeviceDbg(104, -8889));
-    EXPECT_EQ(Text(host.sent.back()), Sentence("PTPS,040,000012AB"));
-    const std::string tps = Sentence("PTPS,040,000012AB");
+    EXPECT_EQ(Text(host.sent.back()), Framed("PTPS,040,000012AB"));
+    const std::string tps = Framed("PTPS,040,000012AB");
     EXPECT_EQ(host.txLog.back(), tps.substr(0, tps.size() - 2));
     EXPECT_EQ(state.DeviceStatusCode, -10);
 }
@@ -667,9 +723,9 @@ TEST_F(TransferTest, DeviceFailuresEndTheUpgrade) {
         test::RecordingHost caseHost(caseState);
         UpgradeEngine caseEngine(caseState, caseHost);
         const Bytes firmware = SyntheticFirmware(300, 5);
-        InstallImage("App_700.SBIN", firmware);
-        InstallImage("App_703.SBIN", firmware);
-        InstallCatalogue();
+        program.InstallImage("App_700.SBIN", firmware);
+        program.InstallImage("App_703.SBIN", firmware);
+        program.InstallCatalogue(test::kCatalogueRows);
         auto feed = [&](const std::string& line) {
             if (!caseEngine.ConsumeDeviceLine(line.c_str())) {
                 caseEngine.ConsumeSentence(line.c_str());
@@ -680,7 +736,7 @@ TEST_F(TransferTest, DeviceFailuresEndTheUpgrade) {
                 feed(line);
             }
         }
-        feed(Sentence("GPTXT,01,01,02,x"));
+        feed(Framed("GPTXT,01,01,02,x"));
         caseState.ContinueAnswer = 1;
         caseEngine.ConsumeDeviceLine(nullptr);
         feed(DeviceDbg(104, 0));
@@ -709,7 +765,7 @@ TEST_F(TransferTest, MissingImageRefusesThePreparation) {
     };
     for (const Case c :
          {Case{"no kernel image", false, true}, Case{"no application image", true, false}}) {
-        test::TempFolder folder;
+        test::FirmwareFolder folder;
         WizardState caseState;
         caseState.ProgramFolder = folder.Folder();
         caseState.Stage = StageReadInfo;
@@ -717,19 +773,18 @@ TEST_F(TransferTest, MissingImageRefusesThePreparation) {
         test::RecordingHost caseHost(caseState);
         UpgradeEngine caseEngine(caseState, caseHost);
         if (c.kernel) {
-            folder.WriteBytes("Bin/App_700.SBIN", BuildImage(Bytes(10, 1)));
+            folder.InstallImage("App_700.SBIN", Bytes(10, 1));
         }
         if (c.application) {
-            folder.WriteBytes("Bin/App_703.SBIN", BuildImage(Bytes(10, 1)));
+            folder.InstallImage("App_703.SBIN", Bytes(10, 1));
         }
-        folder.Write("Bin/Firmware.csv", "Bin\\App_703.SBIN,V2\n");
+        folder.InstallCatalogue("Bin\\App_703.SBIN,V2\n");
         for (int reading = 0; reading < 2; ++reading) {
             for (const auto& line : test::IdentityLines({})) {
                 caseEngine.ConsumeDeviceLine(line.c_str());
             }
         }
-        EXPECT_FALSE(caseEngine.ConsumeDeviceLine(Sentence("GPTXT,01,01,02,x").c_str()))
-            << c.legend;
+        EXPECT_FALSE(caseEngine.ConsumeDeviceLine(Framed("GPTXT,01,01,02,x").c_str())) << c.legend;
         EXPECT_EQ(caseHost.upgradeStatus, "No firmware is found or incorrect firmware!")
             << c.legend;
         ASSERT_EQ(caseHost.errors.size(), 1u) << c.legend;
@@ -758,14 +813,14 @@ TEST(RefusedImageTest, StopsWithItsReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
-        test::TempFolder folder;
+        test::FirmwareFolder folder;
         test::CaseEngine run(folder.Folder());
         folder.WriteBytes("Bin/App_700.SBIN", c.kernelImage);
-        folder.WriteBytes("Bin/App_703.SBIN", BuildImage(Bytes(10, 1)));
-        folder.Write("Bin/Firmware.csv", "Bin\\App_700.SBIN,K-2.0\nBin\\App_703.SBIN,V2.4.1\n");
+        folder.InstallImage("App_703.SBIN", Bytes(10, 1));
+        folder.InstallCatalogue(test::kCatalogueRows);
         run.FeedReadings({}, {});
         ASSERT_EQ(run.state.PreparePending, 1);
-        EXPECT_FALSE(run.engine.ConsumeDeviceLine(Sentence("GPTXT,01,01,02,x").c_str()));
+        EXPECT_FALSE(run.engine.ConsumeDeviceLine(Framed("GPTXT,01,01,02,x").c_str()));
         EXPECT_EQ(run.host.upgradeStatus, c.status);
         EXPECT_EQ(run.host.messages,
                   std::vector<std::string>{"Invalid firmware upgrade BIN file format!\n" +
@@ -777,13 +832,13 @@ TEST(RefusedImageTest, StopsWithItsReason) {
 }
 
 TEST_F(TransferTest, MissingCatalogueStopsWithNoVersionDetected) {
-    InstallImage("App_700.SBIN", Bytes(10, 1));
-    InstallImage("App_703.SBIN", Bytes(10, 1));
+    program.InstallImage("App_700.SBIN", Bytes(10, 1));
+    program.InstallImage("App_703.SBIN", Bytes(10, 1));
     test::TempFolder elsewhere;
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(elsewhere.Path());
     AcceptDevice();
-    Feed(Sentence("GPTXT,01,01,02,x"));
+    Feed(Framed("GPTXT,01,01,02,x"));
     std::filesystem::current_path(previous);
     EXPECT_EQ(host.upgradeStatus, "No firmware version is detected!");
     ASSERT_EQ(host.errors.size(), 1u);
@@ -817,9 +872,9 @@ TEST_F(TransferTest, ByteSumThatCannotBeSentEndsTheUpgrade) {
 }
 
 TEST_F(TransferTest, NoClosesTheImageAndAborts) {
-    InstallImage("App_700.SBIN", Bytes(10, 1));
-    InstallImage("App_703.SBIN", Bytes(10, 1));
-    InstallCatalogue();
+    program.InstallImage("App_700.SBIN", Bytes(10, 1));
+    program.InstallImage("App_703.SBIN", Bytes(10, 1));
+    program.InstallCatalogue(test::kCatalogueRows);
     PrepareKernel();
     ASSERT_TRUE(engine.ImageOpen());
     state.ContinueAnswer = 0;
@@ -829,9 +884,9 @@ TEST_F(TransferTest, NoClosesTheImageAndAborts) {
 }
 
 TEST_F(TransferTest, YesBeforeTheImageIsPreparedIsRefused) {
-    InstallImage("App_700.SBIN", Bytes(10, 1));
-    InstallImage("App_703.SBIN", Bytes(10, 1));
-    InstallCatalogue();
+    program.InstallImage("App_700.SBIN", Bytes(10, 1));
+    program.InstallImage("App_703.SBIN", Bytes(10, 1));
+    program.InstallCatalogue(test::kCatalogueRows);
     AcceptDevice();
     const std::size_t before = host.sent.size();
     PressYes();
@@ -846,9 +901,9 @@ TEST_F(TransferTest, YesBeforeTheImageIsPreparedIsRefused) {
 }
 
 TEST_F(TransferTest, VersionPageTakesEveryLine) {
-    InstallImage("App_700.SBIN", Bytes(10, 1));
-    InstallImage("App_703.SBIN", Bytes(10, 1));
-    InstallCatalogue();
+    program.InstallImage("App_700.SBIN", Bytes(10, 1));
+    program.InstallImage("App_703.SBIN", Bytes(10, 1));
+    program.InstallCatalogue(test::kCatalogueRows);
     PrepareKernel();
     const std::string status = DeviceDbg(104, 7);
     EXPECT_TRUE(engine.ConsumeDeviceLine(status.c_str()));
@@ -875,14 +930,14 @@ TEST(CommandRepeatTest, RepeatsOnlyCommandsThatRestateTheDevicesState) {
     };
     for (const Repeat& c : cases) {
         SCOPED_TRACE(c.legend);
-        test::TempFolder folder;
+        test::FirmwareFolder folder;
         test::CaseEngine run(folder.Folder());
-        folder.WriteBytes("Bin/App_700.SBIN", BuildImage(SyntheticFirmware(5 * 256, 11)));
-        folder.WriteBytes("Bin/App_703.SBIN", BuildImage(SyntheticFirmware(100, 12)));
-        folder.Write("Bin/Firmware.csv", "Bin\\App_700.SBIN,K-2.0\nBin\\App_703.SBIN,V2.4.1\n");
+        folder.InstallImage("App_700.SBIN", SyntheticFirmware(5 * 256, 11));
+        folder.InstallImage("App_703.SBIN", SyntheticFirmware(100, 12));
+        folder.InstallCatalogue(test::kCatalogueRows);
         const auto feed = [&](const std::string& line) { run.Feed(line); };
         run.FeedReadings({}, {});
-        feed(Sentence("GPTXT,01,01,02,prepare"));
+        feed(Framed("GPTXT,01,01,02,prepare"));
         run.state.ContinueAnswer = 1;
         run.engine.ConsumeDeviceLine(nullptr);
         const int acknowledged = c.point == Point::SecondBlockSent ? 1 : 6;
@@ -946,20 +1001,19 @@ TEST_F(TransferTest, ImagesChangedOnDiskAfterTheCheckAreSentAsChecked) {
 
     const std::size_t start = host.sent.size();
     ASSERT_EQ(AcknowledgeBlocks(), 6);
-    EXPECT_TRUE(test::RawBytes(host.sent, start, host.sent.size()) == kernelImage);
+    EXPECT_TRUE(RawBytes(host.sent, start, host.sent.size()) == kernelImage);
     Feed(DeviceDbg(104, -8889));
-    EXPECT_EQ(Text(host.sent.back()), Sentence("PTPS,040," + Hex8(kernel)));
+    EXPECT_EQ(Text(host.sent.back()), Framed("PTPS,040," + Hex8(kernel)));
 
     Feed(DeviceDbg(104, -8888));
     Feed(DeviceDbg(107, 2));
-    Feed(Sentence("GPTXT,01,01,02,prepare"));
-    Feed(Sentence("GPTXT,01,01,02,start"));
+    Feed(Framed("GPTXT,01,01,02,prepare"));
+    Feed(Framed("GPTXT,01,01,02,start"));
     const std::size_t applicationStart = host.sent.size();
     ASSERT_EQ(AcknowledgeBlocks(), 2);
-    EXPECT_TRUE(test::RawBytes(host.sent, applicationStart, host.sent.size()) ==
-                BuildImage(application));
+    EXPECT_TRUE(RawBytes(host.sent, applicationStart, host.sent.size()) == BuildImage(application));
     Feed(DeviceDbg(104, -8889));
-    EXPECT_EQ(Text(host.sent.back()), Sentence("PTPS,040," + Hex8(application)));
+    EXPECT_EQ(Text(host.sent.back()), Framed("PTPS,040," + Hex8(application)));
     Feed(DeviceDbg(104, -8888));
     EXPECT_EQ(state.UpgradeFinished, 1);
 }
@@ -967,14 +1021,14 @@ TEST_F(TransferTest, ImagesChangedOnDiskAfterTheCheckAreSentAsChecked) {
 // A damaged application image is found before the kernel's first block, and
 // the box names it.
 TEST_F(TransferTest, DamagedApplicationImageStopsBeforeTheKernel) {
-    InstallImage("App_700.SBIN", SyntheticFirmware(600, 1));
+    program.InstallImage("App_700.SBIN", SyntheticFirmware(600, 1));
     Bytes damaged = BuildImage(SyntheticFirmware(600, 2));
     damaged[kBlockSize + kBlockCheckOffset] ^= 0x01;
     program.WriteBytes("Bin/App_703.SBIN", damaged);
-    InstallCatalogue();
+    program.InstallCatalogue(test::kCatalogueRows);
     AcceptDevice();
     const std::size_t before = host.sent.size();
-    Feed(Sentence("GPTXT,01,01,02,prepare"));
+    Feed(Framed("GPTXT,01,01,02,prepare"));
     EXPECT_EQ(host.sent.size(), before);
     EXPECT_NE(state.ContinueAnswer, 99);
     EXPECT_EQ(host.upgradeStatus, "Invalid BIN file! (Incorrect check sum in block 2)");
@@ -992,8 +1046,8 @@ TEST_F(TransferTest, DbgUnderAnotherTalkerMovesNothing) {
     Feed(DeviceDbg(104, 0));
     ASSERT_EQ(LastBlock(), 1);
     const std::size_t before = host.sent.size();
-    Feed(Sentence("GPDBG,104,1,,0,,0,,0"));
-    Feed(Sentence("GPDBG,104,-4444,,0,,0,,0"));
+    Feed(Framed("GPDBG,104,1,,0,,0,,0"));
+    Feed(Framed("GPDBG,104,-4444,,0,,0,,0"));
     EXPECT_EQ(host.sent.size(), before);
     EXPECT_TRUE(host.errors.empty());
     EXPECT_EQ(state.TransferActive, 1);

@@ -11,7 +11,7 @@
 namespace tideload {
 namespace {
 
-using test::Sentence;
+using test::Framed;
 
 class DeviceInformationTest : public test::EngineFixture {
   protected:
@@ -22,7 +22,7 @@ TEST_F(DeviceInformationTest, TwoEqualReadingsAreAccepted) {
     FeedIdentity();
     EXPECT_EQ(state.Stage, StageVerifyInfo);
     ASSERT_EQ(Texts().size(), 3u);
-    EXPECT_EQ(Texts()[2], Sentence("PTST,,,,,00016"));
+    EXPECT_EQ(Texts()[2], Framed("PTST,,,,,00016"));
 
     FeedIdentity();
     EXPECT_EQ(state.DeviceInfoReady, 1);
@@ -30,8 +30,8 @@ TEST_F(DeviceInformationTest, TwoEqualReadingsAreAccepted) {
     EXPECT_EQ(state.PreparePending, 1);
     EXPECT_EQ(state.DevicePartCode, 1);
     ASSERT_EQ(Texts().size(), 7u);
-    EXPECT_EQ(Texts()[5], Sentence("PTST,,,,,00000"));
-    EXPECT_EQ(Texts()[6], Sentence("PDBG,107,1,,0,,0,,0"));
+    EXPECT_EQ(Texts()[5], Framed("PTST,,,,,00000"));
+    EXPECT_EQ(Texts()[6], Framed("PDBG,107,1,,0,,0,,0"));
 
     const DeviceRecord& first = engine.Reading(0);
     EXPECT_STREQ(first.firmware, "V1.0\r\n");
@@ -106,7 +106,7 @@ TEST_F(DeviceInformationTest, SentenceLineCompletesTheBlockAndIsTaken) {
         engine.ConsumeDeviceLine(line);
     }
     EXPECT_TRUE(
-        engine.ConsumeDeviceLine(Sentence("GPGLL,5300.0000,N,00800.0000,E,120000.00,A,A").c_str()));
+        engine.ConsumeDeviceLine(Framed("GPGLL,5300.0000,N,00800.0000,E,120000.00,A,A").c_str()));
     EXPECT_EQ(state.Stage, StageVerifyInfo);
     EXPECT_STREQ(engine.Reading(0).serialNumber, "AB123");
 }
@@ -181,9 +181,9 @@ TEST_F(DeviceInformationTest, ResetCollectorForgetsAPartBlock) {
 
 TEST_F(DeviceInformationTest, BootloaderEditionReadsTheBootloaderLines) {
     state.BootloaderEdition = 1;
-    program.WriteBytes("Bin/App_700_0.SBIN", BuildImage(std::vector<std::uint8_t>(10, 1)));
-    program.WriteBytes("Bin/App_701_0.SBIN", BuildImage(std::vector<std::uint8_t>(10, 2)));
-    InstallCatalogue("Bin\\App_700_0.SBIN,K1.5\nBin\\App_701_0.SBIN,D2.5\n");
+    program.InstallImage("App_700_0.SBIN", std::vector<std::uint8_t>(10, 1));
+    program.InstallImage("App_701_0.SBIN", std::vector<std::uint8_t>(10, 2));
+    program.InstallCatalogue("Bin\\App_700_0.SBIN,K1.5\nBin\\App_701_0.SBIN,D2.5\n");
     const std::vector<std::string> block = {"[STATIC DATA]\r\n",
                                             "Firmware V9.9\r\n",
                                             "KERNEL BOOTLOADER VERSION=1.02*\r\n",
@@ -200,7 +200,7 @@ TEST_F(DeviceInformationTest, BootloaderEditionReadsTheBootloaderLines) {
     EXPECT_STREQ(state.BootloaderVersions, "1.02, 2.01");
     EXPECT_STREQ(engine.Reading(0).firmware, "2.01*\r\n");
     EXPECT_STREQ(engine.Reading(0).applicationImage, "Bin\\App_701_0.SBIN");
-    Feed(Sentence("GPTXT,01,01,02,x"));
+    Feed(Framed("GPTXT,01,01,02,x"));
     EXPECT_STREQ(state.CurrentVersion, "1.02, 2.01");
     EXPECT_STREQ(state.NewVersion, "K1.5, D2.5");
     EXPECT_STREQ(state.ImageName, "Bin\\App_701_0.SBIN");

@@ -11,14 +11,14 @@ namespace {
 class VersionTextsTest : public test::EngineFixture {
   protected:
     void InstallImages() {
-        InstallImage("App_700.SBIN", std::vector<std::uint8_t>(10, 1));
-        InstallImage("App_703.SBIN", std::vector<std::uint8_t>(10, 2));
+        program.InstallImage("App_700.SBIN", std::vector<std::uint8_t>(10, 1));
+        program.InstallImage("App_703.SBIN", std::vector<std::uint8_t>(10, 2));
     }
 };
 
 TEST_F(VersionTextsTest, VersionPageShowsDeviceAndCatalogueVersions) {
     InstallImages();
-    InstallCatalogue("Bin\\App_700.SBIN,K-2.0\r\nBin\\App_703.SBIN,,V2.4.1,2017\r\n");
+    program.InstallCatalogue("Bin\\App_700.SBIN,K-2.0\r\nBin\\App_703.SBIN,,V2.4.1,2017\r\n");
     PrepareKernel();
     EXPECT_STREQ(state.ImageName, "Bin\\App_703.SBIN");
     EXPECT_STREQ(state.CurrentVersion, "V1.0");
@@ -29,7 +29,7 @@ TEST_F(VersionTextsTest, VersionPageShowsDeviceAndCatalogueVersions) {
 
 TEST_F(VersionTextsTest, ImageWithoutCatalogueRowShowsAnEmptyVersion) {
     InstallImages();
-    InstallCatalogue("Bin\\App_701.SBIN,V1\n");
+    program.InstallCatalogue("Bin\\App_701.SBIN,V1\n");
     PrepareKernel();
     EXPECT_STREQ(state.NewVersion, "");
     EXPECT_TRUE(host.errors.empty());
@@ -37,12 +37,12 @@ TEST_F(VersionTextsTest, ImageWithoutCatalogueRowShowsAnEmptyVersion) {
 
 TEST_F(VersionTextsTest, CatalogueBesideTheImagesIsFoundFromAnotherDirectory) {
     InstallImages();
-    InstallCatalogue();
+    program.InstallCatalogue(test::kCatalogueRows);
     test::TempFolder elsewhere;
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(elsewhere.Path());
     AcceptDevice();
-    Feed(test::Sentence("GPTXT,01,01,02,x"));
+    Feed(test::Framed("GPTXT,01,01,02,x"));
     std::filesystem::current_path(previous);
     EXPECT_EQ(state.ContinueAnswer, 99);
     EXPECT_STREQ(state.NewVersion, "V2.4.1");

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -10,9 +9,12 @@
 #include "json_text.h"
 #include "sentence/formatter_table.h"
 #include "sentence/sentence_layer.h"
+#include "support/sentence_text.h"
 
 namespace tideload::nmeadump {
 namespace {
+
+using test::Closed;
 
 std::size_t FieldEnd(const FieldDesc& field) {
     const std::size_t bytes = field.kind == FieldKind::Text || field.kind == FieldKind::Hex
@@ -45,16 +47,6 @@ TEST(BodyJsonTest, EveryBodyTableFitsTheBodyAndNamesEachFieldOnce) {
             }
         }
     }
-}
-
-std::string Closed(const std::string& text) {
-    unsigned sum = 0;
-    for (std::size_t i = 1; i < text.size(); ++i) {
-        sum ^= static_cast<unsigned char>(text[i]);
-    }
-    char closing[8];
-    std::snprintf(closing, sizeof closing, "*%02X\r\n", sum);
-    return text + closing;
 }
 
 TEST(BodyJsonTest, HeaderAndBodyOfAProprietaryLongForm) {

@@ -1,8 +1,6 @@
 #include "qt/wizard_window.h"
 
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <unistd.h>
 
 #include <QComboBox>
 #include <QDir>
@@ -19,6 +17,7 @@
 #include "gui_fixture.h"
 #include "qt/control_widgets.h"
 #include "qt/hand_over_pump.h"
+#include "support/posix_pty_pair.h"
 
 namespace tideload::test {
 namespace {
@@ -171,17 +170,15 @@ TEST_F(WizardWindowTest, DeviceTextsShowAsTheLatin1TheyAre) {
 // in the exception box, as on every other path; the window and the port go on.
 TEST_F(WizardWindowTest, AnExceptionInReceptionIsShownAndTheWindowStaysUp) {
     HandOverPump pump(application);
-    int master = -1;
-    int slave = -1;
-    char path[128] = {};
-    ASSERT_EQ(::openpty(&master, &slave, path, nullptr, nullptr), 0);
-    form->Comm->SetDeviceName(path);
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    form->Comm->SetDeviceName(pty.Path());
     form->Comm->Open();
     ASSERT_TRUE(form->Comm->Connected());
     form->Comm->OnRxChar = [](TObject*, std::uint32_t) {
         throw Exception("Error reading port (Error: 5)");
     };
-    ASSERT_EQ(::write(master, "$\r\n", 3), 3);
+    ASSERT_TRUE(pty.Write("$\r\n"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !platform.Entries().empty(); }, 5000));
     ASSERT_FALSE(platform.Entries().empty());
     EXPECT_EQ(platform.Entries().front().kind, RecordingPlatform::Kind::Exception);
@@ -195,14 +192,12 @@ TEST_F(WizardWindowTest, AnExceptionInReceptionIsShownAndTheWindowStaysUp) {
         received.append(reinterpret_cast<const char*>(bytes),
                         static_cast<std::size_t>(std::max(got, 0)));
     };
-    ASSERT_EQ(::write(master, "ok", 2), 2);
+    ASSERT_TRUE(pty.Write("ok"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return received.find("ok") != std::string::npos; }, 5000))
         << "reception goes on";
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(form->Closed());
     form->Comm->Close();
-    ::close(master);
-    ::close(slave);
 }
 
 TEST_F(WizardWindowTest, LogoAndAddressLabelBothOpenTheMakersAddress) {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "sentence_lines.h"
+#include "support/sentence_text.h"
 
 namespace tideload {
 namespace {
 
-using testing::Sentence;
+using test::Closed;
 
 struct ChecksumCase {
     const char* legend;
@@ -89,7 +89,7 @@ std::string LineOf82WithEmptyFields(int emptyFields) {
     const std::size_t filler = 82 - head.size() - static_cast<std::size_t>(emptyFields) - 5;
     std::string line =
         head + std::string(filler, 'X') + std::string(static_cast<std::size_t>(emptyFields), ',');
-    line = Sentence(line);
+    line = Closed(line);
     EXPECT_EQ(line.size(), 82U);
     return line;
 }

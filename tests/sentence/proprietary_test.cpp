@@ -7,12 +7,12 @@
 #include <string>
 
 #include "sentence/sentence_layer.h"
-#include "sentence_lines.h"
+#include "support/sentence_text.h"
 
 namespace tideload {
 namespace {
 
-using testing::Sentence;
+using test::Closed;
 
 // Decodes a line in a fresh layer and answers the record.
 SentenceRecord Decoded(const std::string& line, DecodeResult expected = DecodeResult::Read) {
@@ -55,7 +55,7 @@ const RoundTripCase kRoundTrips[] = {
 class ProprietaryRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(ProprietaryRoundTrip, ComposesBackToTheSameTextAndBody) {
-    const std::string line = Sentence(GetParam().text);
+    const std::string line = Closed(GetParam().text);
     const SentenceRecord first = Decoded(line);
     const std::string text = Composed(first);
     EXPECT_EQ(text, line) << GetParam().legend;
@@ -90,15 +90,15 @@ TEST(ProprietaryTest, DbgWithoutLetterIsWrittenShort) {
         r.body.dbg.codes[i] = 999;
         r.body.dbg.values[i] = 0;
     }
-    EXPECT_EQ(Composed(r), Sentence("$PDBG,103,5,,0,,0,,0"));
+    EXPECT_EQ(Composed(r), Closed("$PDBG,103,5,,0,,0,,0"));
     r.subtype = 'a';
-    EXPECT_EQ(Composed(r), Sentence("$PDBG,103,5,,0,,0,,0")) << "only A to Z select the long form";
+    EXPECT_EQ(Composed(r), Closed("$PDBG,103,5,,0,,0,,0")) << "only A to Z select the long form";
     r.subtype = 'Z';
-    EXPECT_EQ(Composed(r), Sentence("$PQXN,Z,DBG,103,5,,0,,0,,0"));
+    EXPECT_EQ(Composed(r), Closed("$PQXN,Z,DBG,103,5,,0,,0,,0"));
 }
 
 TEST(ProprietaryTest, TstTextGivesNotAvailableValues) {
-    const SentenceRecord r = Decoded(Sentence("$PTST,,,,,00016"));
+    const SentenceRecord r = Decoded(Closed("$PTST,,,,,00016"));
     EXPECT_EQ(+r.body.tst.number, 99999);
     EXPECT_EQ(r.body.tst.twoDigit, 99);
     EXPECT_EQ(r.body.tst.lowerLetter, ' ');
@@ -127,7 +127,7 @@ const RefusedCase kRefused[] = {
 class ProprietaryRefused : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(ProprietaryRefused, IsNotRead) {
-    Decoded(Sentence(GetParam().text), DecodeResult::Refused);
+    Decoded(Closed(GetParam().text), DecodeResult::Refused);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProprietaryRefused, ::testing::ValuesIn(kRefused));
@@ -173,15 +173,15 @@ const ComposeCase kComposeCases[] = {
 class ProprietaryCompose : public ::testing::TestWithParam<ComposeCase> {};
 
 TEST_P(ProprietaryCompose, WritesOutOfRangeValuesEmpty) {
-    SentenceRecord r = Decoded(Sentence(GetParam().received));
+    SentenceRecord r = Decoded(Closed(GetParam().received));
     GetParam().edit(r);
-    EXPECT_EQ(Composed(r), Sentence(GetParam().composed)) << GetParam().legend;
+    EXPECT_EQ(Composed(r), Closed(GetParam().composed)) << GetParam().legend;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProprietaryCompose, ::testing::ValuesIn(kComposeCases));
 
 TEST(ProprietaryTest, EmptyFrqSettingReadsAs128) {
-    const SentenceRecord r = Decoded(Sentence("$PFRQ,1,,2,"));
+    const SentenceRecord r = Decoded(Closed("$PFRQ,1,,2,"));
     EXPECT_EQ(r.body.frq.firstSetting, 128);
     EXPECT_EQ(r.body.frq.secondSetting, 128);
     EXPECT_EQ(+r.body.frq.firstNumber, 1);
@@ -189,7 +189,7 @@ TEST(ProprietaryTest, EmptyFrqSettingReadsAs128) {
 }
 
 TEST(ProprietaryTest, MobFieldRules) {
-    const SentenceRecord five = Decoded(Sentence("$PMOB,00A1F,7,0C,,"));
+    const SentenceRecord five = Decoded(Closed("$PMOB,00A1F,7,0C,,"));
     EXPECT_EQ(five.body.mob.identifier[0], 0);
     EXPECT_EQ(five.body.mob.identifier[1], 0);
     EXPECT_EQ(five.body.mob.identifier[2], 0);
@@ -198,24 +198,23 @@ TEST(ProprietaryTest, MobFieldRules) {
     EXPECT_EQ(five.body.mob.hasOption, 0);
     EXPECT_EQ(five.body.mob.dataLength, 0);
 
-    EXPECT_EQ(Decoded(Sentence("$PMOB,000000,1,0C,,0011223")).body.mob.dataLength, 0)
-        << "odd length";
-    EXPECT_EQ(Decoded(Sentence("$PMOB,000000,1,0C,,00112233445566778899")).body.mob.dataLength, 0)
+    EXPECT_EQ(Decoded(Closed("$PMOB,000000,1,0C,,0011223")).body.mob.dataLength, 0) << "odd length";
+    EXPECT_EQ(Decoded(Closed("$PMOB,000000,1,0C,,00112233445566778899")).body.mob.dataLength, 0)
         << "20 characters";
-    EXPECT_EQ(Decoded(Sentence("$PMOB,000000,1,0C,,001122334455667788")).body.mob.dataLength, 9);
-    EXPECT_EQ(Decoded(Sentence("$PMOB,000000,1,0C,,00zz")).body.mob.dataLength, 0)
+    EXPECT_EQ(Decoded(Closed("$PMOB,000000,1,0C,,001122334455667788")).body.mob.dataLength, 9);
+    EXPECT_EQ(Decoded(Closed("$PMOB,000000,1,0C,,00zz")).body.mob.dataLength, 0)
         << "a pair that does not read drops the data, not the sentence";
 
-    const SentenceRecord empty = Decoded(Sentence("$PMOB,,,,,"));
+    const SentenceRecord empty = Decoded(Closed("$PMOB,,,,,"));
     EXPECT_EQ(empty.body.mob.number, 255);
     EXPECT_EQ(empty.body.mob.code, 255);
 
-    const SentenceRecord longCodes = Decoded(Sentence("$PMOB,000000,1,ABC,DEF1,"));
+    const SentenceRecord longCodes = Decoded(Closed("$PMOB,000000,1,ABC,DEF1,"));
     EXPECT_EQ(longCodes.body.mob.code, 255)
         << "a code of more than two characters is not available";
     EXPECT_EQ(longCodes.body.mob.hasOption, 0);
 
-    const SentenceRecord option = Decoded(Sentence("$PMOB,000000,1,C,F,"));
+    const SentenceRecord option = Decoded(Closed("$PMOB,000000,1,C,F,"));
     EXPECT_EQ(option.body.mob.code, 0x0C);
     EXPECT_EQ(option.body.mob.option, 0x0F);
     EXPECT_EQ(option.body.mob.hasOption, 1);
@@ -223,18 +222,17 @@ TEST(ProprietaryTest, MobFieldRules) {
 
 TEST(ProprietaryTest, LongTextsAreCutToTheirRoom) {
     const std::string twentyFive(25, 'x');
-    const SentenceRecord bdy =
-        Decoded(Sentence("$PBDY,1," + twentyFive + "," + twentyFive + ",1,1"));
+    const SentenceRecord bdy = Decoded(Closed("$PBDY,1," + twentyFive + "," + twentyFive + ",1,1"));
     EXPECT_EQ(std::string(bdy.body.bdy.firstText), std::string(20, 'x'));
     EXPECT_EQ(std::string(bdy.body.bdy.secondText), std::string(20, 'x'));
     EXPECT_EQ(bdy.body.bdy.firstFlag, 1) << "the flag after the text is intact";
 
-    const SentenceRecord tps = Decoded(Sentence("$PTPS,1," + std::string(40, 'y')));
+    const SentenceRecord tps = Decoded(Closed("$PTPS,1," + std::string(40, 'y')));
     EXPECT_EQ(std::string(tps.body.tps.text), std::string(24, 'y'));
 }
 
 TEST(ProprietaryTest, ComposersRefuseABufferTooSmall) {
-    const SentenceRecord r = Decoded(Sentence("$PBTH,001,002,003,004,005,006,some text"));
+    const SentenceRecord r = Decoded(Closed("$PBTH,001,002,003,004,005,006,some text"));
     char small[20];
     EXPECT_FALSE(ComposeBth(small, sizeof small, r));
     EXPECT_FALSE(SentenceLayer::ComposeByType(small, sizeof small, r));

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "sentence_lines.h"
+#include "support/sentence_text.h"
 
 namespace tideload {
 namespace {
 
-using testing::Sentence;
+using test::Closed;
 
 class SentenceLayerTest : public ::testing::Test {
   protected:
@@ -55,20 +55,20 @@ TEST_F(SentenceLayerTest, DbgIsShortUntilALongFormDbgArrivesAndShortAgainAfterAS
     SetDbgItem(103, 5);
     EXPECT_EQ(Encode("DBG"), "$PDBG,103,5,,0,,0,,0*26\r\n");
 
-    ASSERT_EQ(Decode(Sentence("$PQXN,A,DBG,104,5,,,,,,")), DecodeResult::Read);
+    ASSERT_EQ(Decode(Closed("$PQXN,A,DBG,104,5,,,,,,")), DecodeResult::Read);
     EXPECT_EQ(layer.store.proprietary.dbgLetter, 'A');
     SetDbgItem(103, 5);
-    EXPECT_EQ(Encode("DBG"), Sentence("$PQXN,A,DBG,103,5,,0,,0,,0"));
-    EXPECT_EQ(Encode("DBG"), Sentence("$PQXN,A,DBG,103,5,,0,,0,,0")) << "the stored letter stays";
+    EXPECT_EQ(Encode("DBG"), Closed("$PQXN,A,DBG,103,5,,0,,0,,0"));
+    EXPECT_EQ(Encode("DBG"), Closed("$PQXN,A,DBG,103,5,,0,,0,,0")) << "the stored letter stays";
 
-    ASSERT_EQ(Decode(Sentence("$PDBG,104,6,,,,,,")), DecodeResult::Read);
+    ASSERT_EQ(Decode(Closed("$PDBG,104,6,,,,,,")), DecodeResult::Read);
     EXPECT_EQ(layer.store.proprietary.dbgLetter, 0);
     SetDbgItem(103, 5);
     EXPECT_EQ(Encode("DBG"), "$PDBG,103,5,,0,,0,,0*26\r\n");
 }
 
 TEST_F(SentenceLayerTest, ReceivedDbgMarksItemsFreshAndNeverClearsAFlag) {
-    ASSERT_EQ(Decode(Sentence("$PDBG,,,,,,,,")), DecodeResult::Read);
+    ASSERT_EQ(Decode(Closed("$PDBG,,,,,,,,")), DecodeResult::Read);
     ProprietaryBlock& p = layer.store.proprietary;
     for (int i = 0; i < kDbgItemCount; ++i) {
         EXPECT_EQ(p.dbgFresh[i], 1) << "empty code 999 counts as arrived, item " << i;
@@ -78,7 +78,7 @@ TEST_F(SentenceLayerTest, ReceivedDbgMarksItemsFreshAndNeverClearsAFlag) {
     p.dbgFresh[0] = 0;
     p.dbgFresh[1] = 0;
     p.dbgFresh[2] = 0;
-    ASSERT_EQ(Decode(Sentence("$PDBG,104,12,-1,0,1000,0,000,7")), DecodeResult::Read);
+    ASSERT_EQ(Decode(Closed("$PDBG,104,12,-1,0,1000,0,000,7")), DecodeResult::Read);
     EXPECT_EQ(p.dbgFresh[0], 1) << "code 104";
     EXPECT_EQ(p.dbgFresh[1], 0) << "negative code";
     EXPECT_EQ(p.dbgFresh[2], 0) << "code above 999";
@@ -90,9 +90,9 @@ TEST_F(SentenceLayerTest, ReceivedDbgMarksItemsFreshAndNeverClearsAFlag) {
 }
 
 TEST_F(SentenceLayerTest, EncodingTwiceGivesTheSameText) {
-    ASSERT_EQ(Decode(Sentence("$PMOB,0A0B0C,3,1F,,A1B2")), DecodeResult::Read);
+    ASSERT_EQ(Decode(Closed("$PMOB,0A0B0C,3,1F,,A1B2")), DecodeResult::Read);
     const std::string first = Encode("MOB");
-    EXPECT_EQ(first, Sentence("$PMOB,0A0B0C,3,1F,,A1B2"));
+    EXPECT_EQ(first, Closed("$PMOB,0A0B0C,3,1F,,A1B2"));
     EXPECT_EQ(Encode("MOB"), first);
 }
 
@@ -104,11 +104,11 @@ TEST_F(SentenceLayerTest, EachProprietarySentenceIsStoredAndComposedFromTheStore
         "$PMOB,ABCDEF,9,0E,0F,0102",
     };
     for (const char* text : texts) {
-        ASSERT_EQ(Decode(Sentence(text)), DecodeResult::Read) << text;
+        ASSERT_EQ(Decode(Closed(text)), DecodeResult::Read) << text;
     }
     const char* formatters[] = {"MID", "BDY", "TST", "FRQ", "BTH", "TPS", "MOB"};
     for (std::size_t i = 0; i < std::size(formatters); ++i) {
-        EXPECT_EQ(Encode(formatters[i]), Sentence(texts[i])) << formatters[i];
+        EXPECT_EQ(Encode(formatters[i]), Closed(texts[i])) << formatters[i];
     }
 }
 
@@ -155,13 +155,13 @@ TEST_F(SentenceLayerTest, RefusedLinesLeaveTheStoreAlone) {
         {"LF alone", "$PDBG,104,5,,,,,,*0D\n"},
         {"bad check sum", "$PDBG,104,5,,,,,,*00\r\n"},
         {"no check sum", "$PDBG,104,5,,,,,,\r\n"},
-        {"wrong field count", Sentence("$PDBG,104,5,,,,,")},
-        {"formatter without parser", Sentence("$GPLRF,1,2,3")},
-        {"formatter in lower case", Sentence("$GPgga,1,2,3")},
-        {"query for a longer formatter", Sentence("$AIGPQ,RMCX")},
-        {"query with two fields", Sentence("$AIGPQ,RMC,GGA")},
-        {"longer than 82 characters", Sentence("$PTPS,1," + std::string(80, 'x'))},
-        {"far longer than any buffer", Sentence("$PTPS,1," + std::string(5000, ','))},
+        {"wrong field count", Closed("$PDBG,104,5,,,,,")},
+        {"formatter without parser", Closed("$GPLRF,1,2,3")},
+        {"formatter in lower case", Closed("$GPgga,1,2,3")},
+        {"query for a longer formatter", Closed("$AIGPQ,RMCX")},
+        {"query with two fields", Closed("$AIGPQ,RMC,GGA")},
+        {"longer than 82 characters", Closed("$PTPS,1," + std::string(80, 'x'))},
+        {"far longer than any buffer", Closed("$PTPS,1," + std::string(5000, ','))},
         {"empty", ""},
         {"start character only", "$"},
         {"line end only", "\r\n"},
@@ -173,28 +173,28 @@ TEST_F(SentenceLayerTest, RefusedLinesLeaveTheStoreAlone) {
 }
 
 TEST_F(SentenceLayerTest, AnUnreadableLineAfterAGoodOneKeepsTheStoredValues) {
-    ASSERT_EQ(Decode(Sentence("$PTPS,-4444,ok")), DecodeResult::Read);
-    EXPECT_EQ(Decode(Sentence("$PTPS,1")), DecodeResult::Refused);
+    ASSERT_EQ(Decode(Closed("$PTPS,-4444,ok")), DecodeResult::Read);
+    EXPECT_EQ(Decode(Closed("$PTPS,1")), DecodeResult::Refused);
     EXPECT_EQ(+layer.store.proprietary.tpsCode, -4444);
     EXPECT_STREQ(layer.store.proprietary.tpsText, "ok");
-    EXPECT_EQ(Encode("TPS"), Sentence("$PTPS,-4444,ok"));
+    EXPECT_EQ(Encode("TPS"), Closed("$PTPS,-4444,ok"));
 }
 
 TEST_F(SentenceLayerTest, FullLineWithSixteenEmptyFieldsDecodesAndSeventeenDoNot) {
     // ACA has 19 data fields: sequence number, latitude, hemisphere, then
     // sixteen more, all empty here.
-    const std::string sixteen = Sentence("$GPACA," + std::string(25, '1') + "," +
-                                         std::string(26, '2') + ",N" + std::string(16, ','));
+    const std::string sixteen = Closed("$GPACA," + std::string(25, '1') + "," +
+                                       std::string(26, '2') + ",N" + std::string(16, ','));
     ASSERT_EQ(sixteen.size(), 82U);
     EXPECT_EQ(Decode(sixteen), DecodeResult::Read);
 
-    const std::string seventeen = Sentence("$GPACA," + std::string(25, '1') + "," +
-                                           std::string(27, '2') + std::string(17, ','));
+    const std::string seventeen = Closed("$GPACA," + std::string(25, '1') + "," +
+                                         std::string(27, '2') + std::string(17, ','));
     ASSERT_EQ(seventeen.size(), 82U);
     EXPECT_EQ(Decode(seventeen), DecodeResult::Refused);
 
-    const std::string shorter = Sentence("$GPACA," + std::string(25, '1') + "," +
-                                         std::string(26, '2') + std::string(17, ','));
+    const std::string shorter = Closed("$GPACA," + std::string(25, '1') + "," +
+                                       std::string(26, '2') + std::string(17, ','));
     EXPECT_EQ(Decode(shorter), DecodeResult::Read) << "one character less fits";
 }
 
@@ -203,14 +203,14 @@ const char* const kLongVdm =
     "!AIVDM,1,1,,B,53R6dW400001=N3SSK5=0U8UB0tJ05@Pu<00000t2PQ735d076@E23lp000000000000000,2";
 
 TEST_F(SentenceLayerTest, OverLongLinesAreReadOnlyWhenTheCallerAllowsThem) {
-    const std::string line = Sentence(kLongVdm);
+    const std::string line = Closed(kLongVdm);
     ASSERT_EQ(line.size(), 92U);
     EXPECT_EQ(Decode(line), DecodeResult::Refused) << "the device's 82 characters by default";
     ASSERT_EQ(layer.DecodeSentence(line.c_str(), kMaxLibraryLine), DecodeResult::MessageDecoded);
     EXPECT_EQ(layer.message.Type(), 5);
     EXPECT_EQ(layer.payloadBits.bitCount, 424);
 
-    const std::string tooLong = Sentence("$GPTXT,01,01,02," + std::string(80, 'x'));
+    const std::string tooLong = Closed("$GPTXT,01,01,02," + std::string(80, 'x'));
     EXPECT_EQ(layer.DecodeSentence(tooLong.c_str(), kMaxLibraryLine), DecodeResult::Refused);
     EXPECT_EQ(layer.DecodeSentence(tooLong.c_str(), 1000), DecodeResult::Refused)
         << "never beyond the receive buffer";
@@ -222,8 +222,8 @@ TEST_F(SentenceLayerTest, TextAfterTheCheckSumIsIgnored) {
         std::string line;
         DecodeResult result;
     };
-    const std::string vdm = Sentence("!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,0");
-    const std::string gga = Sentence("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,,,,");
+    const std::string vdm = Closed("!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,0");
+    const std::string gga = Closed("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,,,,");
     const Case cases[] = {
         {"receiver's own text", vdm.substr(0, vdm.size() - 2) + ",b003660465\r\n",
          DecodeResult::MessageDecoded},
@@ -246,7 +246,7 @@ TEST_F(SentenceLayerTest, TextAfterTheCheckSumIsIgnored) {
 }
 
 TEST(ParseByTypeTest, ALineWithoutItsNulInsideTheBufferIsRefused) {
-    const std::string line = Sentence("$GPHDT,123.4,T");
+    const std::string line = Closed("$GPHDT,123.4,T");
     std::vector<char> buffer(line.begin(), line.end());  // no room for the NUL
     SentenceRecord record{};
     EXPECT_FALSE(SentenceLayer::ParseByType(buffer.data(), buffer.size(), record));
@@ -256,7 +256,7 @@ TEST(ParseByTypeTest, ALineWithoutItsNulInsideTheBufferIsRefused) {
 }
 
 TEST_F(SentenceLayerTest, ParserThatRefusesLeavesNoStoreUpdate) {
-    EXPECT_EQ(Decode(Sentence("$PMOB,00a1FF,1,0C,,")), DecodeResult::Refused);
+    EXPECT_EQ(Decode(Closed("$PMOB,00a1FF,1,0C,,")), DecodeResult::Refused);
     EXPECT_EQ(layer.store.proprietary.mobNumber, 0);
 }
 
@@ -264,7 +264,7 @@ TEST_F(SentenceLayerTest, ParserThatRefusesLeavesNoStoreUpdate) {
 const char* const kSingleVdm = "!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,0";
 
 TEST_F(SentenceLayerTest, CompleteVdmIsUnpackedAndDecoded) {
-    ASSERT_EQ(Decode(Sentence(kSingleVdm)), DecodeResult::MessageDecoded);
+    ASSERT_EQ(Decode(Closed(kSingleVdm)), DecodeResult::MessageDecoded);
     EXPECT_EQ(layer.payloadBits.bitCount, 168);
     EXPECT_EQ(layer.payloadBits.data[0] >> 2, 1) << "message type 1";
     EXPECT_EQ(layer.message.Type(), 1);
@@ -272,10 +272,10 @@ TEST_F(SentenceLayerTest, CompleteVdmIsUnpackedAndDecoded) {
 }
 
 TEST_F(SentenceLayerTest, TwoSentenceVdmCompletesOnTheSecond) {
-    EXPECT_EQ(Decode(Sentence(
+    EXPECT_EQ(Decode(Closed(
                   "!AIVDM,2,1,3,B,55?MbV02;H;s<HtKR20EHE:0@T4@Dn2222222216L961O5Gf0NSQEp6ClRp8,0")),
               DecodeResult::ReadNoMessage);
-    EXPECT_EQ(Decode(Sentence("!AIVDM,2,2,3,B,88888888880,2")), DecodeResult::MessageDecoded);
+    EXPECT_EQ(Decode(Closed("!AIVDM,2,2,3,B,88888888880,2")), DecodeResult::MessageDecoded);
     EXPECT_EQ(layer.payloadBits.bitCount, 424);
     EXPECT_EQ(layer.message.Type(), 5);
 }
@@ -301,7 +301,7 @@ TEST(SentenceLayerAisTest, DecodedMessageUpdatesAndCountsItsEntry) {
     };
     for (const Case& c : cases) {
         SentenceLayer layer;
-        ASSERT_EQ(layer.DecodeSentence(Sentence(c.text).c_str()), DecodeResult::MessageDecoded)
+        ASSERT_EQ(layer.DecodeSentence(Closed(c.text).c_str()), DecodeResult::MessageDecoded)
             << c.legend;
         const AisCodec& codec = layer.Codec();
         ASSERT_EQ(codec.LastTargetIndex(), c.index) << c.legend;
@@ -315,21 +315,19 @@ TEST(SentenceLayerAisTest, DecodedMessageUpdatesAndCountsItsEntry) {
 
 TEST(SentenceLayerAisTest, SecondMessageOfAStationCountsInTheSameEntry) {
     SentenceLayer layer;
-    ASSERT_EQ(layer.DecodeSentence(Sentence(kSingleVdm).c_str()), DecodeResult::MessageDecoded);
-    ASSERT_EQ(layer.DecodeSentence(Sentence(kSingleVdm).c_str()), DecodeResult::MessageDecoded);
+    ASSERT_EQ(layer.DecodeSentence(Closed(kSingleVdm).c_str()), DecodeResult::MessageDecoded);
+    ASSERT_EQ(layer.DecodeSentence(Closed(kSingleVdm).c_str()), DecodeResult::MessageDecoded);
     EXPECT_EQ(layer.Codec().Table().targetCount, 2);
     EXPECT_EQ(layer.Codec().Table().targets[1].vdmCount, 2U);
 }
 
 TEST(SentenceLayerAisTest, MessageOfAnUnhandledTypeUpdatesNoTarget) {
     SentenceLayer layer;
-    EXPECT_EQ(
-        layer.DecodeSentence(Sentence("!AIVDM,1,1,,A,0000000000000000000000000000,0").c_str()),
-        DecodeResult::MessageRefused)
+    EXPECT_EQ(layer.DecodeSentence(Closed("!AIVDM,1,1,,A,0000000000000000000000000000,0").c_str()),
+              DecodeResult::MessageRefused)
         << "type 0";
-    EXPECT_EQ(
-        layer.DecodeSentence(Sentence("!AIVDM,1,1,,A,L000000000000000000000000000,0").c_str()),
-        DecodeResult::MessageRefused)
+    EXPECT_EQ(layer.DecodeSentence(Closed("!AIVDM,1,1,,A,L000000000000000000000000000,0").c_str()),
+              DecodeResult::MessageRefused)
         << "type 28";
     EXPECT_EQ(layer.Codec().Table().targetCount, 1);
     EXPECT_EQ(layer.Codec().LastTargetIndex(), -1);
@@ -356,7 +354,7 @@ TEST(SentenceLayerAisTest, MessagesOfAnyBitCountAreDecodedWhole) {
     };
     for (const Case& c : cases) {
         SentenceLayer layer;
-        ASSERT_EQ(layer.DecodeSentence(Sentence(c.text).c_str()), DecodeResult::MessageDecoded)
+        ASSERT_EQ(layer.DecodeSentence(Closed(c.text).c_str()), DecodeResult::MessageDecoded)
             << c.legend;
         EXPECT_EQ(layer.payloadBits.bitCount, c.bitCount) << c.legend;
         EXPECT_EQ(layer.message.Type(), c.type) << c.legend;
@@ -379,7 +377,7 @@ TEST(SentenceLayerAisTest, MessagesLongerThanTheAirCarriesAreReadAsFarAsTheirLay
         DecodeResult result = DecodeResult::Refused;
         for (int number = 1; number <= 4; ++number) {
             const std::string line =
-                Sentence("!AIVDM,4," + std::to_string(number) + ",7,A," + parts[number - 1] + ",0");
+                Closed("!AIVDM,4," + std::to_string(number) + ",7,A," + parts[number - 1] + ",0");
             result = layer.DecodeSentence(line.c_str(), kMaxLibraryLine);
             if (number < 4) {
                 EXPECT_EQ(result, DecodeResult::ReadNoMessage) << start << " sentence " << number;
@@ -392,7 +390,7 @@ TEST(SentenceLayerAisTest, MessagesLongerThanTheAirCarriesAreReadAsFarAsTheirLay
     SentenceLayer joined;
     ASSERT_EQ(join(joined, report), DecodeResult::MessageDecoded);
     SentenceLayer single;
-    ASSERT_EQ(single.DecodeSentence(Sentence("!AIVDM,1,1,,A," + report + ",0").c_str()),
+    ASSERT_EQ(single.DecodeSentence(Closed("!AIVDM,1,1,,A," + report + ",0").c_str()),
               DecodeResult::MessageDecoded);
     const AisPositionReport& expected = single.message.As<AisPositionReport>();
     const AisPositionReport& got = joined.message.As<AisPositionReport>();
@@ -406,12 +404,12 @@ TEST(SentenceLayerAisTest, MessagesLongerThanTheAirCarriesAreReadAsFarAsTheirLay
 }
 
 TEST_F(SentenceLayerTest, BadCharactersAreRefusedAfterAssembly) {
-    EXPECT_EQ(Decode(Sentence("!AIVDM,1,1,,A,13u?etPv2;0n:XdDPwUM1U1Cb069D,0")),
+    EXPECT_EQ(Decode(Closed("!AIVDM,1,1,,A,13u?etPv2;0n:XdDPwUM1U1Cb069D,0")),
               DecodeResult::PayloadRefused);
 }
 
 TEST_F(SentenceLayerTest, EncapsulationSentencesOtherThanVdmAndVdoAreStoredButGiveNoMessage) {
-    const DecodeResult result = Decode(Sentence("!AIABM,1,1,0,244123456,2,12,1P00,0"));
+    const DecodeResult result = Decode(Closed("!AIABM,1,1,0,244123456,2,12,1P00,0"));
     EXPECT_EQ(result, DecodeResult::ReadNoMessage);
     EXPECT_EQ(+layer.store.ais.mmsi, 244123456) << "ABM's destination is the stored MMSI";
 }
@@ -491,7 +489,7 @@ TEST(SentenceLayerHostileTest, DamagedLinesNeverBreakDecodingOrLaterEncoding) {
         const std::string seed = kSeeds[random() % std::size(kSeeds)];
         const std::string damaged = Mutate(random, seed);
         // Most lines get a matching check sum so that they reach the parsers.
-        const std::string line = random() % 8 == 0 ? damaged + "*00\r\n" : Sentence(damaged);
+        const std::string line = random() % 8 == 0 ? damaged + "*00\r\n" : Closed(damaged);
         const DecodeResult result = layer.DecodeSentence(line.c_str());
         ASSERT_LT(strnlen(layer.receivedLine, sizeof layer.receivedLine),
                   sizeof layer.receivedLine);

@@ -1,17 +1,39 @@
 #include "serial/comm_event_thread.h"
 
 #include <gtest/gtest.h>
+#include <time.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "pty_pair.h"
 #include "serial/comm.h"
+#include "support/hand_overs.h"
+#include "support/posix_pty_pair.h"
 
 namespace tideload {
 namespace {
 
 using std::chrono::milliseconds;
+
+// CPU time that threads other than the caller use while the caller sleeps.
+std::chrono::milliseconds OtherThreadsCpuOver(std::chrono::milliseconds span) {
+    const auto cpu_now = [] {
+        timespec process{};
+        timespec self{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &process);
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &self);
+        const auto ns = [](const timespec& t) {
+            return std::chrono::nanoseconds(static_cast<long long>(t.tv_sec) * 1000000000LL +
+                                            t.tv_nsec);
+        };
+        return ns(process) - ns(self);
+    };
+    const auto before = cpu_now();
+    std::this_thread::sleep_for(span);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(cpu_now() - before);
+}
 
 // Records every handler call of a component in order.
 class EventLog {
@@ -42,8 +64,8 @@ class EventLog {
 class CommEventTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(pty.ok());
-        comm.SetDeviceName(pty.path());
+        ASSERT_TRUE(pty.Ok());
+        comm.SetDeviceName(pty.Path());
     }
 
     // Gives the event thread time to see the bytes and queue its hand-over.
@@ -59,9 +81,9 @@ TEST_F(CommEventTest, RxCharCountIsWhatWaitsAtDispatch) {
     comm.Open();
     ASSERT_TRUE(comm.Connected());
 
-    ASSERT_TRUE(pty.write(std::vector<std::uint8_t>(10, 'a')));
+    ASSERT_TRUE(pty.Write(std::vector<std::uint8_t>(10, 'a')));
     LetTheThreadQueue();
-    ASSERT_TRUE(pty.write(std::vector<std::uint8_t>(5, 'b')));
+    ASSERT_TRUE(pty.Write(std::vector<std::uint8_t>(5, 'b')));
     // The kernel hands bytes on to the slave's queue a moment after the write.
     std::this_thread::sleep_for(milliseconds(50));
     ASSERT_TRUE(test::PumpUntil([&] { return !counts.empty(); }));
@@ -69,7 +91,7 @@ TEST_F(CommEventTest, RxCharCountIsWhatWaitsAtDispatch) {
 
     // Nothing was read: more bytes raise a new event with the whole queue;
     // the five that the first event counted raise none of their own.
-    ASSERT_TRUE(pty.write(std::vector<std::uint8_t>(3, 'c')));
+    ASSERT_TRUE(pty.Write(std::vector<std::uint8_t>(3, 'c')));
     ASSERT_TRUE(test::PumpUntil([&] { return counts.size() >= 2; }));
     test::PumpFor(milliseconds(100));
     EXPECT_EQ(counts, (std::vector<std::uint32_t>{15, 18}));
@@ -79,7 +101,7 @@ TEST_F(CommEventTest, BytesAlreadyReadRaiseOnlyTheStatusEvent) {
     EventLog log(comm);
     comm.Open();
     ASSERT_TRUE(comm.Connected());
-    ASSERT_TRUE(pty.write({'x', 'y'}));
+    ASSERT_TRUE(pty.Write({'x', 'y'}));
     LetTheThreadQueue();
     char buffer[2];
     ASSERT_EQ(comm.Read(buffer, 2), 2);
@@ -97,14 +119,14 @@ class DispatchingComm : public TComm {
 
 TEST(CommDispatch, SeveralBitsCallTheirHandlersInOrderEachOnce) {
     test::PtyPair pty;
-    ASSERT_TRUE(pty.ok());
+    ASSERT_TRUE(pty.Ok());
     DispatchingComm comm;
-    comm.SetDeviceName(pty.path());
+    comm.SetDeviceName(pty.Path());
     TCommEventTypes none;
     comm.SetMonitorEvents(none);
     comm.Open();
     ASSERT_TRUE(comm.Connected());
-    ASSERT_TRUE(pty.write({'a', 'b', 'c'}));
+    ASSERT_TRUE(pty.Write({'a', 'b', 'c'}));
     std::this_thread::sleep_for(milliseconds(50));
 
     EventLog log(comm);
@@ -119,9 +141,9 @@ TEST(CommDispatch, SeveralBitsCallTheirHandlersInOrderEachOnce) {
 
 TEST(CommDispatch, AHandlerThatClosesThePortEndsTheDispatch) {
     test::PtyPair pty;
-    ASSERT_TRUE(pty.ok());
+    ASSERT_TRUE(pty.Ok());
     DispatchingComm comm;
-    comm.SetDeviceName(pty.path());
+    comm.SetDeviceName(pty.Path());
     comm.Open();
     ASSERT_TRUE(comm.Connected());
     EventLog log(comm);
@@ -137,8 +159,8 @@ TEST_F(CommEventTest, FarEndClosedGivesOneErrorAndItsStatus) {
     EventLog log(comm);
     comm.Open();
     ASSERT_TRUE(comm.Connected());
-    pty.release_slave();
-    pty.close_master();
+    pty.ReleaseSlave();
+    pty.CloseMaster();
     ASSERT_TRUE(test::PumpUntil([&] { return log.calls.size() >= 2; }));
     test::PumpFor(milliseconds(200));
     EXPECT_EQ(log.calls,
@@ -154,12 +176,12 @@ TEST_F(CommEventTest, FarEndClosedGivesOneErrorThenQuiet) {
     };
     comm.Open();
     ASSERT_TRUE(comm.Connected());
-    pty.release_slave();
-    pty.close_master();
+    pty.ReleaseSlave();
+    pty.CloseMaster();
     ASSERT_TRUE(test::PumpUntil([&] { return errors > 0; }));
     EXPECT_EQ(last_error_bits, CE_IOE);
 
-    const milliseconds cpu = test::OtherThreadsCpuOver(milliseconds(1000));
+    const milliseconds cpu = OtherThreadsCpuOver(milliseconds(1000));
     EXPECT_LT(cpu.count(), 50) << "the event thread must not spin on the dead line";
     test::PumpFor(milliseconds(200));
     EXPECT_EQ(errors, 1);
@@ -178,9 +200,9 @@ TEST_F(CommEventTest, UnreadBytesDoNotMakeTheThreadSpin) {
     comm.OnComStatEvent = [&](TObject*, std::uint32_t, COMSTAT) { ++events; };
     comm.Open();
     ASSERT_TRUE(comm.Connected());
-    ASSERT_TRUE(pty.write({'1', '2', '3'}));
+    ASSERT_TRUE(pty.Write({'1', '2', '3'}));
     ASSERT_TRUE(test::PumpUntil([&] { return events > 0; }));
-    const milliseconds cpu = test::OtherThreadsCpuOver(milliseconds(1000));
+    const milliseconds cpu = OtherThreadsCpuOver(milliseconds(1000));
     EXPECT_LT(cpu.count(), 100);
     test::PumpFor(milliseconds(100));
     EXPECT_EQ(events, 1) << "no new bytes, no new event";
@@ -190,7 +212,7 @@ TEST_F(CommEventTest, NoHandlerRunsAfterClose) {
     EventLog log(comm);
     comm.Open();
     ASSERT_TRUE(comm.Connected());
-    ASSERT_TRUE(pty.write({'z'}));
+    ASSERT_TRUE(pty.Write({'z'}));
     LetTheThreadQueue();
     comm.Close();
     test::PumpFor(milliseconds(100));
@@ -203,7 +225,7 @@ TEST_F(CommEventTest, CloseDuringAHandOverNeverDeadlocks) {
     for (int round = 0; round < 200; ++round) {
         comm.Open();
         ASSERT_TRUE(comm.Connected());
-        ASSERT_TRUE(pty.write({'q'}));
+        ASSERT_TRUE(pty.Write({'q'}));
         // Vary the moment: before, during and after the thread's hand-over.
         std::this_thread::sleep_for(std::chrono::microseconds((round % 10) * 200));
         comm.Close();
@@ -222,12 +244,12 @@ TEST_F(CommEventTest, AHandlerMayCloseThePort) {
         };
         comm.Open();
         ASSERT_TRUE(comm.Connected());
-        ASSERT_TRUE(pty.write({'a', 'b'}));
+        ASSERT_TRUE(pty.Write({'a', 'b'}));
         ASSERT_TRUE(test::PumpUntil([&] { return !comm.Connected(); }));
         test::PumpFor(milliseconds(5));
         EXPECT_EQ(log.calls, (std::vector<std::string>{"rx 2"}))
             << "no status event after the Close";
-        std::vector<std::uint8_t> drain = pty.read(0);
+        std::vector<std::uint8_t> drain = pty.Read(0);
         static_cast<void>(drain);
     }
 }
@@ -244,7 +266,7 @@ TEST_F(CommEventTest, AFailingHandlerReachesTheMainLoopAndEventsGoOn) {
     };
     comm.Open();
     ASSERT_TRUE(comm.Connected());
-    ASSERT_TRUE(pty.write({'1'}));
+    ASSERT_TRUE(pty.Write({'1'}));
     std::string caught;
     const auto deadline = std::chrono::steady_clock::now() + milliseconds(3000);
     while (caught.empty() && std::chrono::steady_clock::now() < deadline) {
@@ -255,7 +277,7 @@ TEST_F(CommEventTest, AFailingHandlerReachesTheMainLoopAndEventsGoOn) {
         }
     }
     EXPECT_EQ(caught, "handler failed");
-    ASSERT_TRUE(pty.write({'2'}));
+    ASSERT_TRUE(pty.Write({'2'}));
     EXPECT_TRUE(test::PumpUntil([&] { return calls == 2; }));
 }
 
@@ -266,10 +288,10 @@ TEST_F(CommEventTest, UnmonitoredEventsAreNotDelivered) {
     comm.SetMonitorEvents(only_errors);
     comm.Open();
     ASSERT_TRUE(comm.Connected());
-    ASSERT_TRUE(pty.write({'a'}));
+    ASSERT_TRUE(pty.Write({'a'}));
     test::PumpFor(milliseconds(200));
     EXPECT_TRUE(log.calls.empty());
-    const milliseconds cpu = test::OtherThreadsCpuOver(milliseconds(500));
+    const milliseconds cpu = OtherThreadsCpuOver(milliseconds(500));
     EXPECT_LT(cpu.count(), 50);
 }
 

@@ -7,12 +7,28 @@
 #include <string>
 #include <vector>
 
-#include "pty_pair.h"
+#include "support/hand_overs.h"
+#include "support/posix_pty_pair.h"
 
 namespace tideload {
 namespace {
 
 using std::chrono::milliseconds;
+
+// A block of the size the transfer sends, holding the bytes that a terminal
+// would treat specially if it were not raw.
+std::vector<std::uint8_t> BinaryBlock(std::size_t size) {
+    std::vector<std::uint8_t> block(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        block[i] = static_cast<std::uint8_t>((i * 7 + 3) & 0xFF);
+    }
+    const std::uint8_t special[] = {0x00, 0x0A, 0x0D, 0x11, 0x13, 0x03, 0x04, 0x1A, 0x7F, 0xFF};
+    for (std::size_t i = 0; i < sizeof special && i * 3 < size; ++i) {
+        block[i * 3] = special[i];
+    }
+    block[size - 1] = 0x0A;
+    return block;
+}
 
 // Lets the tests look at the descriptor the component opened.
 class InspectableComm : public TComm {
@@ -33,8 +49,8 @@ std::string ExceptionText(const std::function<void()>& action) {
 class CommTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(pty.ok());
-        comm.SetDeviceName(pty.path());
+        ASSERT_TRUE(pty.Ok());
+        comm.SetDeviceName(pty.Path());
     }
 
     termios Settings() const {
@@ -143,7 +159,7 @@ TEST_F(CommTest, ASuccessfulOpenClearsTheLastPortError) {
     comm.SetDeviceName("/dev/null");
     comm.Open();
     ASSERT_TRUE(comm.LastPortError().Failed());
-    comm.SetDeviceName(pty.path());
+    comm.SetDeviceName(pty.Path());
     comm.Open();
     ASSERT_TRUE(comm.Connected());
     EXPECT_FALSE(comm.LastPortError().Failed()) << comm.LastPortError().Describe();
@@ -156,7 +172,7 @@ TEST_F(CommTest, OpenCloseAndOpenAgain) {
     EXPECT_EQ(ExceptionText([&] { comm.Open(); }), "Port already assigned (open) (Error: -1)");
     EXPECT_TRUE(comm.Connected());
     EXPECT_EQ(comm.Write("ok", 2), 2) << "the first opening keeps working";
-    EXPECT_EQ(pty.read(2), (std::vector<std::uint8_t>{'o', 'k'}));
+    EXPECT_EQ(pty.Read(2), (std::vector<std::uint8_t>{'o', 'k'}));
 
     comm.Close();
     EXPECT_FALSE(comm.Connected());
@@ -166,7 +182,7 @@ TEST_F(CommTest, OpenCloseAndOpenAgain) {
     comm.Open();
     ASSERT_TRUE(comm.Connected());
     EXPECT_EQ(comm.Write("again", 5), 5);
-    EXPECT_EQ(pty.read(5).size(), 5U);
+    EXPECT_EQ(pty.Read(5).size(), 5U);
 }
 
 TEST_F(CommTest, ReadAndWriteOnAClosedPortGiveMinusOne) {
@@ -185,7 +201,7 @@ TEST_F(CommTest, ASecondComponentCannotTakeAnOpenPort) {
     comm.Open();
     ASSERT_TRUE(comm.Connected());
     TComm other;
-    other.SetDeviceName(pty.path());
+    other.SetDeviceName(pty.Path());
     other.Open();
     EXPECT_FALSE(other.Connected());
     EXPECT_EQ(other.LastOpenError(), EBUSY);
@@ -313,7 +329,7 @@ TEST_F(CommTest, ARefusedSettingDuringOpenLeavesThePortOpenWithoutEvents) {
     EXPECT_TRUE(comm.Connected());
     int calls = 0;
     comm.OnRxChar = [&](TObject*, std::uint32_t) { ++calls; };
-    ASSERT_TRUE(pty.write({'a'}));
+    ASSERT_TRUE(pty.Write({'a'}));
     test::PumpFor(milliseconds(200));
     EXPECT_EQ(calls, 0) << "no event thread";
     comm.Close();
@@ -349,11 +365,11 @@ TEST_P(BinaryBlockTest, ArrivesUnchangedBothWays) {
     comm.SetBaudRate(TBaudRate::br115200);
     comm.Open();
     ASSERT_TRUE(comm.Connected());
-    const std::vector<std::uint8_t> block = test::BinaryBlock(GetParam());
+    const std::vector<std::uint8_t> block = BinaryBlock(GetParam());
 
     const int size = static_cast<int>(block.size());
     EXPECT_EQ(comm.Write(block.data(), size), size);
-    EXPECT_EQ(pty.read(block.size()), block);
+    EXPECT_EQ(pty.Read(block.size()), block);
 
     std::vector<std::uint8_t> received;
     comm.OnRxChar = [&](TObject* sender, std::uint32_t count) {
@@ -363,7 +379,7 @@ TEST_P(BinaryBlockTest, ArrivesUnchangedBothWays) {
         ASSERT_EQ(got, static_cast<int>(count));
         received.insert(received.end(), chunk.begin(), chunk.end());
     };
-    ASSERT_TRUE(pty.write(block));
+    ASSERT_TRUE(pty.Write(block));
     EXPECT_TRUE(test::PumpUntil([&] { return received.size() >= block.size(); }));
     EXPECT_EQ(received, block);
 }

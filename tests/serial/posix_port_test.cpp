@@ -10,7 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "pty_pair.h"
+#include "support/posix_pty_pair.h"
+#include "support/temp_folder.h"
 
 namespace tideload {
 namespace {
@@ -45,34 +46,10 @@ TEST(PosixPort, RefusesWhatIsNotATerminal) {
     EXPECT_FALSE(port.IsOpen());
 }
 
-// A regular file of the test's own, removed at its end.
-class PlainFile {
-  public:
-    PlainFile() {
-        char pattern[] = "/tmp/tideload-not-a-port-XXXXXX";
-        const int fd = ::mkstemp(pattern);
-        if (fd >= 0) {
-            ::close(fd);
-            path_ = pattern;
-        }
-    }
-    ~PlainFile() {
-        if (!path_.empty()) {
-            ::unlink(path_.c_str());
-        }
-    }
-    PlainFile(const PlainFile&) = delete;
-    PlainFile& operator=(const PlainFile&) = delete;
-
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
-
 TEST(PosixPort, AFailedOpenNamesTheCallThePathAndTheSystemText) {
-    PlainFile file;
-    ASSERT_FALSE(file.path().empty());
+    const test::TempFolder folder("tideload-not-a-port-");
+    folder.Write("plain", "");
+    const std::string plain = folder.Folder() + "plain";
     struct Case {
         const char* legend;
         std::string path;
@@ -84,7 +61,7 @@ TEST(PosixPort, AFailedOpenNamesTheCallThePathAndTheSystemText) {
         {"a path that does not exist", "/dev/no-such-port", "open", ENOENT,
          "No such file or directory"},
         {"an empty path", "", "open", ENOENT, "No such file or directory"},
-        {"a regular file is no terminal", file.path(), "tcgetattr", ENOTTY,
+        {"a regular file is no terminal", plain, "tcgetattr", ENOTTY,
          "Inappropriate ioctl for device"},
         {"a character device that is no terminal", "/dev/null", "tcgetattr", ENOTTY,
          "Inappropriate ioctl for device"},
@@ -103,13 +80,13 @@ TEST(PosixPort, AFailedOpenNamesTheCallThePathAndTheSystemText) {
 
 TEST(PosixPort, OpensRawAndRestoresTheSettingsOnClose) {
     test::PtyPair pty;
-    ASSERT_TRUE(pty.ok());
+    ASSERT_TRUE(pty.Ok());
     termios before{};
-    ASSERT_EQ(::tcgetattr(pty.master(), &before), 0);
+    ASSERT_EQ(::tcgetattr(pty.Master(), &before), 0);
     ASSERT_NE(before.c_lflag & ECHO, 0U) << "a fresh pseudo-terminal echoes";
 
     PosixPort port;
-    ASSERT_EQ(port.Open(pty.path()), 0);
+    ASSERT_EQ(port.Open(pty.Path()), 0);
     termios raw{};
     ASSERT_EQ(::tcgetattr(port.Handle(), &raw), 0);
     EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG), 0U);
@@ -119,55 +96,55 @@ TEST(PosixPort, OpensRawAndRestoresTheSettingsOnClose) {
 
     port.Close();
     termios after{};
-    ASSERT_EQ(::tcgetattr(pty.master(), &after), 0);
+    ASSERT_EQ(::tcgetattr(pty.Master(), &after), 0);
     EXPECT_EQ(after.c_lflag, before.c_lflag);
 }
 
 TEST(PosixPort, OnlyOneHolderAtATime) {
     test::PtyPair pty;
-    ASSERT_TRUE(pty.ok());
+    ASSERT_TRUE(pty.Ok());
     PosixPort first;
     PosixPort second;
-    ASSERT_EQ(first.Open(pty.path()), 0);
-    EXPECT_EQ(second.Open(pty.path()), EBUSY);
+    ASSERT_EQ(first.Open(pty.Path()), 0);
+    EXPECT_EQ(second.Open(pty.Path()), EBUSY);
     EXPECT_FALSE(second.IsOpen());
     first.Close();
-    EXPECT_EQ(second.Open(pty.path()), 0);
+    EXPECT_EQ(second.Open(pty.Path()), 0);
 }
 
 // Without a lock file the terminal itself refuses: open() under TIOCEXCL for
 // a process without CAP_SYS_ADMIN, flock for one with it.
 TEST(PosixPort, AHeldPortNamesTheCallThatRefusedIt) {
     test::PtyPair pty;
-    ASSERT_TRUE(pty.ok());
+    ASSERT_TRUE(pty.Ok());
     const std::string no_lock_folder = "/nonexistent/tideload-lock-folder";
     PosixPort first(no_lock_folder);
     PosixPort second(no_lock_folder);
-    ASSERT_EQ(first.Open(pty.path()), 0);
+    ASSERT_EQ(first.Open(pty.Path()), 0);
     EXPECT_FALSE(first.LastError().Failed());
 
-    const int probe = ::open(pty.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int probe = ::open(pty.Path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     const char* refusing_call = probe < 0 ? "open" : "flock";
     if (probe >= 0) {
         ::close(probe);
     }
-    EXPECT_EQ(second.Open(pty.path()), EBUSY);
+    EXPECT_EQ(second.Open(pty.Path()), EBUSY);
     const PortError& error = second.LastError();
     EXPECT_EQ(error.call, refusing_call);
-    EXPECT_EQ(error.path, pty.path());
+    EXPECT_EQ(error.path, pty.Path());
     EXPECT_EQ(error.code, EBUSY);
-    EXPECT_EQ(error.Describe(), std::string(refusing_call) + " " + pty.path() +
+    EXPECT_EQ(error.Describe(), std::string(refusing_call) + " " + pty.Path() +
                                     ": Device or resource busy (errno 16)");
 
     first.Close();
-    ASSERT_EQ(second.Open(pty.path()), 0);
+    ASSERT_EQ(second.Open(pty.Path()), 0);
     EXPECT_FALSE(second.LastError().Failed()) << "a successful Open clears the last error";
     EXPECT_EQ(second.LastError().Describe(), "");
 }
 
 TEST(PosixPort, APortHeldByAnotherProcessIsBusy) {
     test::PtyPair pty;
-    ASSERT_TRUE(pty.ok());
+    ASSERT_TRUE(pty.Ok());
     int to_parent[2];
     int to_child[2];
     ASSERT_EQ(::pipe(to_parent), 0);
@@ -176,7 +153,7 @@ TEST(PosixPort, APortHeldByAnotherProcessIsBusy) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         PosixPort held;
-        const char opened = held.Open(pty.path()) == 0 ? 'y' : 'n';
+        const char opened = held.Open(pty.Path()) == 0 ? 'y' : 'n';
         [[maybe_unused]] ssize_t io = ::write(to_parent[1], &opened, 1);
         char go = 0;
         io = ::read(to_child[0], &go, 1);
@@ -187,13 +164,13 @@ TEST(PosixPort, APortHeldByAnotherProcessIsBusy) {
     ASSERT_EQ(opened, 'y');
 
     PosixPort port;
-    EXPECT_EQ(port.Open(pty.path()), EBUSY);
+    EXPECT_EQ(port.Open(pty.Path()), EBUSY);
 
     const char go = 'g';
     ASSERT_EQ(::write(to_child[1], &go, 1), 1);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_EQ(port.Open(pty.path()), 0) << "free again once the other process ended";
+    EXPECT_EQ(port.Open(pty.Path()), 0) << "free again once the other process ended";
     for (int fd : {to_parent[0], to_parent[1], to_child[0], to_child[1]}) {
         ::close(fd);
     }
@@ -233,9 +210,9 @@ TEST(FrameControlFlags, EachFrameHasItsTermiosBits) {
 
 TEST(PosixPort, AppliesWhatThePseudoTerminalCarriesAndRefusesTheRest) {
     test::PtyPair pty;
-    ASSERT_TRUE(pty.ok());
+    ASSERT_TRUE(pty.Ok());
     PosixPort port;
-    ASSERT_EQ(port.Open(pty.path()), 0);
+    ASSERT_EQ(port.Open(pty.Path()), 0);
 
     LineSettings two_stop;
     two_stop.stop_bits = 2;
@@ -254,9 +231,9 @@ TEST(PosixPort, AppliesWhatThePseudoTerminalCarriesAndRefusesTheRest) {
 
 TEST(PosixPort, RefusesWhatTermiosCannotDo) {
     test::PtyPair pty;
-    ASSERT_TRUE(pty.ok());
+    ASSERT_TRUE(pty.Ok());
     PosixPort port;
-    ASSERT_EQ(port.Open(pty.path()), 0);
+    ASSERT_EQ(port.Open(pty.Path()), 0);
     LineSettings four_bits;
     four_bits.data_bits = 4;
     EXPECT_EQ(port.Apply(four_bits), EINVAL);
@@ -269,7 +246,7 @@ TEST(PosixPort, RefusesWhatTermiosCannotDo) {
 
 TEST(PosixPort, ARefusedSettingNamesTheCallAndThePort) {
     test::PtyPair pty;
-    ASSERT_TRUE(pty.ok());
+    ASSERT_TRUE(pty.Ok());
     struct Case {
         const char* legend;
         LineSettings settings;
@@ -282,11 +259,11 @@ TEST(PosixPort, ARefusedSettingNamesTheCallAndThePort) {
         {"a parity the pseudo-terminal drops", {.parity = LineParity::Even}, "tcsetattr", EINVAL},
     };
     PosixPort port;
-    ASSERT_EQ(port.Open(pty.path()), 0);
+    ASSERT_EQ(port.Open(pty.Path()), 0);
     for (const Case& c : cases) {
         EXPECT_EQ(port.Apply(c.settings), c.code) << c.legend;
         EXPECT_EQ(port.LastError().call, c.call) << c.legend;
-        EXPECT_EQ(port.LastError().path, pty.path()) << c.legend;
+        EXPECT_EQ(port.LastError().path, pty.Path()) << c.legend;
         EXPECT_EQ(port.LastError().code, c.code) << c.legend;
     }
     port.Close();
@@ -297,9 +274,9 @@ TEST(PosixPort, ARefusedSettingNamesTheCallAndThePort) {
 
 TEST(PosixPort, SpecialCharactersAndParityCheck) {
     test::PtyPair pty;
-    ASSERT_TRUE(pty.ok());
+    ASSERT_TRUE(pty.Ok());
     PosixPort port;
-    ASSERT_EQ(port.Open(pty.path()), 0);
+    ASSERT_EQ(port.Open(pty.Path()), 0);
     LineSettings settings;
     settings.xon_char = 0x21;
     settings.xoff_char = 0x22;
@@ -318,17 +295,17 @@ TEST(PosixPort, SpecialCharactersAndParityCheck) {
 // reports success, and a parity check left on drops bytes.
 TEST(PosixPort, FlowControlAndParityCheckLeftByAnotherProgramAreCleared) {
     test::PtyPair pty;
-    ASSERT_TRUE(pty.ok());
+    ASSERT_TRUE(pty.Ok());
     termios left{};
-    ASSERT_EQ(::tcgetattr(pty.master(), &left), 0);
+    ASSERT_EQ(::tcgetattr(pty.Master(), &left), 0);
     left.c_cflag |= CRTSCTS;
     left.c_iflag |= IXON | IXOFF | IXANY | INPCK;
-    ASSERT_EQ(::tcsetattr(pty.master(), TCSANOW, &left), 0);
-    ASSERT_EQ(::tcgetattr(pty.master(), &left), 0);
+    ASSERT_EQ(::tcsetattr(pty.Master(), TCSANOW, &left), 0);
+    ASSERT_EQ(::tcgetattr(pty.Master(), &left), 0);
     ASSERT_NE(left.c_cflag & CRTSCTS, 0U) << "the pseudo-terminal keeps hardware flow control";
 
     PosixPort port;
-    ASSERT_EQ(port.Open(pty.path()), 0);
+    ASSERT_EQ(port.Open(pty.Path()), 0);
     termios opened{};
     ASSERT_EQ(::tcgetattr(port.Handle(), &opened), 0);
     EXPECT_EQ(opened.c_cflag & CRTSCTS, 0U) << "at open";
@@ -351,10 +328,10 @@ TEST(PosixPort, FlowControlAndParityCheckLeftByAnotherProgramAreCleared) {
 
 TEST(PosixPort, ReadWaitsAtMostItsLimit) {
     test::PtyPair pty;
-    ASSERT_TRUE(pty.ok());
+    ASSERT_TRUE(pty.Ok());
     PosixPort port;
-    ASSERT_EQ(port.Open(pty.path()), 0);
-    ASSERT_TRUE(pty.write({'a', 'b'}));
+    ASSERT_EQ(port.Open(pty.Path()), 0);
+    ASSERT_TRUE(pty.Write({'a', 'b'}));
     std::uint8_t buffer[8] = {};
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(port.Read(buffer, 8, milliseconds(200)), 2);
@@ -367,9 +344,9 @@ TEST(PosixPort, ReadWaitsAtMostItsLimit) {
 
 TEST(PosixPort, WriteGivesUpWhenNobodyReads) {
     test::PtyPair pty;
-    ASSERT_TRUE(pty.ok());
+    ASSERT_TRUE(pty.Ok());
     PosixPort port;
-    ASSERT_EQ(port.Open(pty.path()), 0);
+    ASSERT_EQ(port.Open(pty.Path()), 0);
     std::vector<std::uint8_t> lots(256 * 1024, 0x55);
     const auto start = std::chrono::steady_clock::now();
     const int written = port.Write(lots.data(), static_cast<int>(lots.size()), milliseconds(300));
@@ -378,28 +355,28 @@ TEST(PosixPort, WriteGivesUpWhenNobodyReads) {
     EXPECT_LT(written, static_cast<int>(lots.size())) << "the far end never reads";
     EXPECT_LT(took, milliseconds(2000));
     EXPECT_EQ(port.LastError().call, "write");
-    EXPECT_EQ(port.LastError().path, pty.path());
+    EXPECT_EQ(port.LastError().path, pty.Path());
     EXPECT_EQ(port.LastError().code, ETIMEDOUT);
 }
 
 TEST(PosixPort, AWriteAfterTheFarEndClosedNamesWrite) {
     test::PtyPair pty;
-    ASSERT_TRUE(pty.ok());
+    ASSERT_TRUE(pty.Ok());
     PosixPort port;
-    ASSERT_EQ(port.Open(pty.path()), 0);
-    pty.release_slave();
-    pty.close_master();
+    ASSERT_EQ(port.Open(pty.Path()), 0);
+    pty.ReleaseSlave();
+    pty.CloseMaster();
     const std::uint8_t byte = 0x55;
     EXPECT_EQ(port.Write(&byte, 1, milliseconds(300)), 0);
     EXPECT_EQ(port.LastError().Describe(),
-              "write " + pty.path() + ": Input/output error (errno 5)");
+              "write " + pty.Path() + ": Input/output error (errno 5)");
 }
 
 TEST(PosixPort, ReadingToTheLimitIsNoFailure) {
     test::PtyPair pty;
-    ASSERT_TRUE(pty.ok());
+    ASSERT_TRUE(pty.Ok());
     PosixPort port;
-    ASSERT_EQ(port.Open(pty.path()), 0);
+    ASSERT_EQ(port.Open(pty.Path()), 0);
     std::uint8_t buffer[4] = {};
     EXPECT_EQ(port.Read(buffer, 4, milliseconds(50)), 0);
     EXPECT_FALSE(port.LastError().Failed()) << port.LastError().Describe();

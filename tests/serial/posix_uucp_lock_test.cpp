@@ -14,60 +14,15 @@
 #include <optional>
 #include <string>
 
-#include "pty_pair.h"
 #include "serial/posix_port.h"
+#include "support/posix_paused_process.h"
+#include "support/posix_pty_pair.h"
+#include "support/temp_folder.h"
 
 namespace tideload {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A lock folder of the test's own, removed at its end.
-class LockFolder {
-  public:
-    LockFolder() {
-        char pattern[] = "/tmp/tideload-lock-XXXXXX";
-        if (::mkdtemp(pattern) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~LockFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    LockFolder(const LockFolder&) = delete;
-    LockFolder& operator=(const LockFolder&) = delete;
-
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
-
-// A process that runs until the test ends it.
-class LiveProcess {
-  public:
-    LiveProcess() {
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::pause();
-            ::_exit(0);
-        }
-    }
-    ~LiveProcess() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    LiveProcess(const LiveProcess&) = delete;
-    LiveProcess& operator=(const LiveProcess&) = delete;
-
-    pid_t pid() const { return pid_; }
-
-  private:
-    pid_t pid_ = -1;
-};
 
 // The id of a process that has ended.
 pid_t DeadProcess() {
@@ -99,13 +54,13 @@ void WriteFile(const std::string& path, const std::string& text) {
 
 TEST(UucpLockName, NamesTheDeviceFileBehindThePath) {
     test::PtyPair pty;
-    ASSERT_TRUE(pty.ok());
-    const std::string device = fs::path(pty.path()).filename().string();
-    LockFolder links;
-    const std::string link = links.path() + "/usb-Adapter_1234-if00-port0";
-    fs::create_symlink(pty.path(), link);
+    ASSERT_TRUE(pty.Ok());
+    const std::string device = fs::path(pty.Path()).filename().string();
+    test::TempFolder links("tideload-lock-");
+    const std::string link = links.Folder() + "usb-Adapter_1234-if00-port0";
+    fs::create_symlink(pty.Path(), link);
 
-    EXPECT_EQ(UucpLockName(pty.path()), "LCK.." + device);
+    EXPECT_EQ(UucpLockName(pty.Path()), "LCK.." + device);
     EXPECT_EQ(UucpLockName(link), "LCK.." + device) << "a by-id link locks its device";
     EXPECT_EQ(UucpLockName("/dev/no-such-port"), "");
 }
@@ -122,17 +77,17 @@ class PortLockTest : public ::testing::TestWithParam<LeftLock> {};
 TEST_P(PortLockTest, HonoursALiveLockAndClearsAStaleOne) {
     const LeftLock& c = GetParam();
     test::PtyPair pty;
-    ASSERT_TRUE(pty.ok());
-    LockFolder folder;
-    ASSERT_FALSE(folder.path().empty());
-    const std::string lock_path = folder.path() + "/" + UucpLockName(pty.path());
-    LiveProcess live;
+    ASSERT_TRUE(pty.Ok());
+    test::TempFolder folder("tideload-lock-");
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string lock_path = folder.Folder() + UucpLockName(pty.Path());
+    test::PausedProcess live;
     std::string left;
     switch (c.owner) {
         case LeftLock::Owner::None:
             break;
         case LeftLock::Owner::Live:
-            left = LockText(live.pid());
+            left = LockText(live.Pid());
             break;
         case LeftLock::Owner::Dead:
             left = LockText(DeadProcess());
@@ -146,18 +101,18 @@ TEST_P(PortLockTest, HonoursALiveLockAndClearsAStaleOne) {
     }
 
     const std::string refused = "lock file " + lock_path + ": Device or resource busy (errno 16)";
-    PosixPort port(folder.path());
-    EXPECT_EQ(port.Open(pty.path()), c.expected_open) << c.legend;
+    PosixPort port(folder.Path().string());
+    EXPECT_EQ(port.Open(pty.Path()), c.expected_open) << c.legend;
     if (c.lock_kept) {
         EXPECT_EQ(ReadFile(lock_path), left) << c.legend;
-        EXPECT_EQ(port.LockHolder(), live.pid()) << c.legend;
+        EXPECT_EQ(port.LockHolder(), live.Pid()) << c.legend;
         EXPECT_FALSE(port.IsOpen());
         EXPECT_EQ(port.LastError().Describe(), refused) << c.legend;
         return;
     }
     EXPECT_EQ(ReadFile(lock_path), LockText(::getpid())) << c.legend << ": ours while open";
-    PosixPort second(folder.path());
-    EXPECT_EQ(second.Open(pty.path()), EBUSY) << c.legend;
+    PosixPort second(folder.Path().string());
+    EXPECT_EQ(second.Open(pty.Path()), EBUSY) << c.legend;
     EXPECT_EQ(second.LastError().Describe(), refused) << c.legend;
     port.Close();
     EXPECT_FALSE(fs::exists(lock_path)) << c.legend << ": removed on close";
@@ -173,28 +128,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PortLock, ALockTakenThroughALinkKeepsOutTheDeviceName) {
     test::PtyPair pty;
-    ASSERT_TRUE(pty.ok());
-    LockFolder folder;
-    const std::string link = folder.path() + "/by-id-port";
-    fs::create_symlink(pty.path(), link);
-    PosixPort first(folder.path());
+    ASSERT_TRUE(pty.Ok());
+    test::TempFolder folder("tideload-lock-");
+    const std::string link = folder.Folder() + "by-id-port";
+    fs::create_symlink(pty.Path(), link);
+    PosixPort first(folder.Path().string());
     ASSERT_EQ(first.Open(link), 0);
-    EXPECT_TRUE(fs::exists(folder.path() + "/" + UucpLockName(pty.path())));
+    EXPECT_TRUE(fs::exists(folder.Folder() + UucpLockName(pty.Path())));
 }
 
 TEST(PortLock, WithoutAWritableLockFolderThePortStillOpens) {
     test::PtyPair pty;
-    ASSERT_TRUE(pty.ok());
+    ASSERT_TRUE(pty.Ok());
     PosixPort port("/nonexistent/tideload-lock-folder");
-    EXPECT_EQ(port.Open(pty.path()), 0);
+    EXPECT_EQ(port.Open(pty.Path()), 0);
     EXPECT_TRUE(port.IsOpen());
 }
 
 TEST(PortLock, AFailedOpenLeavesNoLock) {
-    LockFolder folder;
-    PosixPort port(folder.path());
+    test::TempFolder folder("tideload-lock-");
+    PosixPort port(folder.Path().string());
     EXPECT_EQ(port.Open("/dev/null"), ENOTTY);
-    EXPECT_TRUE(fs::is_empty(folder.path()));
+    EXPECT_TRUE(fs::is_empty(folder.Path()));
 }
 
 }  // namespace

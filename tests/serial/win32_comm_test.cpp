@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "serial/comm.h"
+#include "support/hand_overs.h"
 #include "vcl/exception.h"
 
 #include <windows.h>
@@ -22,6 +23,7 @@ namespace tideload {
 namespace {
 
 using namespace std::chrono_literals;
+using test::PumpUntil;
 
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
@@ -49,19 +51,6 @@ class InspectableComm : public TComm {
         return block;
     }
 };
-
-// Runs the main thread's hand-overs until `done` or the time is up.
-template <typename Done>
-bool PumpUntil(Done done, std::chrono::milliseconds limit = 3000ms) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) {
-            return false;
-        }
-        CheckSynchronize(10ms);
-    }
-    return true;
-}
 
 class Win32CommTest : public ::testing::Test {
   protected:

@@ -83,8 +83,8 @@ TEST(BackgroundTrafficTest, RmcGivesTimeDateAndPosition) {
     char out[100];
     // 2026-12-15 02:59:17 UTC
     const std::string sentence(out, FormatRmc(1797303557, -53.5461, -9.9666, out, sizeof out));
-    EXPECT_EQ(sentence, testing::HostSentence(
-                            "$GPRMC,025917.00,A,5332.7660,S,00957.9960,W,0.0,0.0,151226,,,A"));
+    EXPECT_EQ(sentence,
+              test::Closed("$GPRMC,025917.00,A,5332.7660,S,00957.9960,W,0.0,0.0,151226,,,A"));
 }
 
 TEST(BackgroundTrafficTest, OneIntervalHasRmcOwnShipAndTargets) {

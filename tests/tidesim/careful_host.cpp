@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <string_view>
 
 #include "sim_test_support.h"
+#include "support/sentence_text.h"
 
 namespace tideload::sim::testing {
 namespace {
@@ -316,10 +318,7 @@ std::vector<CarefulHost::Status> CarefulHost::StatusItems(const std::string& lin
     if (line.empty() || line[0] != '$' || star == std::string::npos || star + 3 != line.size()) {
         return items;
     }
-    unsigned sum = 0;
-    for (std::size_t i = 1; i < star; ++i) {
-        sum ^= static_cast<unsigned char>(line[i]);
-    }
+    const unsigned sum = test::SentenceCheckSum(std::string_view(line).substr(1, star - 1));
     char* parsed_end = nullptr;
     const std::string stated = line.substr(star + 1);
     if (std::strtoul(stated.c_str(), &parsed_end, 16) != sum || *parsed_end != '\0') {

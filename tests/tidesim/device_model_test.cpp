@@ -13,12 +13,12 @@ namespace tideload::sim {
 namespace {
 
 using namespace std::chrono_literals;
+using test::Closed;
 using testing::BlockCount;
 using testing::DataSum;
 using testing::DbgItem;
 using testing::DeviceInformationRequest;
 using testing::Harness;
-using testing::HostSentence;
 using testing::StatusReply;
 
 class DeviceModelTest : public ::testing::Test, public Harness {};
@@ -41,33 +41,32 @@ TEST_F(DeviceModelTest, IgnoresIncompleteOrDamagedRequests) {
         std::string input;
     };
     const Case cases[] = {
-        {"TST alone", HostSentence("$PTST,,,,,00016")},
+        {"TST alone", Closed("$PTST,,,,,00016")},
         {"TST after only the first DBG",
-         HostSentence("$PQXN,C,DBG,700,1,,,,,,") + HostSentence("$PTST,,,,,00016")},
-        {"second DBG before the first", HostSentence("$PQXN,C,DBG,90,0,,,,,,") +
-                                            HostSentence("$PQXN,C,DBG,700,1,,,,,,") +
-                                            HostSentence("$PTST,,,,,00016")},
-        {"TST with a wrong check sum", HostSentence("$PQXN,C,DBG,700,1,,,,,,") +
-                                           HostSentence("$PQXN,C,DBG,90,0,,,,,,") +
+         Closed("$PQXN,C,DBG,700,1,,,,,,") + Closed("$PTST,,,,,00016")},
+        {"second DBG before the first", Closed("$PQXN,C,DBG,90,0,,,,,,") +
+                                            Closed("$PQXN,C,DBG,700,1,,,,,,") +
+                                            Closed("$PTST,,,,,00016")},
+        {"TST with a wrong check sum", Closed("$PQXN,C,DBG,700,1,,,,,,") +
+                                           Closed("$PQXN,C,DBG,90,0,,,,,,") +
                                            "$PTST,,,,,00016*00\r\n"},
-        {"TST without a check sum", HostSentence("$PQXN,C,DBG,700,1,,,,,,") +
-                                        HostSentence("$PQXN,C,DBG,90,0,,,,,,") +
-                                        "$PTST,,,,,00016\r\n"},
-        {"TST with four data fields", HostSentence("$PQXN,C,DBG,700,1,,,,,,") +
-                                          HostSentence("$PQXN,C,DBG,90,0,,,,,,") +
-                                          HostSentence("$PTST,,,,00016")},
+        {"TST without a check sum", Closed("$PQXN,C,DBG,700,1,,,,,,") +
+                                        Closed("$PQXN,C,DBG,90,0,,,,,,") + "$PTST,,,,,00016\r\n"},
+        {"TST with four data fields", Closed("$PQXN,C,DBG,700,1,,,,,,") +
+                                          Closed("$PQXN,C,DBG,90,0,,,,,,") +
+                                          Closed("$PTST,,,,00016")},
     };
     for (const Case& c : cases) {
         Send(c.input);
         EXPECT_EQ(Output(), "") << c.legend;
-        Send(HostSentence("$PTST,,,,,00016"));  // clears any half request
+        Send(Closed("$PTST,,,,,00016"));  // clears any half request
         Output();
     }
 }
 
 TEST_F(DeviceModelTest, TakesTheRequestInTheShortFormAndAcrossDeliveries) {
-    const std::string request = HostSentence("$PDBG,700,1,,,,,,") +
-                                HostSentence("$PDBG,090,0,,,,,,") + HostSentence("$PTST,,,,,00016");
+    const std::string request =
+        Closed("$PDBG,700,1,,,,,,") + Closed("$PDBG,090,0,,,,,,") + Closed("$PTST,,,,,00016");
     for (std::size_t i = 0; i < request.size(); ++i) {
         Send(request.substr(i, 1));
     }
@@ -85,8 +84,8 @@ TEST_F(DeviceModelTest, AnswersThePartRequestInTheConfiguredForm) {
 
     Harness short_form;
     short_form.config.dbg_letter = '\0';
-    short_form.Send(HostSentence("$PQXN,A,DBG,107,1,,,,,,"));
-    EXPECT_EQ(short_form.Output(), HostSentence("$PDBG,107,1,,,,,,"));
+    short_form.Send(Closed("$PQXN,A,DBG,107,1,,,,,,"));
+    EXPECT_EQ(short_form.Output(), Closed("$PDBG,107,1,,,,,,"));
 }
 
 TEST_F(DeviceModelTest, TakesKernelAndApplicationAndSavesThemAsSent) {
@@ -251,7 +250,7 @@ TEST_F(DeviceModelTest, AckWithSumPutsTheLastAcknowledgementAndTheRequestInOneSe
     EXPECT_EQ(
         testing::SplitLines(Output()),
         (std::vector<std::string>{StatusReply(104, 0), StatusReply(104, 1), StatusReply(104, 2),
-                                  HostSentence("$PQXN,C,DBG,104,3,104,-8889,,,,")}));
+                                  Closed("$PQXN,C,DBG,104,3,104,-8889,,,,")}));
     Send(testing::ByteSumSentence(DataSum(image)));
     EXPECT_EQ(Statuses(), std::vector<int>{-8888});
 }
@@ -264,9 +263,8 @@ TEST_F(DeviceModelTest, StrayAfterYesSendsADbgWithoutStatusBeforeTheFirstStatus)
     for (int i = 0; i < 5; ++i) {
         Send(DbgItem(103, 3));
     }
-    EXPECT_EQ(
-        testing::SplitLines(Output()),
-        (std::vector<std::string>{HostSentence("$PQXN,C,DBG,103,3,,,,,,"), StatusReply(104, 0)}));
+    EXPECT_EQ(testing::SplitLines(Output()),
+              (std::vector<std::string>{Closed("$PQXN,C,DBG,103,3,,,,,,"), StatusReply(104, 0)}));
     // The transfer itself is the usual one.
     EXPECT_EQ(RunPart(2, testing::TestImage(300, 10)),
               (std::vector<int>{0, 1, 2, 3, -8889, -8888}));
@@ -302,10 +300,10 @@ TEST_F(DeviceModelTest, ByteSumTextMustBeEightUpperCaseDigitsWithCode040) {
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {"lower-case digits", HostSentence(std::string("$PTPS,040,") + lower), {-4445}},
-        {"seven digits", HostSentence("$PTPS,040,0000000"), {-4445}},
-        {"another code", HostSentence("$PTPS,041," + std::string(lower)), {}},
-        {"too few fields", HostSentence("$PTPS,040"), {}},
+        {"lower-case digits", Closed(std::string("$PTPS,040,") + lower), {-4445}},
+        {"seven digits", Closed("$PTPS,040,0000000"), {-4445}},
+        {"another code", Closed("$PTPS,041," + std::string(lower)), {}},
+        {"too few fields", Closed("$PTPS,040"), {}},
     };
     for (const Case& c : cases) {
         Harness run;
@@ -390,7 +388,7 @@ TEST_F(DeviceModelTest, IdentityFaults) {
         {"second-serial", {"S/N:(ZK24A0137)\r\n"}, {"S/N:(ZK24A0999)\r\n"}, {}},
         {"no-class", {"S/N:(ZK24A0137)\r\n"}, {"S/N:(ZK24A0137)\r\n"}, {"[ClassA]=0\r\n"}},
         {"sentence-in-block",
-         {HostSentence("$GPTXT,01,01,02,STATIC DATA FOLLOWS")},
+         {Closed("$GPTXT,01,01,02,STATIC DATA FOLLOWS")},
          {"[ClassA]=0\r\n"},
          {}},
     };

@@ -1,30 +1,27 @@
 #include "tidesim/image_saver.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "support/temp_folder.h"
 
 namespace tideload::sim {
 namespace {
 
 class ImageSaverTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tidesim-save-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
+    void SetUp() override { ASSERT_FALSE(folder_.empty()); }
 
     std::vector<std::uint8_t> Read(const std::string& name) {
         std::ifstream file(folder_ + "/" + name, std::ios::binary);
         return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     }
 
-    std::string folder_;
+    const test::TempFolder saved_{"tidesim-save-"};
+    const std::string folder_ = saved_.Path().string();
 };
 
 TEST_F(ImageSaverTest, SavesEachPartUnderItsNameByteForByte) {

@@ -5,9 +5,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -19,10 +16,11 @@
 #include <nlohmann/json.hpp>
 
 #include "sim_test_support.h"
+#include "support/posix_child_process.h"
+#include "support/posix_raw_mode.h"
+#include "support/temp_folder.h"
 #include "tidesim/chaos.h"
 #include "tidesim/unique_fd.h"
-
-extern char** environ;
 
 namespace tideload::sim {
 namespace {
@@ -53,69 +51,21 @@ std::string ReadUntil(int fd, std::chrono::milliseconds limit, std::string_view 
     return text;
 }
 
-class Program {
-  public:
-    explicit Program(std::vector<std::string> arguments) {
-        int out[2];
-        int err[2];
-        EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
-        EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-        arguments.insert(arguments.begin(), kProgram);
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        EXPECT_EQ(posix_spawn(&pid_, kProgram.c_str(), &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        ::close(err[1]);
-        out_ = UniqueFd(out[0]);
-        err_ = UniqueFd(err[0]);
-    }
-    ~Program() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
+constexpr auto kApart = test::ChildProcess::Streams::Apart;
 
-    std::string FirstLine() { return ReadUntil(out_.Get(), 5s, "\n"); }
-    std::string Output() { return ReadUntil(out_.Get(), 5s); }
-    std::string Errors() { return ReadUntil(err_.Get(), 5s); }
-    void Signal(int number) { ::kill(pid_, number); }
-    // The exit code, or -1 when it did not end in time or died by a signal.
-    int Wait(std::chrono::milliseconds limit = 5s) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            ::usleep(5000);
-        }
-        return -1;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    UniqueFd out_;
-    UniqueFd err_;
-};
+// The program's first line (the port's path) with its line end; empty when
+// none came.
+std::string FirstLine(test::ChildProcess& program) {
+    program.WaitForOutput("\n", 5s);
+    const std::string& output = program.Output();
+    const std::size_t end = output.find('\n');
+    return end == std::string::npos ? std::string() : output.substr(0, end + 1);
+}
 
 UniqueFd OpenPort(const std::string& path) {
     UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
-    termios raw{};
-    if (fd.Valid() && ::tcgetattr(fd.Get(), &raw) == 0) {
-        cfmakeraw(&raw);
-        ::tcsetattr(fd.Get(), TCSANOW, &raw);
+    if (fd.Valid()) {
+        test::MakeRaw(fd.Get());
     }
     return fd;
 }
@@ -125,9 +75,9 @@ void Write(int fd, std::string_view bytes) {
 }
 
 TEST(TidesimProgramTest, HelpNamesTheOptionsAndFaults) {
-    Program program({"--help"});
-    const std::string help = program.Output();
-    EXPECT_EQ(program.Wait(), 0);
+    test::ChildProcess program(kProgram, {"--help"}, kApart);
+    EXPECT_EQ(program.Wait(5s), 0);
+    const std::string& help = program.Output();
     for (const char* word : {"--link",
                              "--baud",
                              "--latency-ms",
@@ -187,18 +137,21 @@ TEST(TidesimProgramTest, RefusesBadOptionsWithAReason) {
         {{"--chaos-record", "/nonexistent/folder/run.json"}, "/nonexistent/folder is not a folder"},
     };
     for (const Case& c : cases) {
-        Program program(c.arguments);
-        const std::string errors = program.Errors();
-        EXPECT_EQ(program.Wait(), 2) << c.said;
+        test::ChildProcess program(kProgram, c.arguments, kApart);
+        EXPECT_EQ(program.Wait(5s), 2) << c.said;
+        const std::string& errors = program.Errors();
         EXPECT_NE(errors.find(c.said), std::string::npos) << errors;
     }
 }
 
 TEST(TidesimProgramTest, PrintsThePortAnswersAndEndsCleanlyOnSigterm) {
     const std::string link = "/tmp/tidesim-program-" + std::to_string(::getpid());
-    Program program({"--link", link, "--quiet", "--traffic-ms", "0", "--serial", "XY42",
-                     "--class-digit", "1", "--language", "1,2,3,7", "--firmware", "V9.9"});
-    const std::string path = program.FirstLine();
+    test::ChildProcess program(
+        kProgram,
+        {"--link", link, "--quiet", "--traffic-ms", "0", "--serial", "XY42", "--class-digit", "1",
+         "--language", "1,2,3,7", "--firmware", "V9.9"},
+        kApart);
+    const std::string path = FirstLine(program);
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(std::filesystem::read_symlink(link).string() + "\n", path);
     UniqueFd port = OpenPort(link);
@@ -209,17 +162,20 @@ TEST(TidesimProgramTest, PrintsThePortAnswersAndEndsCleanlyOnSigterm) {
               std::string::npos)
         << block;
     program.Signal(SIGTERM);
-    EXPECT_EQ(program.Wait(), 0);
+    EXPECT_EQ(program.Wait(5s), 0);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
 }
 
 TEST(TidesimProgramTest, SavesTheImagesAndEndsAfterTheUpgrade) {
-    char pattern[] = "/tmp/tidesim-program-save-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
-    Program program({"--quiet", "--short-dbg", "--save-dir", folder, "--exit-after-upgrade",
-                     "--restart-ms", "300", "--new-firmware", "V7.7.7"});
-    const std::string path = program.FirstLine();
+    const test::TempFolder saved_images("tidesim-program-save-");
+    ASSERT_FALSE(saved_images.Path().empty());
+    const std::string folder = saved_images.Path().string();
+    test::ChildProcess program(
+        kProgram,
+        {"--quiet", "--short-dbg", "--save-dir", folder, "--exit-after-upgrade", "--restart-ms",
+         "300", "--new-firmware", "V7.7.7"},
+        kApart);
+    const std::string path = FirstLine(program);
     UniqueFd port = OpenPort(path.substr(0, path.size() - 1));
     ASSERT_TRUE(port.Valid());
     const auto kernel = testing::TestImage(600, 41);
@@ -262,7 +218,7 @@ TEST(TidesimProgramTest, SavesTheImagesAndEndsAfterTheUpgrade) {
         received += ReadUntil(port.Get(), 200ms, "[DEVICE DATA END]\r\n");
     }
     expect("Firmware V7.7.7\r\n");
-    EXPECT_EQ(program.Wait(), 0) << "ends by itself once the host has read the new identity";
+    EXPECT_EQ(program.Wait(5s), 0) << "ends by itself once the host has read the new identity";
     for (const auto& [name, image] :
          {std::pair{"kernel.sbin", &kernel}, std::pair{"application.sbin", &application}}) {
         std::ifstream file(folder + "/" + name, std::ios::binary);
@@ -270,13 +226,14 @@ TEST(TidesimProgramTest, SavesTheImagesAndEndsAfterTheUpgrade) {
                                               std::istreambuf_iterator<char>()};
         EXPECT_EQ(saved, *image) << name;
     }
-    std::filesystem::remove_all(folder);
 }
 
 TEST(TidesimProgramTest, EndsAfterTheUpgradeWhenTheHostNeverAsksWhoItIs) {
-    Program program({"--quiet", "--traffic-ms", "0", "--exit-after-upgrade", "--restart-ms", "100",
-                     "--confirm-ms", "400"});
-    const std::string path = program.FirstLine();
+    test::ChildProcess program(kProgram,
+                               {"--quiet", "--traffic-ms", "0", "--exit-after-upgrade",
+                                "--restart-ms", "100", "--confirm-ms", "400"},
+                               kApart);
+    const std::string path = FirstLine(program);
     UniqueFd port = OpenPort(path.substr(0, path.size() - 1));
     ASSERT_TRUE(port.Valid());
     const auto image = testing::TestImage(10, 43);
@@ -298,16 +255,7 @@ TEST(TidesimProgramTest, EndsAfterTheUpgradeWhenTheHostNeverAsksWhoItIs) {
 // A fresh path for a record, removed with the test.
 class RecordFile {
   public:
-    RecordFile() {
-        char pattern[] = "/tmp/tidesim-record-XXXXXX";
-        EXPECT_NE(::mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    ~RecordFile() { std::filesystem::remove_all(folder_); }
-    RecordFile(const RecordFile&) = delete;
-    RecordFile& operator=(const RecordFile&) = delete;
-
-    std::string Path() const { return folder_ + "/run.json"; }
+    std::string Path() const { return (folder_.Path() / "run.json").string(); }
     nlohmann::json Read() const {
         std::ifstream file(Path());
         return nlohmann::json::parse(file, nullptr, false);
@@ -315,14 +263,14 @@ class RecordFile {
     // Only the record itself: its temporary file is gone.
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
             names.push_back(entry.path().filename().string());
         }
         return names;
     }
 
   private:
-    std::string folder_;
+    test::TempFolder folder_{"tidesim-record-"};
 };
 
 TEST(TidesimProgramTest, WritesTheChaosRecordWhenStoppedBySignal) {
@@ -333,11 +281,13 @@ TEST(TidesimProgramTest, WritesTheChaosRecordWhenStoppedBySignal) {
     const Case cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}};
     for (const Case& c : cases) {
         RecordFile record;
-        Program program({"--quiet", "--chaos", "7", "--chaos-level", "3", "--chaos-time-scale",
-                         "0.05", "--chaos-record", record.Path()});
-        ASSERT_FALSE(program.FirstLine().empty()) << c.legend;
+        test::ChildProcess program(kProgram,
+                                   {"--quiet", "--chaos", "7", "--chaos-level", "3",
+                                    "--chaos-time-scale", "0.05", "--chaos-record", record.Path()},
+                                   kApart);
+        ASSERT_FALSE(FirstLine(program).empty()) << c.legend;
         program.Signal(c.signal);
-        EXPECT_EQ(program.Wait(), 0) << c.legend;
+        EXPECT_EQ(program.Wait(5s), 0) << c.legend;
         const nlohmann::json json = record.Read();
         ASSERT_TRUE(json.is_object()) << c.legend;
         EXPECT_EQ(record.Names(), std::vector<std::string>{"run.json"}) << c.legend;
@@ -384,8 +334,8 @@ TEST(TidesimProgramTest, TheRecordSaysHowFarTheTransferCame) {
         std::vector<std::string> arguments = {"--quiet", "--traffic-ms", "0", "--chaos-record",
                                               record.Path()};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-        Program program(arguments);
-        const std::string path = program.FirstLine();
+        test::ChildProcess program(kProgram, arguments, kApart);
+        const std::string path = FirstLine(program);
         UniqueFd port = OpenPort(path.substr(0, path.size() - 1));
         ASSERT_TRUE(port.Valid()) << c.legend;
         Write(port.Get(), DbgItem(107, 1));
@@ -405,7 +355,7 @@ TEST(TidesimProgramTest, TheRecordSaysHowFarTheTransferCame) {
                 << c.legend;
             program.Signal(SIGTERM);
         }
-        EXPECT_EQ(program.Wait(), 0) << c.legend;
+        EXPECT_EQ(program.Wait(5s), 0) << c.legend;
         const nlohmann::json json = record.Read();
         ASSERT_TRUE(json.is_object()) << c.legend;
         EXPECT_TRUE(json["seed"].is_null()) << c.legend;

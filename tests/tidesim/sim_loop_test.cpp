@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,6 +14,8 @@
 #include <thread>
 
 #include "sim_test_support.h"
+#include "support/posix_raw_mode.h"
+#include "support/temp_folder.h"
 #include "tidesim/image_saver.h"
 
 namespace tideload::sim {
@@ -99,11 +100,7 @@ class Host {
   public:
     explicit Host(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY)) {
         EXPECT_TRUE(fd_.Valid()) << path;
-        termios raw{};
-        if (::tcgetattr(fd_.Get(), &raw) == 0) {
-            cfmakeraw(&raw);
-            ::tcsetattr(fd_.Get(), TCSANOW, &raw);
-        }
+        test::MakeRaw(fd_.Get());
     }
 
     void Write(std::string_view bytes) {
@@ -175,12 +172,7 @@ class Host {
 
 class SimLoopTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tidesim-loop-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
+    void SetUp() override { ASSERT_FALSE(folder_.empty()); }
 
     std::vector<std::uint8_t> Saved(const char* name) {
         std::ifstream file(folder_ + "/" + name, std::ios::binary);
@@ -207,7 +199,8 @@ class SimLoopTest : public ::testing::Test {
         ASSERT_EQ(host.Status(), -8888);
     }
 
-    std::string folder_;
+    const test::TempFolder saved_{"tidesim-loop-"};
+    const std::string folder_ = saved_.Path().string();
 };
 
 TEST_F(SimLoopTest, FullUpgradeOverAPseudoTerminal) {

@@ -8,47 +8,36 @@
 #include <vector>
 
 #include "engine/image_builder.h"
+#include "support/sentence_text.h"
 #include "tidesim/device_model.h"
 
 namespace tideload::sim::testing {
-
-// A sentence as the host writes it: body, "*", check sum, CR LF. Computed here
-// independently of the code under test.
-inline std::string HostSentence(std::string_view body) {
-    unsigned sum = 0;
-    for (std::size_t i = 1; i < body.size(); ++i) {
-        sum ^= static_cast<unsigned char>(body[i]);
-    }
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return std::string(body) + tail;
-}
 
 // The three sentences of the host's device-information request.
 inline std::string DeviceInformationRequest(int parameter) {
     char tst[32];
     std::snprintf(tst, sizeof tst, "$PTST,,,,,%05d", parameter);
-    return HostSentence("$PQXN,C,DBG,700,1,,,,,,") + HostSentence("$PQXN,C,DBG,90,0,,,,,,") +
-           HostSentence(tst);
+    return test::Closed("$PQXN,C,DBG,700,1,,,,,,") + test::Closed("$PQXN,C,DBG,90,0,,,,,,") +
+           test::Closed(tst);
 }
 
 inline std::string DbgItem(int code, int value) {
     char body[64];
     std::snprintf(body, sizeof body, "$PDBG,%03d,%d,,0,,0,,0", code, value);
-    return HostSentence(body);
+    return test::Closed(body);
 }
 
 inline std::string ByteSumSentence(std::uint32_t sum) {
     char body[32];
     std::snprintf(body, sizeof body, "$PTPS,040,%08X", sum);
-    return HostSentence(body);
+    return test::Closed(body);
 }
 
 // The device's status reply in the default long form with letter C.
 inline std::string StatusReply(int code, int value) {
     char body[64];
     std::snprintf(body, sizeof body, "$PQXN,C,DBG,%03d,%d,,,,,,", code, value);
-    return HostSentence(body);
+    return test::Closed(body);
 }
 
 // An image of the given firmware size cut into blocks of 256 data bytes.

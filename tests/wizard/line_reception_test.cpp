@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(LineReceptionTest, LineSplitAcrossDeliveriesIsJoined) {
-    device.Send("[END OF ");
+    ASSERT_TRUE(device.Write("[END OF "));
     ASSERT_TRUE(PumpUntil([&] { return form->RxLine == "[END OF "; }));
     EXPECT_TRUE(LoggedLines().empty());
     EXPECT_EQ(form->DeviceIdentified, 0);
@@ -104,7 +104,7 @@ TEST_F(LineReceptionTest, IdentificationRemembersTheTickAndFillsTheBar) {
 TEST_F(LineReceptionTest, EndlessLineStaysBoundedAndIsDropped) {
     const std::string chunk(4000, 'a');
     for (int i = 0; i < 3; ++i) {
-        device.Send(chunk);
+        ASSERT_TRUE(device.Write(chunk));
         const std::size_t expected =
             std::min<std::size_t>(TForm1::RxLineCapacity, chunk.size() * (i + 1));
         ASSERT_TRUE(PumpUntil([&] { return form->RxLine.size() == expected; }));
@@ -152,7 +152,7 @@ TEST_F(LineReceptionTest, EngineAbortInsideReceptionClosesThePortWithoutHanging)
     ASSERT_EQ(form->Stage, StageVerifyInfo);
 
     // No two readings in a row agree: the third ends the run.
-    device.Send(IdentityBlock("ZZ999") + IdentityBlock("AB123"));
+    ASSERT_TRUE(device.Write(IdentityBlock("ZZ999") + IdentityBlock("AB123")));
     ASSERT_TRUE(PumpUntil([&] { return form->Stage == StageIdle; }));
     EXPECT_EQ(platform.BoxTexts(), std::vector<std::string>{"Invalid hardware identification!"});
     EXPECT_FALSE(form->Port().Connected());
@@ -170,7 +170,7 @@ TEST_F(LineReceptionTest, SendTextWritesToTheOpenPort) {
 TEST_F(LineReceptionTest, TextThePortTakesOnlyInPartIsAFailedSend) {
     // The fastest rate keeps the port's write time limit short.
     form->Comm->SetBaudRate(TBaudRate::br256000);
-    const std::size_t filler = device.FillTowardsDevice();
+    const std::size_t filler = device.FillTowardsMaster();
     const std::vector<std::uint8_t> text(8192, 'z');
     EXPECT_FALSE(form->SendText(text.data(), static_cast<int>(text.size())));
     const std::string arrived = device.Received();
@@ -190,7 +190,7 @@ TEST_P(HangUpTest, EndsTheRunAtOnce) {
     ASSERT_EQ(form->Stage, StageReadInfo);
     form->Stage = GetParam();
 
-    device.HangUp();
+    device.CloseMaster();
     ASSERT_TRUE(
         PumpUntil([&] { return form->Stage == StageIdle; }, std::chrono::milliseconds(1000)));
     ASSERT_EQ(platform.BoxTexts().size(), 1u);

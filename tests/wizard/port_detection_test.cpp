@@ -26,7 +26,8 @@ TEST_F(PortDetectionTest, PortListsAreFirstBuiltAtTheSecondTick) {
 
 TEST_F(PortDetectionTest, DeviceChangeRebuildsTheListsTwoTicksLater) {
     Tick(2);
-    PseudoDevice adapter;
+    PtyPair adapter{PtyPair::SlaveMode::Raw};
+    ASSERT_TRUE(adapter.Ok());
     ports.present = {device.Path(), adapter.Path()};
     ports.available = ports.present;
     form->PortsChanged();
@@ -78,7 +79,8 @@ TEST_F(PortDetectionTest, ModeButtonsSwitchPageAndNotices) {
 }
 
 TEST_F(PortDetectionTest, TheListShowsFriendlyNamesAndOpensTheDeviceBehindThem) {
-    PseudoDevice adapter;
+    PtyPair adapter{PtyPair::SlaveMode::Raw};
+    ASSERT_TRUE(adapter.Ok());
     const std::string friendly = "FT232R USB UART (" + adapter.Path() + ")";
     ports.present = {device.Path(), adapter.Path()};
     ports.available = ports.present;
@@ -148,8 +150,10 @@ TEST_F(PortDetectionTest, AutoModeWithoutPortsReportsIt) {
 }
 
 TEST_F(PortDetectionTest, AutoModeTriesTheAvailablePortsInTurnAndGivesUpAtTick21) {
-    PseudoDevice held;
-    PseudoDevice second;
+    PtyPair held{PtyPair::SlaveMode::Raw};
+    ASSERT_TRUE(held.Ok());
+    PtyPair second{PtyPair::SlaveMode::Raw};
+    ASSERT_TRUE(second.Ok());
     ports.present = {device.Path(), held.Path(), second.Path()};
     ports.available = {device.Path(), second.Path()};
     StartAuto();
@@ -191,7 +195,8 @@ TEST_F(PortDetectionTest, AutoModeTriesTheAvailablePortsInTurnAndGivesUpAtTick21
 }
 
 TEST_F(PortDetectionTest, AutoModeFindsTheDeviceThatIdentifies) {
-    PseudoDevice second;
+    PtyPair second{PtyPair::SlaveMode::Raw};
+    ASSERT_TRUE(second.Ok());
     ports.present = {second.Path(), device.Path()};
     ports.available = ports.present;
     StartAuto();
@@ -222,10 +227,11 @@ TEST_F(PortDetectionTest, RefreshDuringTheScanKeepsThePortBeingTried) {
 }
 
 TEST_F(PortDetectionTest, ManyPortsLengthenTheAutomaticLimit) {
-    std::vector<std::unique_ptr<PseudoDevice>> devices;
+    std::vector<std::unique_ptr<PtyPair>> devices;
     ports.present.clear();
     for (int i = 0; i < 6; ++i) {
-        devices.push_back(std::make_unique<PseudoDevice>());
+        devices.push_back(std::make_unique<PtyPair>(PtyPair::SlaveMode::Raw));
+        ASSERT_TRUE(devices.back()->Ok());
         ports.present.push_back(devices.back()->Path());
     }
     ports.available = ports.present;

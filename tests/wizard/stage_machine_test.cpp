@@ -1,5 +1,6 @@
-#include "../engine/test_support.h"
-#include "engine/image_builder.h"
+#include "support/device_status.h"
+#include "support/firmware_folder.h"
+#include "support/sentence_text.h"
 #include "wizard_fixture.h"
 
 namespace tideload::test {
@@ -299,9 +300,9 @@ TEST_F(StallWatchTest, WatchesOnlyDuringTheTransfer) {
 class ProgrammingWatchTest : public StallWatchTest {
   protected:
     void ReachProgramming() {
-        package.WriteBytes("Bin/App_700.SBIN", BuildImage(std::vector<std::uint8_t>(300, 1)));
-        package.WriteBytes("Bin/App_703.SBIN", BuildImage(std::vector<std::uint8_t>(30, 2)));
-        package.Write("Bin/Firmware.csv", "Bin\\App_700.SBIN,K2\nBin\\App_703.SBIN,V2.4.1\n");
+        package.InstallImage("App_700.SBIN", std::vector<std::uint8_t>(300, 1));
+        package.InstallImage("App_703.SBIN", std::vector<std::uint8_t>(30, 2));
+        package.InstallCatalogue("Bin\\App_700.SBIN,K2\nBin\\App_703.SBIN,V2.4.1\n");
         form->ProgramFolder = package.Folder();
         StartManual(device.Path());
         DeviceSays("[END OF STATIC DATA]\r\n");
@@ -312,7 +313,7 @@ class ProgrammingWatchTest : public StallWatchTest {
             "[MKD]Language=1,2,3,6\r\n[DEVICE DATA END]\r\n";
         DeviceSays(identity + identity);
         ASSERT_EQ(form->DeviceInfoReady, 1);
-        DeviceSays(Sentence("GPTXT,01,01,02,prepare"));
+        DeviceSays(Framed("GPTXT,01,01,02,prepare"));
         Tick(5);
         ASSERT_TRUE(form->SpeedButtonFrmVerWantToContinueYes.Visible());
         form->SpeedButtonFrmVerWantToContinueYes.Click();
@@ -324,7 +325,7 @@ class ProgrammingWatchTest : public StallWatchTest {
         ASSERT_TRUE(form->Engine().DeviceProgramming());
     }
 
-    TempFolder package;
+    FirmwareFolder package;
 };
 
 // Erasing and programming take the device's own time: no block moves, the
@@ -367,7 +368,7 @@ TEST_F(ProgrammingWatchTest, TheDevicesAnswerEndsTheWait) {
 
 TEST_F(ProgrammingWatchTest, ALineLostWhileTheDeviceProgramsIsNoCableFault) {
     ReachProgramming();
-    device.HangUp();
+    device.CloseMaster();
     ASSERT_TRUE(PumpUntil([&] { return form->Stage == StageIdle; }));
     const auto* box = LastBox();
     ASSERT_NE(box, nullptr);

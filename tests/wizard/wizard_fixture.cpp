@@ -1,92 +1,8 @@
 #include "wizard_fixture.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <stdexcept>
-
 #include "vcl/synchronize.h"
 
 namespace tideload::test {
-
-PseudoDevice::PseudoDevice() {
-    char name[256] = {};
-    if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
-        throw std::runtime_error("openpty failed");
-    }
-    termios settings{};
-    tcgetattr(slave_, &settings);
-    cfmakeraw(&settings);
-    tcsetattr(slave_, TCSANOW, &settings);
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    path_ = name;
-}
-
-PseudoDevice::~PseudoDevice() {
-    HangUp();
-    close(slave_);
-}
-
-void PseudoDevice::HangUp() {
-    if (master_ >= 0) {
-        close(master_);
-        master_ = -1;
-    }
-}
-
-std::size_t PseudoDevice::FillTowardsDevice() {
-    const int flags = fcntl(slave_, F_GETFL);
-    fcntl(slave_, F_SETFL, flags | O_NONBLOCK);
-    const char filler[4096] = {};
-    std::size_t queued = 0;
-    for (const std::size_t chunk : {sizeof filler, std::size_t{1}}) {
-        for (;;) {
-            const ssize_t written = write(slave_, filler, chunk);
-            if (written <= 0) {
-                break;
-            }
-            queued += static_cast<std::size_t>(written);
-        }
-    }
-    fcntl(slave_, F_SETFL, flags);
-    char buffer[512];
-    const ssize_t got = read(master_, buffer, sizeof buffer);
-    return got > 0 ? queued - static_cast<std::size_t>(got) : queued;
-}
-
-void PseudoDevice::Send(std::string_view bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = write(master_, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno != EINTR && errno != EAGAIN) {
-            throw std::runtime_error("write to pseudo-terminal failed");
-        }
-        if (written > 0) {
-            done += static_cast<std::size_t>(written);
-        }
-    }
-}
-
-std::string PseudoDevice::Received(std::chrono::milliseconds wait) {
-    std::string bytes;
-    pollfd ready{master_, POLLIN, 0};
-    if (poll(&ready, 1, static_cast<int>(wait.count())) <= 0) {
-        return bytes;
-    }
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = read(master_, buffer, sizeof buffer);
-        if (got <= 0) {
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-    return bytes;
-}
 
 namespace {
 
@@ -128,17 +44,6 @@ int ListedPorts::ListAvailablePorts(std::span<const PortName> present_ports,
     return CopyNames(names, out);
 }
 
-bool WizardTest::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) {
-            return done();
-        }
-        CheckSynchronize(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 void WizardTest::DeviceSays(std::string_view text) {
     const std::size_t before = form->MemoRX.Lines().size();
     std::size_t lineFeeds = 0;
@@ -148,7 +53,7 @@ void WizardTest::DeviceSays(std::string_view text) {
     // Drain the events that earlier bytes left queued, so that the call
     // below waits for this text's lines.
     CheckSynchronize();
-    device.Send(text);
+    ASSERT_TRUE(device.Write(text));
     ASSERT_TRUE(PumpUntil([&] { return form->MemoRX.Lines().size() >= before + lineFeeds; }))
         << "the window did not take in: " << text;
     CheckSynchronize();

@@ -6,16 +6,23 @@
 #include <string>
 #include <vector>
 
-namespace tideload::e2e {
+namespace tideload::test {
 
-// One of our programs run as a child process. Its standard output and error
-// arrive through one pipe, which the waits drain so the child never blocks
-// on a full pipe. The destructor kills and reaps a child still running, so
-// no test leaves a process behind, whatever it asserted.
+// One of our programs run as a child process, in a process group of its
+// own and with no input. Its output arrives through pipes, which the waits
+// drain so the child never blocks on a full pipe. The destructor kills and
+// reaps a child still running, so no test leaves a process behind, whatever
+// it asserted.
 class ChildProcess {
   public:
+    enum class Streams {
+        Merged,  // standard error goes to Output() with standard output
+        Apart,   // standard error goes to Errors()
+    };
+
     // Starts `program` with `arguments`; Started() tells whether it ran.
-    ChildProcess(const std::string& program, const std::vector<std::string>& arguments);
+    ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                 Streams streams = Streams::Merged);
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
     ~ChildProcess();
@@ -35,26 +42,34 @@ class ChildProcess {
     // without waiting for it.
     void Pump(std::chrono::milliseconds limit);
 
+    // Sends the signal `number` to the child, if it still runs.
+    void Signal(int number);
     // Sends SIGTERM and waits as Wait does.
     int Stop(std::chrono::milliseconds limit);
 
-    // Everything the child wrote so far.
+    // Everything the child wrote so far (to standard output alone when the
+    // streams are apart).
     const std::string& Output() const { return output_; }
+    // What it wrote to standard error, when the streams are apart.
+    const std::string& Errors() const { return errors_; }
     // How it ended, for failure messages: "exit 0", "signal 9", "running".
     std::string Ending() const;
 
   private:
-    // Reads what the pipe holds, waiting at most `limit` for the first byte.
+    // Reads what the pipes hold, waiting at most `limit` for the first byte.
     void Drain(std::chrono::milliseconds limit);
     // Notes the child's end; false while it runs (with WNOHANG).
     bool Reap(int options);
     void Kill();
+    bool PipesOpen() const { return out_ >= 0 || err_ >= 0; }
 
     pid_t pid_ = -1;
     int out_ = -1;
+    int err_ = -1;
     bool exited_ = false;
     int status_ = 0;
     std::string output_;
+    std::string errors_;
 };
 
-}  // namespace tideload::e2e
+}  // namespace tideload::test

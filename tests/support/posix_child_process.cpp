@@ -1,4 +1,4 @@
-#include "child_process.h"
+#include "support/posix_child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,7 +12,7 @@
 
 extern char** environ;
 
-namespace tideload::e2e {
+namespace tideload::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -22,19 +22,43 @@ std::chrono::milliseconds Left(Clock::time_point deadline) {
                     std::chrono::milliseconds(0));
 }
 
+// Reads one chunk of the pipe `fd` into `into`; closes it at its end (the
+// child and everything it started have closed their side).
+void ReadChunk(int& fd, std::string& into) {
+    char buffer[4096];
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count > 0) {
+        into.append(buffer, static_cast<std::size_t>(count));
+        return;
+    }
+    if (count < 0 && errno == EINTR) {
+        return;
+    }
+    ::close(fd);
+    fd = -1;
+}
+
 }  // namespace
 
-ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments) {
-    int pipe_fds[2];
-    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                           Streams streams) {
+    int out_fds[2];
+    int err_fds[2] = {-1, -1};
+    if (::pipe2(out_fds, O_CLOEXEC) != 0) {
+        return;
+    }
+    if (streams == Streams::Apart && ::pipe2(err_fds, O_CLOEXEC) != 0) {
+        ::close(out_fds[0]);
+        ::close(out_fds[1]);
         return;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     // No input: a program that would ask the user reads end of file instead.
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
+    posix_spawn_file_actions_adddup2(&actions, out_fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, streams == Streams::Apart ? err_fds[1] : out_fds[1],
+                                     2);
 
     // Its own process group, default signal handling and no blocked
     // signals, whatever the test runner has set up.
@@ -66,53 +90,55 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    ::close(pipe_fds[1]);
+    ::close(out_fds[1]);
+    if (err_fds[1] >= 0) {
+        ::close(err_fds[1]);
+    }
     if (error != 0) {
-        ::close(pipe_fds[0]);
+        ::close(out_fds[0]);
+        if (err_fds[0] >= 0) {
+            ::close(err_fds[0]);
+        }
         output_ = "posix_spawn " + program + ": error " + std::to_string(error);
         return;
     }
     pid_ = pid;
-    out_ = pipe_fds[0];
+    out_ = out_fds[0];
+    err_ = err_fds[0];
 }
 
 ChildProcess::~ChildProcess() {
     if (pid_ > 0) {
         Kill();
     }
-    if (out_ >= 0) {
-        ::close(out_);
+    for (const int fd : {out_, err_}) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
     }
 }
 
 void ChildProcess::Drain(std::chrono::milliseconds limit) {
-    if (out_ < 0) {
+    if (!PipesOpen()) {
         ::poll(nullptr, 0,
                static_cast<int>(std::min(limit, std::chrono::milliseconds(10)).count()));
         return;
     }
-    pollfd ready{out_, POLLIN, 0};
-    if (::poll(&ready, 1, static_cast<int>(limit.count())) <= 0) {
-        return;
-    }
-    while (true) {
-        char buffer[4096];
-        const ssize_t count = ::read(out_, buffer, sizeof buffer);
-        if (count > 0) {
-            output_.append(buffer, static_cast<std::size_t>(count));
-            pollfd more{out_, POLLIN, 0};
-            if (::poll(&more, 1, 0) <= 0) {
-                return;
-            }
-            continue;
+    // The first byte may take up to `limit`; whatever follows it is read
+    // as long as it is there.
+    int wait_ms = static_cast<int>(limit.count());
+    while (PipesOpen()) {
+        pollfd ready[] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+        if (::poll(ready, 2, wait_ms) <= 0) {
+            return;
         }
-        if (count < 0 && errno == EINTR) {
-            continue;
+        if (ready[0].revents != 0) {
+            ReadChunk(out_, output_);
         }
-        // End of file: the child and everything it started have closed the pipe.
-        ::close(out_);
-        out_ = -1;
-        return;
+        if (ready[1].revents != 0) {
+            ReadChunk(err_, errors_);
+        }
+        wait_ms = 0;
     }
 }
 
@@ -148,7 +174,7 @@ void ChildProcess::Pump(std::chrono::milliseconds limit) {
 bool ChildProcess::WaitForOutput(const std::string& text, std::chrono::milliseconds limit) {
     const auto deadline = Clock::now() + limit;
     while (output_.find(text) == std::string::npos) {
-        if (Clock::now() >= deadline || (out_ < 0 && !Running())) {
+        if (Clock::now() >= deadline || (!PipesOpen() && !Running())) {
             return false;
         }
         Pump(std::min(Left(deadline), std::chrono::milliseconds(20)));
@@ -166,10 +192,10 @@ int ChildProcess::Wait(std::chrono::milliseconds limit) {
         }
         Drain(std::min(Left(deadline), std::chrono::milliseconds(20)));
     }
-    // What it wrote last, up to the end of the pipe (a short wait: anything
-    // it started that still holds the pipe is not waited for).
+    // What it wrote last, up to the end of the pipes (a short wait: anything
+    // it started that still holds them is not waited for).
     const auto tail_deadline = Clock::now() + std::chrono::milliseconds(500);
-    while (out_ >= 0 && Clock::now() < tail_deadline) {
+    while (PipesOpen() && Clock::now() < tail_deadline) {
         Drain(Left(tail_deadline));
     }
     if (!exited_ || !WIFEXITED(status_)) {
@@ -178,10 +204,14 @@ int ChildProcess::Wait(std::chrono::milliseconds limit) {
     return WEXITSTATUS(status_);
 }
 
-int ChildProcess::Stop(std::chrono::milliseconds limit) {
+void ChildProcess::Signal(int number) {
     if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
+        ::kill(pid_, number);
     }
+}
+
+int ChildProcess::Stop(std::chrono::milliseconds limit) {
+    Signal(SIGTERM);
     return Wait(limit);
 }
 
@@ -201,4 +231,4 @@ std::string ChildProcess::Ending() const {
     return "ended";
 }
 
-}  // namespace tideload::e2e
+}  // namespace tideload::test
