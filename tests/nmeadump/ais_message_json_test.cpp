@@ -10,11 +10,11 @@ namespace tideload::nmeadump {
 namespace {
 
 Json MessageJson(const AisMessage& message) {
-    return Parsed([&](JsonWriter& out) { WriteAisMessage(out, message); });
+    return Parsed([&](JsonWriter& out) { WriteAisMessage(out, message, JsonForm::Plain); });
 }
 
 std::string MessageText(const AisMessage& message) {
-    return Written([&](JsonWriter& out) { WriteAisMessage(out, message); });
+    return Written([&](JsonWriter& out) { WriteAisMessage(out, message, JsonForm::Plain); });
 }
 
 template <class View>

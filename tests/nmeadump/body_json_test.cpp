@@ -55,7 +55,7 @@ TEST(BodyJsonTest, HeaderAndBodyOfAProprietaryLongForm) {
               DecodeResult::Read);
     EXPECT_EQ(Written([&](JsonWriter& out) { WriteHeader(out, layer->received); }),
               R"({"start":"$","talker":"P","formatter":"TPS","subtype":"B","group":6})");
-    EXPECT_EQ(Written([&](JsonWriter& out) { WriteBody(out, layer->received); }),
+    EXPECT_EQ(Written([&](JsonWriter& out) { WriteBody(out, layer->received, JsonForm::Plain); }),
               R"({"code":123,"text":"SOME TEXT"})");
 }
 
@@ -63,7 +63,8 @@ TEST(BodyJsonTest, NestedRecordsAndEmptyMarks) {
     auto layer = std::make_unique<SentenceLayer>();
     ASSERT_EQ(layer->DecodeSentence(Closed("$GPGLL,5419.5000,S,01008.2500,W,235959.50,A,").c_str()),
               DecodeResult::Read);
-    const Json body = Parsed([&](JsonWriter& out) { WriteBody(out, layer->received); });
+    const Json body =
+        Parsed([&](JsonWriter& out) { WriteBody(out, layer->received, JsonForm::Plain); });
     EXPECT_DOUBLE_EQ(body.at("position").at("latitude").get<double>(), -54.325);
     EXPECT_DOUBLE_EQ(body.at("position").at("longitude").get<double>(), -10.1375);
     EXPECT_EQ(body.at("utcTime").dump(), R"({"hour":23,"minute":59,"second":59,"hundredths":50})");

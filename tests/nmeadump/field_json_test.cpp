@@ -53,7 +53,7 @@ TEST(FieldJsonTest, TableRowsReadPackedMembersByName) {
     EXPECT_EQ(Written([&](JsonWriter& out) {
                   out.BeginObject();
                   WriteFields(out, reinterpret_cast<const unsigned char*>(&sample), sizeof sample,
-                              kSampleFields);
+                              kSampleFields, JsonForm::Plain);
                   out.EndObject();
               }),
               R"({"letter":"N","misaligned":-300,"text":"abcd","bytes":[7,8],)"
@@ -65,10 +65,89 @@ TEST(FieldJsonTest, FieldsBeyondTheGivenSizeAreLeftOut) {
     EXPECT_EQ(Written([&](JsonWriter& out) {
                   out.BeginObject();
                   WriteFields(out, reinterpret_cast<const unsigned char*>(&sample), 3,
-                              kSampleFields);
+                              kSampleFields, JsonForm::Plain);
                   out.EndObject();
               }),
               R"({"letter":"N","misaligned":1})");
+}
+
+#pragma pack(push, 1)
+struct Report {
+    std::uint16_t heading;
+    std::int8_t satellites;
+    std::uint16_t sog;
+    float rateOfTurn;
+    char name[8];
+    std::uint16_t packed;
+};
+#pragma pack(pop)
+
+// A packed pair split into two members, as dimensions and dates are.
+void WriteHalves(JsonWriter& out, const FieldDesc& field, const unsigned char* at) {
+    const auto value = static_cast<unsigned>(NumericValue(field, at));
+    out.Key("high");
+    out.Int(value >> 8U);
+    out.Key("low");
+    out.Int(value & 0xFFU);
+}
+
+constexpr FieldDesc kReportFields[] = {
+    NMEADUMP_FIELD(Report, heading).NullAt(511),
+    NMEADUMP_FIELD(Report, satellites).NullAt(-128).Named("satellitesUsed"),
+    NMEADUMP_FIELD(Report, sog).NullFrom(1023).Scaled(0.1),
+    NMEADUMP_FIELD(Report, rateOfTurn).NullBeyond(1000),
+    NMEADUMP_FIELD(Report, name).Trimmed(),
+    NMEADUMP_FIELD(Report, packed).WrittenBy(WriteHalves),
+};
+
+std::string WrittenReport(const Report& report, JsonForm form) {
+    return Written([&](JsonWriter& out) {
+        out.BeginObject();
+        WriteFields(out, reinterpret_cast<const unsigned char*>(&report), sizeof report,
+                    kReportFields, form);
+        out.EndObject();
+    });
+}
+
+TEST(FieldJsonTest, PlainFormWritesRulesRawFormTheRecordAsItStands) {
+    struct Case {
+        const char* legend;
+        Report report;
+        JsonForm form;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"values available, scaled and trimmed",
+         {90, 7, 55, -3.5F, {'M', 'A', 'R', 'Y', ' ', '@', '@', '@'}, 0x0102},
+         JsonForm::Plain,
+         R"({"heading":90,"satellitesUsed":7,"sog":5.5,"rateOfTurn":-3.5,"name":"MARY",)"
+         R"("high":1,"low":2})"},
+        {"every sentinel is null, padding alone is null",
+         {511, -128, 1023, -1001.0F, {'@', '@', '@', '@', '@', '@', '@', '@'}, 0},
+         JsonForm::Plain,
+         R"({"heading":null,"satellitesUsed":null,"sog":null,"rateOfTurn":null,"name":null,)"
+         R"("high":0,"low":0})"},
+        {"a value past the not-available mark is null too",
+         {0, 0, 1100, 1001.0F, {'A', '@', 'B', 0, 0, 0, 0, 0}, 0},
+         JsonForm::Plain,
+         R"({"heading":0,"satellitesUsed":0,"sog":null,"rateOfTurn":null,"name":"A@B",)"
+         R"("high":0,"low":0})"},
+        {"raw keeps names, sentinels, padding and packing",
+         {511, -128, 1023, -1001.0F, {'M', 'A', 'R', 'Y', ' ', '@', '@', '@'}, 0x0102},
+         JsonForm::Raw,
+         R"({"heading":511,"satellites":-128,"sog":1023,"rateOfTurn":-1001.0,)"
+         R"("name":"MARY @@@","packed":258})"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WrittenReport(c.report, c.form), c.expected) << c.legend;
+    }
+}
+
+TEST(FieldJsonTest, TrimmingDropsPaddingAndBlanksOnlyAtTheEnd) {
+    EXPECT_EQ(TrimmedText("MAERSK VIGO@@@@@@@@@"), "MAERSK VIGO");
+    EXPECT_EQ(TrimmedText("  A B  @ @"), "  A B");
+    EXPECT_EQ(TrimmedText("@@@"), "");
+    EXPECT_EQ(TrimmedText(""), "");
 }
 
 }  // namespace

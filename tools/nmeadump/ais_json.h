@@ -18,9 +18,9 @@ std::span<const FieldDesc> AisViewFields(const AisMessage& message);
 // An object of the message's fields by name, the type first. Binary data is
 // written as hexadecimal text; for types 6 and 8 only the whole bytes
 // received.
-void WriteAisMessage(JsonWriter& out, const AisMessage& message);
+void WriteAisMessage(JsonWriter& out, const AisMessage& message, JsonForm form);
 
 // An object of one entry of the target table, its index first.
-void WriteAisTarget(JsonWriter& out, const AisTarget& target, int index);
+void WriteAisTarget(JsonWriter& out, const AisTarget& target, int index, JsonForm form);
 
 }  // namespace tideload::nmeadump

@@ -321,7 +321,7 @@ std::span<const FieldDesc> AisViewFields(const AisMessage& message) {
     return kViewsByType[type];
 }
 
-void WriteAisMessage(JsonWriter& out, const AisMessage& message) {
+void WriteAisMessage(JsonWriter& out, const AisMessage& message, JsonForm form) {
     out.BeginObject();
     const std::span<const FieldDesc> fields = AisViewFields(message);
     // Every view begins with the type; a type without a view gives only it.
@@ -329,7 +329,7 @@ void WriteAisMessage(JsonWriter& out, const AisMessage& message) {
         out.Key("type");
         out.Int(message.Type());
     }
-    WriteFields(out, message.bytes, sizeof message.bytes, fields);
+    WriteFields(out, message.bytes, sizeof message.bytes, fields, form);
     if (message.Type() == 6) {
         const auto view = message.As<AisBinaryAddressed>();
         const std::size_t length =

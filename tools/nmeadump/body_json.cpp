@@ -43,12 +43,12 @@ void WriteHeader(JsonWriter& out, const SentenceRecord& record) {
     out.EndObject();
 }
 
-void WriteBody(JsonWriter& out, const SentenceRecord& record) {
+void WriteBody(JsonWriter& out, const SentenceRecord& record, JsonForm form) {
     out.BeginObject();
     char formatter[sizeof record.formatter + 1] = {};
     std::memcpy(formatter, record.formatter, sizeof record.formatter);
     if (const BodyFields* fields = FindBodyFields(formatter)) {
-        WriteFields(out, record.body.raw, sizeof record.body.raw, fields->fields);
+        WriteFields(out, record.body.raw, sizeof record.body.raw, fields->fields, form);
     }
     out.EndObject();
 }

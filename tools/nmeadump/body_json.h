@@ -29,6 +29,6 @@ void WriteHeader(JsonWriter& out, const SentenceRecord& record);
 
 // An object of the body's fields by name; empty when the formatter has no
 // table.
-void WriteBody(JsonWriter& out, const SentenceRecord& record);
+void WriteBody(JsonWriter& out, const SentenceRecord& record, JsonForm form);
 
 }  // namespace tideload::nmeadump

@@ -18,7 +18,50 @@ bool IsWholeMember(const FieldDesc& field) {
     return field.kind == FieldKind::Text || field.kind == FieldKind::Hex;
 }
 
-void WriteElement(JsonWriter& out, const FieldDesc& field, const unsigned char* at) {
+bool IsNumber(FieldKind kind) {
+    switch (kind) {
+        case FieldKind::Char:
+        case FieldKind::Int8:
+        case FieldKind::UInt8:
+        case FieldKind::Int16:
+        case FieldKind::UInt16:
+        case FieldKind::Int32:
+        case FieldKind::UInt32:
+        case FieldKind::Float:
+            return true;
+        case FieldKind::Text:
+        case FieldKind::Hex:
+        case FieldKind::Record:
+            return false;
+    }
+    return false;
+}
+
+void WritePlainText(JsonWriter& out, const FieldDesc& field, std::string_view text) {
+    if (!field.trimmed) {
+        out.String(text);
+        return;
+    }
+    const std::string_view trimmed = TrimmedText(text);
+    if (trimmed.empty()) {
+        out.Null();
+    } else {
+        out.String(trimmed);
+    }
+}
+
+void WriteElement(JsonWriter& out, const FieldDesc& field, const unsigned char* at, JsonForm form) {
+    if (form == JsonForm::Plain && IsNumber(field.kind)) {
+        const double value = NumericValue(field, at);
+        if (IsNotAvailable(field, value)) {
+            out.Null();
+            return;
+        }
+        if (field.scale != 0) {
+            out.Float(static_cast<float>(value * field.scale));
+            return;
+        }
+    }
     switch (field.kind) {
         case FieldKind::Char:
             WriteChar(out, Read<char>(at));
@@ -46,25 +89,32 @@ void WriteElement(JsonWriter& out, const FieldDesc& field, const unsigned char* 
             return;
         case FieldKind::Record:
             out.BeginObject();
-            WriteFields(out, at, field.elementSize, field.members);
+            WriteFields(out, at, field.elementSize, field.members, form);
             out.EndObject();
             return;
-        case FieldKind::Text:
-            out.String(BoundedText(reinterpret_cast<const char*>(at), field.count));
+        case FieldKind::Text: {
+            const std::string_view text =
+                BoundedText(reinterpret_cast<const char*>(at), field.count);
+            if (form == JsonForm::Plain) {
+                WritePlainText(out, field, text);
+            } else {
+                out.String(text);
+            }
             return;
+        }
         case FieldKind::Hex:
             out.Hex(at, field.count);
             return;
     }
 }
 
-void WriteValue(JsonWriter& out, const FieldDesc& field, const unsigned char* at) {
+void WriteValue(JsonWriter& out, const FieldDesc& field, const unsigned char* at, JsonForm form) {
     if (field.count == 1 || IsWholeMember(field)) {
-        WriteElement(out, field, at);
+        WriteElement(out, field, at, form);
     } else {
         out.BeginArray();
         for (std::size_t i = 0; i < field.count; ++i) {
-            WriteElement(out, field, at + i * field.elementSize);
+            WriteElement(out, field, at + i * field.elementSize, form);
         }
         out.EndArray();
     }
@@ -77,14 +127,63 @@ std::size_t FieldBytes(const FieldDesc& field) {
 }  // namespace
 
 void WriteFields(JsonWriter& out, const unsigned char* base, std::size_t size,
-                 std::span<const FieldDesc> fields) {
+                 std::span<const FieldDesc> fields, JsonForm form) {
     for (const FieldDesc& field : fields) {
         if (field.offset + FieldBytes(field) > size) {
             continue;
         }
-        out.Key(field.name);
-        WriteValue(out, field, base + field.offset);
+        if (form == JsonForm::Plain && field.plainWriter != nullptr) {
+            field.plainWriter(out, field, base + field.offset);
+            continue;
+        }
+        out.Key(field.JsonName(form));
+        WriteValue(out, field, base + field.offset, form);
     }
+}
+
+double NumericValue(const FieldDesc& field, const unsigned char* at) {
+    switch (field.kind) {
+        case FieldKind::Char:
+            return Read<char>(at);
+        case FieldKind::Int8:
+            return Read<std::int8_t>(at);
+        case FieldKind::UInt8:
+            return Read<std::uint8_t>(at);
+        case FieldKind::Int16:
+            return Read<std::int16_t>(at);
+        case FieldKind::UInt16:
+            return Read<std::uint16_t>(at);
+        case FieldKind::Int32:
+            return Read<std::int32_t>(at);
+        case FieldKind::UInt32:
+            return Read<std::uint32_t>(at);
+        case FieldKind::Float:
+            return Read<float>(at);
+        case FieldKind::Text:
+        case FieldKind::Hex:
+        case FieldKind::Record:
+            break;
+    }
+    return 0;
+}
+
+bool IsNotAvailable(const FieldDesc& field, double value) {
+    switch (field.nullWhen) {
+        case NullWhen::Never:
+            return false;
+        case NullWhen::Equal:
+            return value == field.nullValue;
+        case NullWhen::AtLeast:
+            return value >= field.nullValue;
+        case NullWhen::Outside:
+            return value > field.nullValue || value < -field.nullValue;
+    }
+    return false;
+}
+
+std::string_view TrimmedText(std::string_view text) {
+    const std::size_t last = text.find_last_not_of("@ ");
+    return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
 }
 
 std::string_view BoundedText(const char* text, std::size_t capacity) {

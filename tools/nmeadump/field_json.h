@@ -31,6 +31,24 @@ enum class FieldKind : std::uint8_t {
     Record,  // a nested struct with its own table
 };
 
+// Plain: what a reader of the field expects (not available as null, units,
+// trimmed texts, packed values split). Raw: the record's values as they
+// stand, for people debugging a device.
+enum class JsonForm : std::uint8_t { Plain, Raw };
+
+enum class NullWhen : std::uint8_t {
+    Never,
+    Equal,    // the value equals nullValue
+    AtLeast,  // the value is nullValue or more
+    Outside,  // the value's magnitude is more than nullValue
+};
+
+struct FieldDesc;
+
+// Writes a field in the plain form in its own way: its members (one or
+// more, or none), keys included. `at` is the member's first byte.
+using PlainWriter = void (*)(JsonWriter& out, const FieldDesc& field, const unsigned char* at);
+
 struct FieldDesc {
     const char* name;
     std::size_t offset;
@@ -38,6 +56,53 @@ struct FieldDesc {
     std::size_t count;                   // array elements (characters for Text); 1 for a scalar
     std::size_t elementSize;             // bytes of one element
     std::span<const FieldDesc> members;  // Record only
+
+    // The rest applies to the plain form only.
+    const char* plainName = nullptr;  // the JSON name when it is not the member's
+    NullWhen nullWhen = NullWhen::Never;
+    double nullValue = 0;  // of each element; see NullWhen
+    double scale = 0;      // non-zero: a number written as value * scale
+    bool trimmed = false;  // Text: '@' padding and trailing blanks dropped, empty as null
+    PlainWriter plainWriter = nullptr;
+
+    // Builders for table rows: NMEADUMP_FIELD(Record, heading).NullAt(511).
+    constexpr FieldDesc Named(const char* jsonName) const {
+        FieldDesc field = *this;
+        field.plainName = jsonName;
+        return field;
+    }
+    constexpr FieldDesc NullAt(double value) const { return WithNull(NullWhen::Equal, value); }
+    constexpr FieldDesc NullFrom(double value) const { return WithNull(NullWhen::AtLeast, value); }
+    constexpr FieldDesc NullBeyond(double magnitude) const {
+        return WithNull(NullWhen::Outside, magnitude);
+    }
+    constexpr FieldDesc Scaled(double factor) const {
+        FieldDesc field = *this;
+        field.scale = factor;
+        return field;
+    }
+    constexpr FieldDesc Trimmed() const {
+        FieldDesc field = *this;
+        field.trimmed = true;
+        return field;
+    }
+    constexpr FieldDesc WrittenBy(PlainWriter writer) const {
+        FieldDesc field = *this;
+        field.plainWriter = writer;
+        return field;
+    }
+
+    const char* JsonName(JsonForm form) const {
+        return form == JsonForm::Plain && plainName != nullptr ? plainName : name;
+    }
+
+  private:
+    constexpr FieldDesc WithNull(NullWhen when, double value) const {
+        FieldDesc field = *this;
+        field.nullWhen = when;
+        field.nullValue = value;
+        return field;
+    }
 };
 
 // Kind and nested table of a member's element type; the primary template is
@@ -139,7 +204,16 @@ struct FieldTraits<CalendarDate> {
 // the record that starts at base (size bytes; a field reaching past it is
 // left out).
 void WriteFields(JsonWriter& out, const unsigned char* base, std::size_t size,
-                 std::span<const FieldDesc> fields);
+                 std::span<const FieldDesc> fields, JsonForm form);
+
+// One element of a scalar field as a number, for rules and plain writers.
+double NumericValue(const FieldDesc& field, const unsigned char* at);
+
+// Whether the element's value means "not available" by the field's rule.
+bool IsNotAvailable(const FieldDesc& field, double value);
+
+// Text with the six-bit padding '@' and trailing blanks dropped.
+std::string_view TrimmedText(std::string_view text);
 
 // Text of at most capacity characters, up to its first NUL.
 std::string_view BoundedText(const char* text, std::size_t capacity);

@@ -40,7 +40,7 @@ const char* ResultWord(DecodeResult result) {
     return "unknown";
 }
 
-LineDump::LineDump() : layer_(std::make_unique<SentenceLayer>()) {
+LineDump::LineDump(JsonForm form) : layer_(std::make_unique<SentenceLayer>()), form_(form) {
     line_.reserve(kReceiveBufferSize);
 }
 
@@ -105,10 +105,10 @@ void LineDump::WriteOutcome(std::string_view text, JsonWriter& out) {
     out.Key("header");
     WriteHeader(out, layer_->received);
     out.Key("body");
-    WriteBody(out, layer_->received);
+    WriteBody(out, layer_->received, form_);
     if (result == DecodeResult::MessageDecoded) {
         out.Key("ais");
-        WriteAisMessage(out, layer_->message);
+        WriteAisMessage(out, layer_->message, form_);
     }
 }
 
@@ -121,7 +121,7 @@ void LineDump::WriteTargets(JsonWriter& out) const {
         if (index == 0 && target.firstSeenDate.year == 0 && target.mmsi == 0) {
             continue;
         }
-        WriteAisTarget(out, target, index);
+        WriteAisTarget(out, target, index, form_);
         out.EndLine();
     }
 }

@@ -14,7 +14,7 @@ namespace tideload::nmeadump {
 
 class LineDump {
   public:
-    LineDump();
+    explicit LineDump(JsonForm form = JsonForm::Plain);
 
     // text: one line of the log without its line end. Every line gives an
     // object on a line of its own: "line", "text", "decoded", "result", then
@@ -34,6 +34,7 @@ class LineDump {
     std::unique_ptr<SentenceLayer> layer_;
     // The line as the layer takes it, with CR LF; kept to reuse its room.
     std::string line_;
+    JsonForm form_;
 };
 
 // The word for a result in the "result" member.

@@ -57,14 +57,19 @@ int main(int argc, char** argv) {
     tideload::tools::PrepareCommandLine(app, "nmeadump");
     std::string logPath;
     bool targets = false;
+    bool raw = false;
     app.add_option("log", logPath, "log file to decode; standard input when absent or \"-\"");
     app.add_flag("--targets", targets, "write the AIS target table after the lines");
+    app.add_flag("--raw", raw,
+                 "write the records' values as they stand: sentinels for values not available, "
+                 "packed fields, texts untrimmed (for debugging a device)");
     if (const std::optional<int> ended = tideload::tools::ParseCommandLine(app, argc, argv)) {
         return *ended;
     }
 
     std::ios::sync_with_stdio(false);
-    tideload::nmeadump::LineDump dump;
+    tideload::nmeadump::LineDump dump(raw ? tideload::nmeadump::JsonForm::Raw
+                                          : tideload::nmeadump::JsonForm::Plain);
     tideload::JsonWriter out(stdout);
     if (logPath.empty() || logPath == "-") {
         DumpStream(std::cin, dump, out);

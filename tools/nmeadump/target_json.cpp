@@ -26,7 +26,7 @@ constexpr FieldDesc kTargetFields[] = {
 
 }  // namespace
 
-void WriteAisTarget(JsonWriter& out, const AisTarget& target, int index) {
+void WriteAisTarget(JsonWriter& out, const AisTarget& target, int index, JsonForm form) {
     out.BeginObject();
     out.Key("target");
     out.Int(index);
@@ -38,7 +38,8 @@ void WriteAisTarget(JsonWriter& out, const AisTarget& target, int index) {
     out.Int(target.navStatus);
     out.Key("epfd");
     out.Int(target.epfd);
-    WriteFields(out, reinterpret_cast<const unsigned char*>(&target), sizeof target, kTargetFields);
+    WriteFields(out, reinterpret_cast<const unsigned char*>(&target), sizeof target, kTargetFields,
+                form);
     out.EndObject();
 }
 
