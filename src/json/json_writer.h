@@ -33,6 +33,10 @@ class JsonWriter {
 
     void String(std::string_view text);
     void Int(std::int64_t value);
+    // An exact decimal: scaled divided by ten to the power places (1 to 18),
+    // written with all of its places: Decimal(1700000000123, 3) is
+    // "1700000000.123".
+    void Decimal(std::int64_t scaled, int places);
     void Bool(bool value);
     void Null();
     // The float in the fewest digits that read back as the same float;

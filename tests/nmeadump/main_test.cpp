@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,8 @@ namespace {
 
 const std::string kSample = std::string(TIDELOAD_TEST_DATA) + "/nmeadump_sample.log";
 const std::string kExpected = std::string(TIDELOAD_TEST_DATA) + "/nmeadump_sample.expected.jsonl";
+const std::string kTagsSchema =
+    std::string(TIDELOAD_TEST_DATA) + "/../../docs/nmeadump/tags.schema.json";
 
 struct ToolRun {
     int status;
@@ -133,6 +136,88 @@ TEST(NmeadumpTest, TargetTableHoldsTheStationsOfTheSample) {
     EXPECT_DOUBLE_EQ(targets[2].at("sog").get<double>(), 5.5);
 }
 
+// A log read today still says when its stations were heard: the RMC's date
+// and time, the latest the sample gives before its AIS messages.
+TEST(NmeadumpTest, TargetTimesOfTheSampleAreTheLogsOwn) {
+    const ToolRun run = Nmeadump("--targets '" + kSample + "'");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const nlohmann::json date = {{"year", 2026}, {"month", 12}, {"day", 15}};
+    const nlohmann::json time = {{"hour", 10}, {"minute", 15}, {"second", 30}, {"hundredths", 25}};
+    int targets = 0;
+    for (const std::string& line : run.lines) {
+        const auto object = nlohmann::json::parse(line);
+        if (!object.contains("target")) {
+            continue;
+        }
+        ++targets;
+        EXPECT_EQ(object.at("firstSeenDate"), date) << line;
+        EXPECT_EQ(object.at("firstSeenTime"), time) << line;
+        EXPECT_EQ(object.at("lastSeenDate"), date) << line;
+        EXPECT_EQ(object.at("lastSeenTime"), time) << line;
+    }
+    EXPECT_EQ(targets, 3);
+}
+
+// Runs python3 with jsonschema's draft-07 validator over a JSON array of
+// objects; its output is one "valid" or "invalid" per object.
+std::vector<std::string> SchemaVerdicts(const nlohmann::json& objects) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() /
+        ("nmeadump_test_tags_" + std::to_string(::getpid()) + ".json");
+    std::ofstream(file) << objects.dump();
+    const std::string command =
+        "python3 -c 'import json, sys, jsonschema\n"
+        "schema = json.load(open(sys.argv[1]))\n"
+        "jsonschema.Draft7Validator.check_schema(schema)\n"
+        "validator = jsonschema.Draft7Validator(schema)\n"
+        "for o in json.load(open(sys.argv[2])):\n"
+        "    print(\"valid\" if validator.is_valid(o) else \"invalid\")\n' '" +
+        kTagsSchema + "' '" + file.string() + "' 2>&1";
+    std::vector<std::string> verdicts;
+    if (std::FILE* pipe = popen(command.c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, pipe) != nullptr) {
+            verdicts.push_back(std::string(line).substr(0, std::strcspn(line, "\n")));
+        }
+        pclose(pipe);
+    }
+    std::filesystem::remove(file);
+    return verdicts;
+}
+
+TEST(NmeadumpTest, TagsOfTheSampleFollowTheirSchema) {
+    const ToolRun run = Nmeadump("'" + kSample + "'");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    nlohmann::json tags = nlohmann::json::array();
+    for (const std::string& line : run.lines) {
+        const auto object = nlohmann::json::parse(line);
+        if (object.contains("tags")) {
+            tags.push_back(object.at("tags"));
+        }
+    }
+    ASSERT_EQ(tags.size(), 3U) << "the tag blocks of the sample that were read";
+    // And what the schema must turn down, so that it is known to check.
+    const nlohmann::json wrong = {
+        {{"time", "1700000000"}},
+        {{"source", "ABCDEFGHIJKLMNOP"}},
+        {{"group", {{"sentence", 0}, {"total", 2}, {"id", 1}}}},
+        {{"group", {{"sentence", 1}, {"total", 2}}}},
+        {{"lineCount", -1}},
+        {{"text", "a tag this program does not write"}},
+    };
+    const std::vector<std::string> verdicts = SchemaVerdicts([&] {
+        nlohmann::json all = tags;
+        all.insert(all.end(), wrong.begin(), wrong.end());
+        return all;
+    }());
+    ASSERT_EQ(verdicts.size(), tags.size() + wrong.size()) << ::testing::PrintToString(verdicts);
+    for (std::size_t i = 0; i < verdicts.size(); ++i) {
+        const bool ours = i < tags.size();
+        EXPECT_EQ(verdicts[i], ours ? "valid" : "invalid")
+            << (ours ? tags[i] : wrong[i - tags.size()]).dump();
+    }
+}
+
 TEST(NmeadumpTest, WithoutTargetsOptionOnlyLinesAreWritten) {
     const ToolRun run = Nmeadump("'" + kSample + "'");
     for (const std::string& line : run.lines) {
@@ -168,6 +253,7 @@ TEST(NmeadumpTest, HelpDescribesTheOutput) {
     }
     EXPECT_NE(text.find("--targets"), std::string::npos);
     EXPECT_NE(text.find("skipped"), std::string::npos);
+    EXPECT_NE(text.find("\"tags\""), std::string::npos);
 }
 
 // A log that is not text: bytes outside UTF-8 and NUL characters still give
