@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/temp_folder.h"
+
 namespace tideload {
 namespace {
 
@@ -147,6 +149,47 @@ TEST(NmeadumpTest, MissingLogIsAnErrorNamingTheFile) {
     EXPECT_NE(run.errors.find("open /nonexistent/nmeadump.log: No such file or directory"),
               std::string::npos)
         << run.errors;
+}
+
+// A log that cannot be read is an error that names it and says why, rather
+// than a run that ends well with nothing written.
+TEST(NmeadumpTest, UnreadableLogIsAnErrorNamingThePathAndTheReason) {
+    test::TempFolder folder("nmeadump-test-");
+    folder.Write("write-only.log", "$GPRMC*00\n");
+    const std::string writeOnly = (folder.Path() / "write-only.log").string();
+    std::filesystem::permissions(writeOnly, std::filesystem::perms::owner_write);
+    struct Case {
+        const char* legend;
+        std::string path;
+        std::string error;
+        bool skip;
+    };
+    const Case cases[] = {
+        {"a folder", folder.Path().string(), "read " + folder.Path().string() + ": Is a directory",
+         false},
+        // Root reads a file without read permission all the same.
+        {"a file without read permission", writeOnly, "open " + writeOnly + ": Permission denied",
+         ::geteuid() == 0},
+        // Write-only even for root.
+        {"a kernel setting that can only be written", "/proc/sys/vm/drop_caches",
+         "open /proc/sys/vm/drop_caches: Permission denied",
+         !std::filesystem::exists("/proc/sys/vm/drop_caches")},
+        // Opens, then its first read fails (address 0 is not mapped).
+        {"a file whose reading fails", "/proc/self/mem", "read /proc/self/mem: Input/output error",
+         !std::filesystem::exists("/proc/self/mem")},
+    };
+    for (const Case& c : cases) {
+        if (c.skip) {
+            continue;
+        }
+        for (const char* targets : {"", "--targets "}) {
+            const ToolRun run = Nmeadump(targets + ("'" + c.path + "'"));
+            EXPECT_EQ(run.status, 1) << c.legend;
+            EXPECT_TRUE(run.lines.empty()) << c.legend;
+            EXPECT_NE(run.errors.find("nmeadump: " + c.error), std::string::npos)
+                << c.legend << ": " << run.errors;
+        }
+    }
 }
 
 TEST(NmeadumpTest, AFullOutputIsAnErrorNamingTheWrite) {

@@ -4,8 +4,7 @@
 
 namespace tideload::nmeadump {
 
-LiveDump::LiveDump(ObjectSink& sink, LiveDumpSettings settings)
-    : sink_(sink), settings_(settings) {
+LiveDump::LiveDump(ObjectSink& sink, LiveDumpSettings settings) : sink_(sink), settings_(settings) {
     if (settings_.targetsEvery.count() > 0) {
         nextTargets_ = LiveClock::now() + settings_.targetsEvery;
     }

@@ -34,9 +34,9 @@ class MqttSink : public ObjectSink {
   public:
     explicit MqttSink(const MqttUrl& url)
         : url_(url),
-          name_("mqtt " + (url.broker.host.find(':') != std::string::npos
-                               ? "[" + url.broker.host + "]"
-                               : url.broker.host) +
+          name_("mqtt " +
+                (url.broker.host.find(':') != std::string::npos ? "[" + url.broker.host + "]"
+                                                                : url.broker.host) +
                 ":" + std::to_string(url.broker.port)) {
         ::mosquitto_lib_init();
     }
@@ -88,16 +88,17 @@ class MqttSink : public ObjectSink {
             return;
         }
         if (droppedNow_ > 0) {
-            std::fprintf(stderr, "nmeadump: %s: %ld objects were dropped while the broker was away\n",
+            std::fprintf(stderr,
+                         "nmeadump: %s: %ld objects were dropped while the broker was away\n",
                          name_.c_str(), droppedNow_);
             dropped_ += droppedNow_;
             droppedNow_ = 0;
         }
         // Counted first: the acknowledgement may come before publish returns.
         ++waiting_;
-        const int result = ::mosquitto_publish(client_, nullptr, url_.topic.c_str(),
-                                               static_cast<int>(object.size()), object.data(),
-                                               kQos, false);
+        const int result =
+            ::mosquitto_publish(client_, nullptr, url_.topic.c_str(),
+                                static_cast<int>(object.size()), object.data(), kQos, false);
         // Without a connection libmosquitto queues a QoS 1 message all the
         // same and sends it once connected.
         if (result != MOSQ_ERR_SUCCESS && result != MOSQ_ERR_NO_CONN) {
@@ -179,8 +180,8 @@ class MqttSink : public ObjectSink {
                          ::mosquitto_strerror(started));
         }
         const std::chrono::seconds wait = backoff_.Next();
-        const std::string reason = result == MOSQ_ERR_ERRNO ? std::strerror(errno)
-                                                            : ::mosquitto_strerror(result);
+        const std::string reason =
+            result == MOSQ_ERR_ERRNO ? std::strerror(errno) : ::mosquitto_strerror(result);
         std::fprintf(stderr, "nmeadump: %s: connect: %s; reconnecting in %lld s\n", name_.c_str(),
                      reason.c_str(), static_cast<long long>(wait.count()));
         retryAt_ = LiveClock::now() + wait;

@@ -42,8 +42,8 @@ class TcpSource : public LineSource {
   public:
     TcpSource(const HostPort& feed, LineReceiver& receiver)
         : feed_(feed),
-          name_("tcp " + (feed.host.find(':') != std::string::npos ? "[" + feed.host + "]"
-                                                                    : feed.host) +
+          name_("tcp " +
+                (feed.host.find(':') != std::string::npos ? "[" + feed.host + "]" : feed.host) +
                 ":" + std::to_string(feed.port)),
           splitter_(receiver) {}
 
@@ -82,7 +82,8 @@ class TcpSource : public LineSource {
         if (state_ == State::Waiting) {
             Attempt();
         } else if (state_ == State::Connecting) {
-            lastError_ = "connect: no answer within " + std::to_string(kConnectLimit.count()) + " s";
+            lastError_ =
+                "connect: no answer within " + std::to_string(kConnectLimit.count()) + " s";
             socket_.reset();
             ++next_;
             TryNext();
@@ -123,15 +124,17 @@ class TcpSource : public LineSource {
     void TryNext() {
         for (; next_ < addresses_.size(); ++next_) {
             const Address& address = addresses_[next_];
-            UniqueFd socket(::socket(address.family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+            UniqueFd socket(
+                ::socket(address.family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
             if (!socket.valid()) {
                 lastError_ = std::string("socket: ") + std::strerror(errno);
                 continue;
             }
             int result = 0;
             do {
-                result = ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address.storage),
-                                   address.length);
+                result =
+                    ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address.storage),
+                              address.length);
             } while (result != 0 && errno == EINTR);
             if (result == 0 || errno == EINPROGRESS) {
                 socket_ = std::move(socket);

@@ -60,8 +60,9 @@ bool SerialSource::Start() {
 }
 
 void SerialSource::Stop() {
-    splitter_.Finish();
+    // Closed first: an event still on its way calls no handler then.
     comm_.Close();
+    splitter_.Finish();
 }
 
 void SerialSource::Received(std::uint32_t count) {
@@ -86,8 +87,9 @@ void SerialSource::LineError(int errors) {
     }
     if (!lost_) {
         lost_ = true;
-        std::fprintf(stderr, "nmeadump: %s: line lost (the device went away or its far end "
-                             "closed)\n",
+        std::fprintf(stderr,
+                     "nmeadump: %s: line lost (the device went away or its far end "
+                     "closed)\n",
                      name_.c_str());
     }
 }
