@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -103,8 +104,7 @@ std::string LastLineMark() {
 
 int Count(const std::string& text, const std::string& part) {
     int count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos;
-         at = text.find(part, at + 1)) {
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
         ++count;
     }
     return count;
@@ -151,8 +151,8 @@ class TcpServer {
 bool SendAll(const UniqueFd& connection, const std::string& bytes) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t put = ::send(connection.get(), bytes.data() + sent, bytes.size() - sent,
-                                   MSG_NOSIGNAL);
+        const ssize_t put =
+            ::send(connection.get(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (put <= 0) {
             return false;
         }
@@ -236,8 +236,7 @@ TEST(NmeadumpLiveTest, SerialPortHeldByAnotherProgramIsRefused) {
     ASSERT_TRUE(pair.Ok());
     ChildProcess first(TIDELOAD_NMEADUMP, {"--port", pair.Path()}, ChildProcess::Streams::Apart);
     ASSERT_TRUE(first.WaitForErrors("open at", kLimit)) << first.Errors();
-    ChildProcess second(TIDELOAD_NMEADUMP, {"--port", pair.Path()},
-                        ChildProcess::Streams::Apart);
+    ChildProcess second(TIDELOAD_NMEADUMP, {"--port", pair.Path()}, ChildProcess::Streams::Apart);
     EXPECT_EQ(second.Wait(kLimit), 1);
     EXPECT_NE(second.Errors().find("Device or resource busy"), std::string::npos)
         << second.Errors();
@@ -253,8 +252,8 @@ TEST(NmeadumpLiveTest, TcpFeedIsReconnectedAfterItDrops) {
     const std::string name = "tcp 127.0.0.1:" + std::to_string(server.Port());
     ChildProcess dump(TIDELOAD_NMEADUMP, {"--tcp", "127.0.0.1:" + std::to_string(server.Port())},
                       ChildProcess::Streams::Apart);
-    ASSERT_TRUE(dump.WaitForErrors(name + ": connect: Connection refused; reconnecting in 1 s",
-                                   kLimit))
+    ASSERT_TRUE(
+        dump.WaitForErrors(name + ": connect: Connection refused; reconnecting in 1 s", kLimit))
         << dump.Errors();
     ASSERT_TRUE(dump.WaitForErrors("Connection refused; reconnecting in 2 s", kLimit))
         << dump.Errors();
@@ -280,8 +279,7 @@ TEST(NmeadumpLiveTest, TcpFeedIsReconnectedAfterItDrops) {
 }
 
 TEST(NmeadumpLiveTest, UdpDatagramsOfSeveralLinesGiveTheObjectsOfTheLog) {
-    ChildProcess dump(TIDELOAD_NMEADUMP, {"--udp", "0", "--targets"},
-                      ChildProcess::Streams::Apart);
+    ChildProcess dump(TIDELOAD_NMEADUMP, {"--udp", "0", "--targets"}, ChildProcess::Streams::Apart);
     const int port = StartUdp(dump);
     ASSERT_GT(port, 0) << dump.Errors();
     for (const std::string& datagram : SampleDatagrams(0, SampleLines().size())) {
@@ -321,9 +319,9 @@ TEST(NmeadumpLiveTest, TargetsEveryWritesTheTableWhileLive) {
     EXPECT_EQ(written % table.size(), 0U) << dump.Output();
     for (std::size_t at = SampleLines().size(); at + table.size() <= objects.size();
          at += table.size()) {
-        EXPECT_EQ(std::vector<std::string>(objects.begin() + static_cast<std::ptrdiff_t>(at),
-                                           objects.begin() +
-                                               static_cast<std::ptrdiff_t>(at + table.size())),
+        EXPECT_EQ(std::vector<std::string>(
+                      objects.begin() + static_cast<std::ptrdiff_t>(at),
+                      objects.begin() + static_cast<std::ptrdiff_t>(at + table.size())),
                   table);
     }
 }
@@ -360,7 +358,11 @@ class Broker {
         std::string text = "listener " + std::to_string(port_) +
                            " 127.0.0.1\nallow_anonymous true\nlog_dest stderr\nlog_type all\n";
         if (persistent) {
-            text += "persistence true\npersistence_location " + folder.Folder() + "\n";
+            // Started by root, mosquitto becomes user "mosquitto" unless told
+            // to stay who it is, and could not write its database here.
+            const passwd* user = ::getpwuid(::geteuid());
+            text += "persistence true\npersistence_location " + folder.Folder() + "\nuser " +
+                    (user != nullptr ? user->pw_name : "root") + "\n";
         }
         folder.Write("broker.conf", text);
     }
@@ -369,10 +371,10 @@ class Broker {
 
     // Starts it and waits until it listens.
     testing::AssertionResult Start() {
-        process_ = std::make_unique<ChildProcess>(program_, std::vector<std::string>{"-c", config_});
+        process_ =
+            std::make_unique<ChildProcess>(program_, std::vector<std::string>{"-c", config_});
         if (!process_->WaitForOutput("running", kLimit)) {
-            return testing::AssertionFailure() << "mosquitto did not start: "
-                                               << process_->Output();
+            return testing::AssertionFailure() << "mosquitto did not start: " << process_->Output();
         }
         return testing::AssertionSuccess();
     }
@@ -410,8 +412,8 @@ class NmeadumpMqttTest : public testing::Test {
 
     std::unique_ptr<ChildProcess> Subscribe(const Broker& broker,
                                             std::vector<std::string> extra = {}) const {
-        std::vector<std::string> arguments{
-            "-h", "127.0.0.1", "-p", std::to_string(broker.Port()), "-t", "ais/test", "-q", "1"};
+        std::vector<std::string> arguments{"-h", "127.0.0.1", "-p", std::to_string(broker.Port()),
+                                           "-t", "ais/test",  "-q", "1"};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         return std::make_unique<ChildProcess>(subscriber_, arguments, ChildProcess::Streams::Apart);
     }
@@ -432,9 +434,8 @@ TEST_F(NmeadumpMqttTest, EveryObjectReachesTheBrokerAsOneMessage) {
                       ChildProcess::Streams::Apart);
     const int port = StartUdp(dump);
     ASSERT_GT(port, 0) << dump.Errors();
-    ASSERT_TRUE(dump.WaitForErrors("mqtt 127.0.0.1:" + std::to_string(broker.Port()) +
-                                       ": connected",
-                                   kLimit))
+    ASSERT_TRUE(dump.WaitForErrors(
+        "mqtt 127.0.0.1:" + std::to_string(broker.Port()) + ": connected", kLimit))
         << dump.Errors();
     for (const std::string& datagram : SampleDatagrams(0, SampleLines().size())) {
         ASSERT_TRUE(SendDatagram(port, datagram));
@@ -483,8 +484,12 @@ TEST_F(NmeadumpMqttTest, ObjectsWaitWhileTheBrokerIsAway) {
     // may come twice.
     const std::vector<std::string> received = Lines(subscription->Output());
     const std::vector<std::string> expected = FileObjects(false);
-    EXPECT_EQ(std::set<std::string>(received.begin(), received.end()),
-              std::set<std::string>(expected.begin(), expected.end()));
+    broker.Stop();
+    const std::set<std::string> got(received.begin(), received.end());
+    for (const std::string& object : expected) {
+        EXPECT_TRUE(got.contains(object)) << "missing: " << object;
+    }
+    EXPECT_EQ(got.size(), expected.size()) << dump.Errors() << broker.Log();
 }
 
 TEST_F(NmeadumpMqttTest, AnUnreachableBrokerLosesObjectsAndEndsWithExitOne) {
