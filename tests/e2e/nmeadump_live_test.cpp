@@ -291,6 +291,35 @@ TEST(NmeadumpLiveTest, UdpDatagramsOfSeveralLinesGiveTheObjectsOfTheLog) {
     EXPECT_EQ(Comparable(Lines(dump.Output())), FileObjects(true));
 }
 
+// A stream that is not NMEA (no line end for kilobytes) costs one cut line
+// and a message, and the next line is read as ever.
+TEST(NmeadumpLiveTest, ALineWithoutEndWithinTheBoundIsCutAndTold) {
+    ChildProcess dump(TIDELOAD_NMEADUMP, {"--udp", "0"}, ChildProcess::Streams::Apart);
+    const int port = StartUdp(dump);
+    ASSERT_GT(port, 0) << dump.Errors();
+    const std::vector<std::string> lines = SampleLines();
+    const std::size_t vdm = static_cast<std::size_t>(
+        std::find_if(lines.begin(), lines.end(),
+                     [](const std::string& line) { return line.starts_with("!AIVDM"); }) -
+        lines.begin());
+    ASSERT_LT(vdm, lines.size());
+    ASSERT_TRUE(SendDatagram(port, std::string(3000, 'x') + "\r\n" + lines[vdm]));
+    ASSERT_TRUE(dump.WaitForOutput("{\"line\":2,", kLimit)) << dump.Errors();
+    EXPECT_EQ(dump.Stop(kLimit), 0) << dump.Errors();
+    EXPECT_NE(dump.Errors().find("nmeadump: udp port " + std::to_string(port) +
+                                 ": line 1 has no line end within 1024 bytes"),
+              std::string::npos)
+        << dump.Errors();
+    const std::vector<std::string> objects = Lines(dump.Output());
+    ASSERT_EQ(objects.size(), 2U);
+    const auto cut = nlohmann::json::parse(objects[0]);
+    EXPECT_EQ(cut.at("text"), std::string(1024, 'x'));
+    EXPECT_EQ(cut.at("result"), "refused");
+    nlohmann::json asInTheFile = nlohmann::json::parse(FileObjects(false)[vdm]);
+    asInTheFile["line"] = 2;
+    EXPECT_EQ(nlohmann::json::parse(objects[1]), asInTheFile);
+}
+
 TEST(NmeadumpLiveTest, TargetsEveryWritesTheTableWhileLive) {
     ChildProcess dump(TIDELOAD_NMEADUMP, {"--udp", "0", "--targets-every", "1"},
                       ChildProcess::Streams::Apart);

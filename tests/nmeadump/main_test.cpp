@@ -192,6 +192,39 @@ TEST(NmeadumpTest, UnreadableLogIsAnErrorNamingThePathAndTheReason) {
     }
 }
 
+// Live sources: one at a time, never with a log, and what only they use
+// needs one of them. Each refusal names what is wrong before anything opens.
+TEST(NmeadumpTest, LiveOptionsThatDoNotFitAreUsageErrors) {
+    struct Case {
+        const char* legend;
+        const char* arguments;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"two live sources", "--tcp 127.0.0.1:10110 --udp 0", "--tcp and --udp clash"},
+        {"a log and a live source", "a.log --port ttyUSB0", "the log a.log and --port clash"},
+        {"a rate without a port", "--udp 0 --baud 9600", "--baud applies to --port only"},
+        {"a rate the port does not offer", "--port ttyUSB0 --baud 12345",
+         "--baud 12345: not a rate of the serial port; it offers 110, 300"},
+        {"periodic targets of a log", "--targets-every 5 a.log",
+         "--targets-every needs a live source"},
+        {"a broker for a log", "--mqtt mqtt://localhost/ais a.log", "--mqtt needs a live source"},
+        {"a broker URL of another scheme", "--udp 0 --mqtt http://localhost/ais",
+         "--mqtt http://localhost/ais: scheme \"http\" is not mqtt"},
+        {"a broker URL without a topic", "--udp 0 --mqtt mqtt://localhost:1883",
+         "the topic is empty"},
+        {"a feed without a port", "--tcp localhost", "--tcp localhost: \"localhost\" has no port"},
+        {"a UDP port out of range", "--udp 70000", "--udp 70000: port \"70000\" is not a number"},
+        {"a period of 0 s", "--udp 0 --targets-every 0", "--targets-every"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = Nmeadump(c.arguments);
+        EXPECT_EQ(run.status, 2) << c.legend << ": " << run.errors;
+        EXPECT_TRUE(run.lines.empty()) << c.legend;
+        EXPECT_NE(run.errors.find(c.error), std::string::npos) << c.legend << ": " << run.errors;
+    }
+}
+
 TEST(NmeadumpTest, AFullOutputIsAnErrorNamingTheWrite) {
     if (!std::filesystem::exists("/dev/full")) {
         GTEST_SKIP() << "/dev/full absent";

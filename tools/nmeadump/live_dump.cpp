@@ -12,11 +12,11 @@ LiveDump::LiveDump(ObjectSink& sink, LiveDumpSettings settings) : sink_(sink), s
 
 void LiveDump::Line(std::string_view text, bool cut) {
     ++lineNumber_;
-    if (cut) {
+    if (cut && source_ != nullptr) {
         std::fprintf(stderr,
                      "nmeadump: %s: line %ld has no line end within %zu bytes; cut there, the "
                      "rest up to the next line end dropped\n",
-                     sourceName_.c_str(), lineNumber_, LineSplitter::kMaxLine);
+                     source_->Name().c_str(), lineNumber_, LineSplitter::kMaxLine);
     }
     dump_.Dump(text, lineNumber_, out_);
     PutWritten();

@@ -9,6 +9,7 @@
 
 #include "json/json_writer.h"
 #include "line_dump.h"
+#include "line_source.h"
 #include "line_splitter.h"
 #include "loop_client.h"
 #include "object_sink.h"
@@ -26,8 +27,9 @@ class LiveDump : public LineReceiver, public LoopClient {
   public:
     LiveDump(ObjectSink& sink, LiveDumpSettings settings);
 
-    // What the source is, for the message about a cut line.
-    void SetSourceName(std::string name) { sourceName_ = std::move(name); }
+    // The source whose Name() the message about a cut line gives (a UDP
+    // source knows its port only once bound).
+    void SetSource(const LineSource& source) { source_ = &source; }
 
     void Line(std::string_view text, bool cut) override;
 
@@ -44,7 +46,7 @@ class LiveDump : public LineReceiver, public LoopClient {
 
     ObjectSink& sink_;
     LiveDumpSettings settings_;
-    std::string sourceName_;
+    const LineSource* source_ = nullptr;
     LineDump dump_;
     JsonWriter out_;
     long lineNumber_ = 0;

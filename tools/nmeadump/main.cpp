@@ -219,7 +219,7 @@ int RunLiveSource(const CLI::App& app, const Options& options) {
     if (!source) {
         return RefuseUsage(kProgram, refusal);
     }
-    dump.SetSourceName(source->Name());
+    dump.SetSource(*source);
     return RunLive({*source, dump, *sink});
 }
 
