@@ -56,6 +56,9 @@ class JsonWriter {
 
     // What is written and not yet handed to the sink.
     std::string_view Text() const { return {buffer_.data(), used_}; }
+    // Forgets what Text() holds, for a caller without a sink that has taken
+    // it; the room stays for the next lines.
+    void Clear() { used_ = 0; }
 
   private:
     // The comma before a value or key that is not the first of its container.

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/temp_folder.h"
+
 namespace tideload {
 namespace {
 
@@ -232,6 +234,80 @@ TEST(NmeadumpTest, MissingLogIsAnErrorNamingTheFile) {
     EXPECT_NE(run.errors.find("open /nonexistent/nmeadump.log: No such file or directory"),
               std::string::npos)
         << run.errors;
+}
+
+// A log that cannot be read is an error that names it and says why, rather
+// than a run that ends well with nothing written.
+TEST(NmeadumpTest, UnreadableLogIsAnErrorNamingThePathAndTheReason) {
+    test::TempFolder folder("nmeadump-test-");
+    folder.Write("write-only.log", "$GPRMC*00\n");
+    const std::string writeOnly = (folder.Path() / "write-only.log").string();
+    std::filesystem::permissions(writeOnly, std::filesystem::perms::owner_write);
+    struct Case {
+        const char* legend;
+        std::string path;
+        std::string error;
+        bool skip;
+    };
+    const Case cases[] = {
+        {"a folder", folder.Path().string(), "read " + folder.Path().string() + ": Is a directory",
+         false},
+        // Root reads a file without read permission all the same.
+        {"a file without read permission", writeOnly, "open " + writeOnly + ": Permission denied",
+         ::geteuid() == 0},
+        // Write-only even for root.
+        {"a kernel setting that can only be written", "/proc/sys/vm/drop_caches",
+         "open /proc/sys/vm/drop_caches: Permission denied",
+         !std::filesystem::exists("/proc/sys/vm/drop_caches")},
+        // Opens, then its first read fails (address 0 is not mapped).
+        {"a file whose reading fails", "/proc/self/mem", "read /proc/self/mem: Input/output error",
+         !std::filesystem::exists("/proc/self/mem")},
+    };
+    for (const Case& c : cases) {
+        if (c.skip) {
+            continue;
+        }
+        for (const char* targets : {"", "--targets "}) {
+            const ToolRun run = Nmeadump(targets + ("'" + c.path + "'"));
+            EXPECT_EQ(run.status, 1) << c.legend;
+            EXPECT_TRUE(run.lines.empty()) << c.legend;
+            EXPECT_NE(run.errors.find("nmeadump: " + c.error), std::string::npos)
+                << c.legend << ": " << run.errors;
+        }
+    }
+}
+
+// Live sources: one at a time, never with a log, and what only they use
+// needs one of them. Each refusal names what is wrong before anything opens.
+TEST(NmeadumpTest, LiveOptionsThatDoNotFitAreUsageErrors) {
+    struct Case {
+        const char* legend;
+        const char* arguments;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"two live sources", "--tcp 127.0.0.1:10110 --udp 0", "--tcp and --udp clash"},
+        {"a log and a live source", "a.log --port ttyUSB0", "the log a.log and --port clash"},
+        {"a rate without a port", "--udp 0 --baud 9600", "--baud applies to --port only"},
+        {"a rate the port does not offer", "--port ttyUSB0 --baud 12345",
+         "--baud 12345: not a rate of the serial port; it offers 110, 300"},
+        {"periodic targets of a log", "--targets-every 5 a.log",
+         "--targets-every needs a live source"},
+        {"a broker for a log", "--mqtt mqtt://localhost/ais a.log", "--mqtt needs a live source"},
+        {"a broker URL of another scheme", "--udp 0 --mqtt http://localhost/ais",
+         "--mqtt http://localhost/ais: scheme \"http\" is not mqtt"},
+        {"a broker URL without a topic", "--udp 0 --mqtt mqtt://localhost:1883",
+         "the topic is empty"},
+        {"a feed without a port", "--tcp localhost", "--tcp localhost: \"localhost\" has no port"},
+        {"a UDP port out of range", "--udp 70000", "--udp 70000: port \"70000\" is not a number"},
+        {"a period of 0 s", "--udp 0 --targets-every 0", "--targets-every"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = Nmeadump(c.arguments);
+        EXPECT_EQ(run.status, 2) << c.legend << ": " << run.errors;
+        EXPECT_TRUE(run.lines.empty()) << c.legend;
+        EXPECT_NE(run.errors.find(c.error), std::string::npos) << c.legend << ": " << run.errors;
+    }
 }
 
 TEST(NmeadumpTest, AFullOutputIsAnErrorNamingTheWrite) {
