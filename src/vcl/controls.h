@@ -12,6 +12,26 @@ namespace tideload {
 
 enum class TAlignment { LeftJustify, RightJustify, Center };
 
+// What a control is, for a renderer: one switch on it instead of trying each
+// class in turn. A static text is shown as a label.
+enum class TControlKind {
+    Form,
+    Panel,
+    Bevel,
+    Label,
+    SpeedButton,
+    RadioButton,
+    ComboBox,
+    Edit,
+    ProgressBar,
+    Memo,
+    StatusBar,
+    Shape,
+    Image,
+    PageControl,
+    TabSheet,
+};
+
 // The common part of every control: place, visibility, caption, colours,
 // font and the free Tag. Each setter that changes a value calls OnChanged, so
 // that a renderer can mirror the model; setting an equal value is silent.
@@ -21,6 +41,7 @@ class TControl : public TComponent {
     TControl(std::string_view name, TControl* parent);
     ~TControl() override;
 
+    virtual TControlKind Kind() const = 0;
     const std::string& Name() const { return name_; }
     TControl* Parent() const { return parent_; }
     const std::vector<TControl*>& Children() const { return children_; }
@@ -89,16 +110,19 @@ class TControl : public TComponent {
 class TPanel : public TControl {
   public:
     using TControl::TControl;
+    TControlKind Kind() const override { return TControlKind::Panel; }
 };
 
 class TBevel : public TControl {
   public:
     using TControl::TControl;
+    TControlKind Kind() const override { return TControlKind::Bevel; }
 };
 
 class TLabel : public TControl {
   public:
     using TControl::TControl;
+    TControlKind Kind() const override { return TControlKind::Label; }
 
     TAlignment Alignment() const { return alignment_; }
     void SetAlignment(TAlignment alignment) { Store(alignment_, alignment); }
@@ -127,6 +151,7 @@ class TStaticText : public TLabel {
 class TSpeedButton : public TControl {
   public:
     using TControl::TControl;
+    TControlKind Kind() const override { return TControlKind::SpeedButton; }
 
     bool Down() const { return down_; }
     void SetDown(bool down) { Store(down_, down); }
@@ -157,6 +182,7 @@ class TSpeedButton : public TControl {
 class TRadioButton : public TControl {
   public:
     using TControl::TControl;
+    TControlKind Kind() const override { return TControlKind::RadioButton; }
 
     bool Checked() const { return checked_; }
     void SetChecked(bool checked);
@@ -173,6 +199,7 @@ class TRadioButton : public TControl {
 class TComboBox : public TControl {
   public:
     using TControl::TControl;
+    TControlKind Kind() const override { return TControlKind::ComboBox; }
 
     const std::vector<std::string>& Items() const { return items_; }
     void Clear();
@@ -208,6 +235,7 @@ class TComboBox : public TControl {
 class TEdit : public TControl {
   public:
     using TControl::TControl;
+    TControlKind Kind() const override { return TControlKind::Edit; }
 
     const std::string& Text() const { return text_; }
     void SetText(std::string_view text) { Store(text_, std::string(text)); }
@@ -222,6 +250,7 @@ class TEdit : public TControl {
 class TProgressBar : public TControl {
   public:
     using TControl::TControl;
+    TControlKind Kind() const override { return TControlKind::ProgressBar; }
 
     int Min() const { return min_; }
     int Max() const { return max_; }
@@ -255,6 +284,7 @@ class TMemo : public TControl {
     static constexpr std::size_t MaxLines = 20000;
 
     using TControl::TControl;
+    TControlKind Kind() const override { return TControlKind::Memo; }
 
     const std::vector<std::string>& Lines() const { return lines_; }
     void AddLine(std::string_view line);
@@ -280,6 +310,7 @@ class TStatusBar : public TControl {
     };
 
     using TControl::TControl;
+    TControlKind Kind() const override { return TControlKind::StatusBar; }
 
     const std::vector<Panel>& Panels() const { return panels_; }
     void AddPanel(int width, std::string_view text);
@@ -295,6 +326,7 @@ enum class TShapeType { Rectangle, RoundRect, Circle };
 class TShape : public TControl {
   public:
     using TControl::TControl;
+    TControlKind Kind() const override { return TControlKind::Shape; }
 
     TShapeType Shape() const { return shape_; }
     void SetShape(TShapeType shape) { Store(shape_, shape); }

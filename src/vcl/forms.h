@@ -12,6 +12,7 @@ enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 class TForm : public TControl {
   public:
     TForm(std::string_view name, TApplication& application);
+    TControlKind Kind() const override { return TControlKind::Form; }
 
     TApplication& Application() const { return application_; }
     bool Closed() const { return closed_; }

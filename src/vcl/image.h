@@ -28,6 +28,7 @@ class TImageList : public TComponent {
 class TImage : public TControl {
   public:
     using TControl::TControl;
+    TControlKind Kind() const override { return TControlKind::Image; }
 
     const TImageList* FrameList() const { return frameList_; }
     int FrameIndex() const { return frameIndex_; }

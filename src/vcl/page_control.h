@@ -13,6 +13,7 @@ class TTabSheet : public TControl {
   public:
     TTabSheet(std::string_view name, TPageControl& pageControl);
     ~TTabSheet() override;
+    TControlKind Kind() const override { return TControlKind::TabSheet; }
 
     TPageControl& PageControl() const { return pageControl_; }
     bool TabVisible() const { return tabVisible_; }
@@ -26,6 +27,7 @@ class TTabSheet : public TControl {
 class TPageControl : public TControl {
   public:
     using TControl::TControl;
+    TControlKind Kind() const override { return TControlKind::PageControl; }
 
     const std::vector<TTabSheet*>& Pages() const { return pages_; }
     TTabSheet* ActivePage() const { return activePage_; }

@@ -118,8 +118,8 @@ Win32FormRenderer::~Win32FormRenderer() {
     }
     for (Bound& bound : bound_) {
         bound.model->OnChanged = nullptr;
-        if (auto* memo = dynamic_cast<TMemo*>(bound.model)) {
-            memo->OnLineAdded = nullptr;
+        if (bound.model->Kind() == TControlKind::Memo) {
+            static_cast<TMemo*>(bound.model)->OnLineAdded = nullptr;
         }
     }
     for (auto& [key, font] : fonts_) {
@@ -166,7 +166,8 @@ void Win32FormRenderer::BindTree(TControl& model) {
     if (bound.native != nullptr) {
         natives_[bound.native] = index;
     }
-    if (auto* memo = dynamic_cast<TMemo*>(&model)) {
+    if (model.Kind() == TControlKind::Memo) {
+        auto* memo = static_cast<TMemo*>(&model);
         bound.log = std::make_unique<Win32MemoFeed>(*memo, bound.native);
         bound.menu = std::make_unique<Win32MemoMenu>(*memo, bound.native, application_);
         memo->OnLineAdded = [this, index](TMemo&, const std::string& line) {
@@ -184,35 +185,41 @@ HWND Win32FormRenderer::CreateNative(TControl& model) {
     const char* type = nullptr;
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
     DWORD extended = 0;
-    if (dynamic_cast<TComboBox*>(&model) != nullptr) {
-        type = WC_COMBOBOXA;
-        style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL;
-    } else if (auto* edit = dynamic_cast<TEdit*>(&model)) {
-        type = WC_EDITA;
-        style |= WS_TABSTOP | ES_AUTOHSCROLL | (edit->ReadOnly() ? ES_READONLY : 0);
-        extended = WS_EX_CLIENTEDGE;
-    } else if (dynamic_cast<TRadioButton*>(&model) != nullptr) {
-        type = WC_BUTTONA;
-        style |= WS_TABSTOP | BS_RADIOBUTTON;
-    } else if (auto* bar = dynamic_cast<TProgressBar*>(&model)) {
-        type = PROGRESS_CLASSA;
-        style |= bar->Smooth() ? PBS_SMOOTH : 0;
-    } else if (dynamic_cast<TMemo*>(&model) != nullptr) {
-        type = WC_EDITA;
-        style |= ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL;
-        extended = WS_EX_CLIENTEDGE;
-    } else {
-        return nullptr;
+    switch (model.Kind()) {
+        case TControlKind::ComboBox:
+            type = WC_COMBOBOXA;
+            style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL;
+            break;
+        case TControlKind::Edit:
+            type = WC_EDITA;
+            style |= WS_TABSTOP | ES_AUTOHSCROLL |
+                     (static_cast<const TEdit&>(model).ReadOnly() ? ES_READONLY : 0);
+            extended = WS_EX_CLIENTEDGE;
+            break;
+        case TControlKind::RadioButton:
+            type = WC_BUTTONA;
+            style |= WS_TABSTOP | BS_RADIOBUTTON;
+            break;
+        case TControlKind::ProgressBar:
+            type = PROGRESS_CLASSA;
+            style |= static_cast<const TProgressBar&>(model).Smooth() ? PBS_SMOOTH : 0;
+            break;
+        case TControlKind::Memo:
+            type = WC_EDITA;
+            style |= ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL;
+            extended = WS_EX_CLIENTEDGE;
+            break;
+        default:
+            return nullptr;
     }
     HWND native = ::CreateWindowExA(extended, type, "", style, 0, 0, 0, 0, window_, nullptr,
                                     ::GetModuleHandleA(nullptr), nullptr);
-    if (dynamic_cast<TMemo*>(&model) != nullptr) {
+    if (model.Kind() == TControlKind::Memo) {
         ::SendMessageA(native, EM_SETLIMITTEXT, 0, 0);
-    }
-    if (auto* combo = dynamic_cast<TComboBox*>(&model)) {
+    } else if (model.Kind() == TControlKind::ComboBox) {
         // The selection field as high as the design has the box.
         ::SendMessageA(native, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
-                       std::max(combo->Height() - 6, 1));
+                       std::max(model.Height() - 6, 1));
     }
     return native;
 }
@@ -228,9 +235,11 @@ bool Win32FormRenderer::Shown(const TControl& model) const {
         if (!control->Visible()) {
             return false;
         }
-        if (const auto* sheet = dynamic_cast<const TTabSheet*>(control);
-            sheet != nullptr && sheet->PageControl().ActivePage() != sheet) {
-            return false;
+        if (control->Kind() == TControlKind::TabSheet) {
+            const auto* sheet = static_cast<const TTabSheet*>(control);
+            if (sheet->PageControl().ActivePage() != sheet) {
+                return false;
+            }
         }
     }
     return true;
@@ -241,7 +250,7 @@ POINT Win32FormRenderer::OriginOf(const TControl& model) const {
     for (const TControl* control = &model; control != nullptr && control != root_;
          control = control->Parent()) {
         // A page fills its page control.
-        if (dynamic_cast<const TTabSheet*>(control) == nullptr) {
+        if (control->Kind() != TControlKind::TabSheet) {
             origin.x += control->Left();
             origin.y += control->Top();
         }
@@ -256,13 +265,13 @@ RECT Win32FormRenderer::AreaOf(const TControl& model) {
     if (!Shown(model)) {
         return RECT{};
     }
-    if (const auto* label = dynamic_cast<const TLabel*>(&model)) {
+    if (model.Kind() == TControlKind::Label) {
         bool wrap = false;
-        return LabelArea(*label, wrap);
+        return LabelArea(static_cast<const TLabel&>(model), wrap);
     }
     const POINT origin = OriginOf(model);
-    if (const auto* sheet = dynamic_cast<const TTabSheet*>(&model)) {
-        const TPageControl& pages = sheet->PageControl();
+    if (model.Kind() == TControlKind::TabSheet) {
+        const TPageControl& pages = static_cast<const TTabSheet&>(model).PageControl();
         return RECT{origin.x, origin.y, origin.x + pages.Width(), origin.y + pages.Height()};
     }
     return RECT{origin.x, origin.y, origin.x + model.Width(), origin.y + model.Height()};
@@ -339,10 +348,10 @@ void Win32FormRenderer::CreateTips() {
         return;
     }
     for (std::size_t i = 0; i < bound_.size(); ++i) {
-        const auto* button = dynamic_cast<const TSpeedButton*>(bound_[i].model);
-        if (button == nullptr) {
+        if (bound_[i].model->Kind() != TControlKind::SpeedButton) {
             continue;
         }
+        const auto* button = static_cast<const TSpeedButton*>(bound_[i].model);
         Tip tip{i, AreaOf(*button), button->Hint()};
         TOOLINFOA tool{};
         tool.cbSize = sizeof tool;
@@ -391,45 +400,65 @@ void Win32FormRenderer::SyncNative(Bound& bound) {
     if (reinterpret_cast<HFONT>(::SendMessageA(native, WM_GETFONT, 0, 0)) != font) {
         ::SendMessageA(native, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     }
-    if (auto* combo = dynamic_cast<TComboBox*>(&model)) {
-        const auto count = static_cast<std::size_t>(::SendMessageA(native, CB_GETCOUNT, 0, 0));
-        bool same = count == combo->Items().size();
-        for (std::size_t i = 0; same && i < count; ++i) {
-            const auto length = ::SendMessageA(native, CB_GETLBTEXTLEN, i, 0);
-            std::string item(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
-            ::SendMessageA(native, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()));
-            item.resize(static_cast<std::size_t>(std::max<LRESULT>(length, 0)));
-            same = item == combo->Items()[i];
+    switch (model.Kind()) {
+        case TControlKind::ComboBox:
+            SyncComboBox(static_cast<const TComboBox&>(model), native);
+            break;
+        case TControlKind::Edit: {
+            const auto& edit = static_cast<const TEdit&>(model);
+            ::SendMessageA(native, EM_SETREADONLY, edit.ReadOnly() ? TRUE : FALSE, 0);
+            SetWindowTextIfChanged(native, edit.Text());
+            break;
         }
-        if (!same) {
-            ::SendMessageA(native, CB_RESETCONTENT, 0, 0);
-            for (const std::string& item : combo->Items()) {
-                ::SendMessageA(native, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+        case TControlKind::RadioButton: {
+            const auto& radio = static_cast<const TRadioButton&>(model);
+            SetWindowTextIfChanged(native, radio.Caption());
+            ::SendMessageA(native, BM_SETCHECK, radio.Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
+            break;
+        }
+        case TControlKind::ProgressBar: {
+            const auto& bar = static_cast<const TProgressBar&>(model);
+            ::SendMessageA(native, PBM_SETRANGE32, static_cast<WPARAM>(bar.Min()), bar.Max());
+            ::SendMessageA(native, PBM_SETPOS, static_cast<WPARAM>(bar.Position()), 0);
+            break;
+        }
+        case TControlKind::Memo: {
+            const auto& memo = static_cast<const TMemo&>(model);
+            ::ShowScrollBar(native, SB_VERT, memo.ScrollBarVertical() ? TRUE : FALSE);
+            if (memo.Lines().empty()) {
+                bound.log->Cleared();
             }
+            break;
         }
-        // Setting the selection rewrites the edit field and moves its caret,
-        // so only a change is passed on.
-        if (::SendMessageA(native, CB_GETCURSEL, 0, 0) != combo->ItemIndex()) {
-            ::SendMessageA(native, CB_SETCURSEL, static_cast<WPARAM>(combo->ItemIndex()), 0);
-        }
-        SetWindowTextIfChanged(native, combo->Text());
-    } else if (auto* edit = dynamic_cast<TEdit*>(&model)) {
-        ::SendMessageA(native, EM_SETREADONLY, edit->ReadOnly() ? TRUE : FALSE, 0);
-        SetWindowTextIfChanged(native, edit->Text());
-    } else if (auto* radio = dynamic_cast<TRadioButton*>(&model)) {
-        SetWindowTextIfChanged(native, radio->Caption());
-        ::SendMessageA(native, BM_SETCHECK, radio->Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
-    } else if (auto* bar = dynamic_cast<TProgressBar*>(&model)) {
-        ::SendMessageA(native, PBM_SETRANGE32, static_cast<WPARAM>(bar->Min()), bar->Max());
-        ::SendMessageA(native, PBM_SETPOS, static_cast<WPARAM>(bar->Position()), 0);
-    } else if (auto* memo = dynamic_cast<TMemo*>(&model)) {
-        ::ShowScrollBar(native, SB_VERT, memo->ScrollBarVertical() ? TRUE : FALSE);
-        if (memo->Lines().empty()) {
-            bound.log->Cleared();
-        }
+        default:
+            break;
     }
     ::InvalidateRect(native, nullptr, TRUE);
     syncing_ = false;
+}
+
+void Win32FormRenderer::SyncComboBox(const TComboBox& combo, HWND native) {
+    const auto count = static_cast<std::size_t>(::SendMessageA(native, CB_GETCOUNT, 0, 0));
+    bool same = count == combo.Items().size();
+    for (std::size_t i = 0; same && i < count; ++i) {
+        const auto length = ::SendMessageA(native, CB_GETLBTEXTLEN, i, 0);
+        std::string item(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
+        ::SendMessageA(native, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()));
+        item.resize(static_cast<std::size_t>(std::max<LRESULT>(length, 0)));
+        same = item == combo.Items()[i];
+    }
+    if (!same) {
+        ::SendMessageA(native, CB_RESETCONTENT, 0, 0);
+        for (const std::string& item : combo.Items()) {
+            ::SendMessageA(native, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+        }
+    }
+    // Setting the selection rewrites the edit field and moves its caret,
+    // so only a change is passed on.
+    if (::SendMessageA(native, CB_GETCURSEL, 0, 0) != combo.ItemIndex()) {
+        ::SendMessageA(native, CB_SETCURSEL, static_cast<WPARAM>(combo.ItemIndex()), 0);
+    }
+    SetWindowTextIfChanged(native, combo.Text());
 }
 
 void Win32FormRenderer::PlaceNatives() {
@@ -443,8 +472,7 @@ void Win32FormRenderer::PlaceNatives() {
         const RECT area{origin.x, origin.y, origin.x + model.Width(), origin.y + model.Height()};
         if (!SameRect(area, bound.lastArea)) {
             const int height =
-                model.Height() +
-                (dynamic_cast<const TComboBox*>(&model) != nullptr ? kDropDownHeight : 0);
+                model.Height() + (model.Kind() == TControlKind::ComboBox ? kDropDownHeight : 0);
             ::SetWindowPos(bound.native, nullptr, area.left, area.top, model.Width(), height,
                            SWP_NOZORDER | SWP_NOACTIVATE);
             bound.lastArea = area;
@@ -541,9 +569,10 @@ void Win32FormRenderer::Paint(HDC dc, const RECT& area) {
 
 void Win32FormRenderer::PaintTree(HDC dc, TControl& model, POINT origin) {
     for (TControl* child : model.Children()) {
-        if (auto* sheet = dynamic_cast<TTabSheet*>(child)) {
+        if (child->Kind() == TControlKind::TabSheet) {
+            const auto* sheet = static_cast<const TTabSheet*>(child);
             if (sheet->Visible() && sheet->PageControl().ActivePage() == sheet) {
-                PaintTree(dc, *sheet, origin);
+                PaintTree(dc, *child, origin);
             }
             continue;
         }
@@ -564,20 +593,30 @@ void Win32FormRenderer::PaintTree(HDC dc, TControl& model, POINT origin) {
 }
 
 void Win32FormRenderer::PaintControl(HDC dc, TControl& model, const RECT& place) {
-    if (dynamic_cast<TPanel*>(&model) != nullptr) {
-        FillArea(dc, place, model.Color());
-    } else if (auto* shape = dynamic_cast<TShape*>(&model)) {
-        PaintShape(dc, *shape, place);
-    } else if (dynamic_cast<TBevel*>(&model) != nullptr) {
-        PaintBevel(dc, place);
-    } else if (auto* image = dynamic_cast<TImage*>(&model)) {
-        PaintImage(dc, *image, place);
-    } else if (auto* button = dynamic_cast<TSpeedButton*>(&model)) {
-        PaintSpeedButton(dc, *button, place);
-    } else if (auto* bar = dynamic_cast<TStatusBar*>(&model)) {
-        PaintStatusBar(dc, *bar, place);
-    } else if (auto* label = dynamic_cast<TLabel*>(&model)) {
-        PaintLabel(dc, *label);
+    switch (model.Kind()) {
+        case TControlKind::Panel:
+            FillArea(dc, place, model.Color());
+            break;
+        case TControlKind::Shape:
+            PaintShape(dc, static_cast<const TShape&>(model), place);
+            break;
+        case TControlKind::Bevel:
+            PaintBevel(dc, place);
+            break;
+        case TControlKind::Image:
+            PaintImage(dc, static_cast<const TImage&>(model), place);
+            break;
+        case TControlKind::SpeedButton:
+            PaintSpeedButton(dc, static_cast<const TSpeedButton&>(model), place);
+            break;
+        case TControlKind::StatusBar:
+            PaintStatusBar(dc, static_cast<const TStatusBar&>(model), place);
+            break;
+        case TControlKind::Label:
+            PaintLabel(dc, static_cast<const TLabel&>(model));
+            break;
+        default:
+            break;
     }
 }
 
@@ -693,7 +732,7 @@ void Win32FormRenderer::PaintStatusBar(HDC dc, const TStatusBar& bar, const RECT
 
 void Win32FormRenderer::SyncGrounds() {
     for (Bound& bound : bound_) {
-        if (bound.native == nullptr || dynamic_cast<TRadioButton*>(bound.model) == nullptr) {
+        if (bound.native == nullptr || bound.model->Kind() != TControlKind::RadioButton) {
             continue;
         }
         // A radio button stands on whatever is drawn behind it.
@@ -716,7 +755,7 @@ HBRUSH Win32FormRenderer::ControlColours(HWND control, HDC dc) {
         ::SetTextColor(dc, bound.model->Font().Color);
     }
     COLORREF ground = RGB(0xff, 0xff, 0xff);
-    if (dynamic_cast<TRadioButton*>(bound.model) != nullptr) {
+    if (bound.model->Kind() == TControlKind::RadioButton) {
         ::SetBkMode(dc, TRANSPARENT);
         ground = bound.ground != CLR_INVALID ? bound.ground : root_->Color();
     } else {
@@ -735,43 +774,57 @@ void Win32FormRenderer::Command(HWND control, WORD code) {
         return;
     }
     Bound& bound = bound_[found->second];
-    if (auto* combo = dynamic_cast<TComboBox*>(bound.model)) {
-        if (code == CBN_EDITUPDATE) {
-            // Sent while the edit field is still taking the key (and the only
-            // notice wine gives of typing): the text is read once it is done.
-            ::PostMessageA(window_, WM_COMMAND, MAKEWPARAM(0, CBN_EDITCHANGE),
-                           reinterpret_cast<LPARAM>(control));
-        } else if (code == CBN_EDITCHANGE) {
-            const std::string text = WindowText(control);
-            Forward([this, combo, &text, &bound] {
-                if (!combo->UserType(text)) {
-                    SyncNative(bound);
-                }
-            });
-        } else if (code == CBN_SELCHANGE) {
-            const auto index = static_cast<int>(::SendMessageA(control, CB_GETCURSEL, 0, 0));
-            Forward([combo, index] { combo->UserSelect(index); });
-            SyncNative(bound);
-        }
-    } else if (auto* radio = dynamic_cast<TRadioButton*>(bound.model)) {
-        if (code == BN_CLICKED) {
-            Forward([radio] { radio->Click(); });
-            SyncNative(bound);
-        }
+    switch (bound.model->Kind()) {
+        case TControlKind::ComboBox:
+            ComboBoxCommand(bound, code);
+            break;
+        case TControlKind::RadioButton:
+            if (code == BN_CLICKED) {
+                auto* radio = static_cast<TRadioButton*>(bound.model);
+                Forward([radio] { radio->Click(); });
+                SyncNative(bound);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void Win32FormRenderer::ComboBoxCommand(Bound& bound, WORD code) {
+    auto* combo = static_cast<TComboBox*>(bound.model);
+    HWND control = bound.native;
+    if (code == CBN_EDITUPDATE) {
+        // Sent while the edit field is still taking the key (and the only
+        // notice wine gives of typing): the text is read once it is done.
+        ::PostMessageA(window_, WM_COMMAND, MAKEWPARAM(0, CBN_EDITCHANGE),
+                       reinterpret_cast<LPARAM>(control));
+    } else if (code == CBN_EDITCHANGE) {
+        const std::string text = WindowText(control);
+        Forward([this, combo, &text, &bound] {
+            if (!combo->UserType(text)) {
+                SyncNative(bound);
+            }
+        });
+    } else if (code == CBN_SELCHANGE) {
+        const auto index = static_cast<int>(::SendMessageA(control, CB_GETCURSEL, 0, 0));
+        Forward([combo, index] { combo->UserSelect(index); });
+        SyncNative(bound);
     }
 }
 
 bool Win32FormRenderer::Clickable(const TControl& model) const {
-    if (dynamic_cast<const TSpeedButton*>(&model) != nullptr) {
-        return true;
+    switch (model.Kind()) {
+        case TControlKind::SpeedButton:
+            return true;
+        case TControlKind::Label: {
+            const auto& label = static_cast<const TLabel&>(model);
+            return static_cast<bool>(label.OnClick) || static_cast<bool>(label.OnDblClick);
+        }
+        case TControlKind::Image:
+            return static_cast<bool>(static_cast<const TImage&>(model).OnClick);
+        default:
+            return false;
     }
-    if (const auto* label = dynamic_cast<const TLabel*>(&model)) {
-        return static_cast<bool>(label->OnClick) || static_cast<bool>(label->OnDblClick);
-    }
-    if (const auto* image = dynamic_cast<const TImage*>(&model)) {
-        return static_cast<bool>(image->OnClick);
-    }
-    return false;
 }
 
 TControl* Win32FormRenderer::ClickableAt(POINT point) {
@@ -788,7 +841,7 @@ TControl* Win32FormRenderer::ClickableAt(POINT point) {
 
 bool Win32FormRenderer::OverClickable(POINT point) {
     const TControl* control = ClickableAt(point);
-    return control != nullptr && dynamic_cast<const TSpeedButton*>(control) == nullptr;
+    return control != nullptr && control->Kind() != TControlKind::SpeedButton;
 }
 
 void Win32FormRenderer::Forward(const std::function<void()>& call) {
@@ -809,7 +862,8 @@ void Win32FormRenderer::MouseDown(POINT point) {
 
 void Win32FormRenderer::DoubleClick(POINT point) {
     MouseDown(point);
-    if (auto* label = dynamic_cast<TLabel*>(pressed_)) {
+    if (pressed_ != nullptr && pressed_->Kind() == TControlKind::Label) {
+        auto* label = static_cast<TLabel*>(pressed_);
         Forward([label] { label->DblClick(); });
     }
 }
@@ -826,18 +880,24 @@ void Win32FormRenderer::MouseUp(POINT point) {
     if (::PtInRect(&area, point) == FALSE) {
         return;
     }
-    if (auto* button = dynamic_cast<TSpeedButton*>(pressed)) {
-        Forward([button] { button->Click(); });
-    } else if (auto* label = dynamic_cast<TLabel*>(pressed)) {
-        Forward([label] { label->Click(); });
-    } else if (auto* image = dynamic_cast<TImage*>(pressed)) {
-        Forward([image] { image->Click(); });
+    switch (pressed->Kind()) {
+        case TControlKind::SpeedButton:
+            Forward([pressed] { static_cast<TSpeedButton*>(pressed)->Click(); });
+            break;
+        case TControlKind::Label:
+            Forward([pressed] { static_cast<TLabel*>(pressed)->Click(); });
+            break;
+        case TControlKind::Image:
+            Forward([pressed] { static_cast<TImage*>(pressed)->Click(); });
+            break;
+        default:
+            break;
     }
 }
 
 void Win32FormRenderer::MouseMove(POINT point) {
     TControl* over = ClickableAt(point);
-    if (dynamic_cast<TSpeedButton*>(over) == nullptr) {
+    if (over != nullptr && over->Kind() != TControlKind::SpeedButton) {
         over = nullptr;
     }
     if (over == hovered_) {

@@ -85,6 +85,8 @@ class Win32FormRenderer {
     HWND CreateNative(TControl& model);
     void ModelChanged(Bound& bound);
     void SyncNative(Bound& bound);
+    void SyncComboBox(const TComboBox& combo, HWND native);
+    void ComboBoxCommand(Bound& bound, WORD code);
     void PlaceNatives();
     void SyncGrounds();
     void Invalidate(const RECT& area);
