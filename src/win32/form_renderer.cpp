@@ -17,6 +17,10 @@ namespace {
 
 // A combo box's window holds its drop-down list too.
 constexpr int kDropDownHeight = 200;
+// Control IDs of the native controls: the bound index past this, clear of
+// IDOK and IDCANCEL, which the dialog keys send.
+constexpr int kFirstControlId = 1000;
+constexpr UINT_PTR kHoverSubclass = 1;
 constexpr COLORREF kDisabledText = RGB(0xa0, 0xa0, 0xa0);
 
 bool SameRect(const RECT& a, const RECT& b) {
@@ -140,6 +144,7 @@ void Win32FormRenderer::Build(TControl& root, std::function<void(TControl&)> onR
     // The window may have grown to show the log panel.
     root.OnChanged = [this, changed = std::move(onRootChanged)](TControl& control) {
         changed(control);
+        PlaceNatives();
         ScheduleLog();
     };
     for (TControl* child : root.Children()) {
@@ -152,9 +157,44 @@ void Win32FormRenderer::Build(TControl& root, std::function<void(TControl&)> onR
             SyncNative(bound);
         }
     }
+    OrderTabStops();
     PlaceNatives();
     CreateTips();
     EnsureCanvas();
+}
+
+void Win32FormRenderer::OrderTabStops() {
+    // Tab walks the children in z-order: reading order of the form, top to
+    // bottom, left to right. A run of radio buttons of one parent is one
+    // group, which the arrow keys move in; every other control is a group
+    // of its own.
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < bound_.size(); ++i) {
+        if (bound_[i].native != nullptr) {
+            order.push_back(i);
+        }
+    }
+    std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+        const POINT first = OriginOf(*bound_[a].model);
+        const POINT second = OriginOf(*bound_[b].model);
+        return first.y != second.y ? first.y < second.y : first.x < second.x;
+    });
+    HWND previous = HWND_TOP;
+    const TControl* previousModel = nullptr;
+    for (const std::size_t i : order) {
+        const TControl& model = *bound_[i].model;
+        HWND native = bound_[i].native;
+        ::SetWindowPos(native, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        const bool sameGroup = model.Kind() == TControlKind::RadioButton &&
+                               previousModel != nullptr &&
+                               previousModel->Kind() == TControlKind::RadioButton &&
+                               previousModel->Parent() == model.Parent();
+        auto style = static_cast<DWORD>(::GetWindowLongPtrA(native, GWL_STYLE));
+        style = sameGroup ? style & ~static_cast<DWORD>(WS_GROUP) : style | WS_GROUP;
+        ::SetWindowLongPtrA(native, GWL_STYLE, static_cast<LONG_PTR>(style));
+        previous = native;
+        previousModel = &model;
+    }
 }
 
 void Win32FormRenderer::BindTree(TControl& model) {
@@ -162,9 +202,13 @@ void Win32FormRenderer::BindTree(TControl& model) {
     index_[&model] = index;
     Bound bound;
     bound.model = &model;
-    bound.native = CreateNative(model);
+    bound.native = CreateNative(model, kFirstControlId + static_cast<int>(index));
     if (bound.native != nullptr) {
         natives_[bound.native] = index;
+    }
+    if (model.Kind() == TControlKind::SpeedButton) {
+        ::SetWindowSubclass(bound.native, HoverProcedure, kHoverSubclass,
+                            reinterpret_cast<DWORD_PTR>(this));
     }
     if (model.Kind() == TControlKind::Memo) {
         auto* memo = static_cast<TMemo*>(&model);
@@ -181,7 +225,7 @@ void Win32FormRenderer::BindTree(TControl& model) {
     }
 }
 
-HWND Win32FormRenderer::CreateNative(TControl& model) {
+HWND Win32FormRenderer::CreateNative(TControl& model, int id) {
     const char* type = nullptr;
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
     DWORD extended = 0;
@@ -206,13 +250,20 @@ HWND Win32FormRenderer::CreateNative(TControl& model) {
             break;
         case TControlKind::Memo:
             type = WC_EDITA;
-            style |= ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL;
+            style |= WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL;
             extended = WS_EX_CLIENTEDGE;
+            break;
+        case TControlKind::SpeedButton:
+            // A real button, so that the keyboard and screen readers reach
+            // it, painted as the design draws it.
+            type = WC_BUTTONA;
+            style |= WS_TABSTOP | BS_OWNERDRAW;
             break;
         default:
             return nullptr;
     }
-    HWND native = ::CreateWindowExA(extended, type, "", style, 0, 0, 0, 0, window_, nullptr,
+    HWND native = ::CreateWindowExA(extended, type, "", style, 0, 0, 0, 0, window_,
+                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                     ::GetModuleHandleA(nullptr), nullptr);
     if (model.Kind() == TControlKind::Memo) {
         ::SendMessageA(native, EM_SETLIMITTEXT, 0, 0);
@@ -227,6 +278,11 @@ HWND Win32FormRenderer::CreateNative(TControl& model) {
 HWND Win32FormRenderer::NativeOf(const TControl& model) const {
     const auto found = index_.find(&model);
     return found == index_.end() ? nullptr : bound_[found->second].native;
+}
+
+const TControl* Win32FormRenderer::ModelOf(HWND native) const {
+    const auto found = natives_.find(native);
+    return found == natives_.end() ? nullptr : bound_[found->second].model;
 }
 
 bool Win32FormRenderer::Shown(const TControl& model) const {
@@ -351,14 +407,13 @@ void Win32FormRenderer::CreateTips() {
         if (bound_[i].model->Kind() != TControlKind::SpeedButton) {
             continue;
         }
-        const auto* button = static_cast<const TSpeedButton*>(bound_[i].model);
-        Tip tip{i, AreaOf(*button), button->Hint()};
+        // Tied to the button's window: a hidden button shows no tip.
+        Tip tip{i, static_cast<const TSpeedButton*>(bound_[i].model)->Hint()};
         TOOLINFOA tool{};
         tool.cbSize = sizeof tool;
-        tool.uFlags = TTF_SUBCLASS;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
         tool.hwnd = window_;
-        tool.uId = i;
-        tool.rect = tip.area;
+        tool.uId = reinterpret_cast<UINT_PTR>(bound_[i].native);
         tool.lpszText = tip.text.data();
         ::SendMessageA(tips_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
         tipTools_.push_back(std::move(tip));
@@ -367,27 +422,19 @@ void Win32FormRenderer::CreateTips() {
 
 void Win32FormRenderer::SyncTips() {
     for (Tip& tip : tipTools_) {
-        const auto& button = static_cast<const TSpeedButton&>(*bound_[tip.bound].model);
-        const RECT area = AreaOf(button);
-        const bool moved = !SameRect(area, tip.area);
-        const bool retold = button.Hint() != tip.text;
-        if (!moved && !retold) {
+        const Bound& bound = bound_[tip.bound];
+        const auto& button = static_cast<const TSpeedButton&>(*bound.model);
+        if (button.Hint() == tip.text) {
             continue;
         }
-        tip.area = area;
         tip.text = button.Hint();
         TOOLINFOA tool{};
         tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND;
         tool.hwnd = window_;
-        tool.uId = tip.bound;
-        tool.rect = tip.area;
+        tool.uId = reinterpret_cast<UINT_PTR>(bound.native);
         tool.lpszText = tip.text.data();
-        if (moved) {
-            ::SendMessageA(tips_, TTM_NEWTOOLRECTA, 0, reinterpret_cast<LPARAM>(&tool));
-        }
-        if (retold) {
-            ::SendMessageA(tips_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
-        }
+        ::SendMessageA(tips_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
     }
 }
 
@@ -410,6 +457,9 @@ void Win32FormRenderer::SyncNative(Bound& bound) {
             SetWindowTextIfChanged(native, edit.Text());
             break;
         }
+        case TControlKind::SpeedButton:
+            SetWindowTextIfChanged(native, model.Caption());
+            break;
         case TControlKind::RadioButton: {
             const auto& radio = static_cast<const TRadioButton&>(model);
             SetWindowTextIfChanged(native, radio.Caption());
@@ -462,13 +512,16 @@ void Win32FormRenderer::SyncComboBox(const TComboBox& combo, HWND native) {
 }
 
 void Win32FormRenderer::PlaceNatives() {
+    bool reachChanged = false;
     for (Bound& bound : bound_) {
         if (bound.native == nullptr) {
             continue;
         }
         const TControl& model = *bound.model;
-        const bool shown = Shown(model);
         const POINT origin = OriginOf(model);
+        // Below the form's height (the log panel while it is closed) a
+        // control is hidden, so that Tab does not lead out of sight.
+        const bool shown = Shown(model) && origin.y < root_->Height();
         const RECT area{origin.x, origin.y, origin.x + model.Width(), origin.y + model.Height()};
         if (!SameRect(area, bound.lastArea)) {
             const int height =
@@ -480,11 +533,20 @@ void Win32FormRenderer::PlaceNatives() {
         if (shown != bound.lastShown) {
             ::ShowWindow(bound.native, shown ? SW_SHOWNA : SW_HIDE);
             bound.lastShown = shown;
+            reachChanged = true;
+            // A hidden window hears no more of the mouse that was over it.
+            if (!shown && hovered_ == &model) {
+                hovered_ = nullptr;
+            }
         }
         const bool enabled = EffectivelyEnabled(model);
         if ((::IsWindowEnabled(bound.native) != FALSE) != enabled) {
             ::EnableWindow(bound.native, enabled ? TRUE : FALSE);
+            reachChanged = true;
         }
+    }
+    if (reachChanged && OnReachChanged) {
+        OnReachChanged();
     }
 }
 
@@ -549,20 +611,26 @@ void Win32FormRenderer::EnsureCanvas() {
     ::InvalidateRect(window_, nullptr, FALSE);
 }
 
+void Win32FormRenderer::RefreshCanvas() {
+    EnsureCanvas();
+    if (::IsRectEmpty(&dirty_)) {
+        return;
+    }
+    const RECT refreshed = dirty_;
+    const int saved = ::SaveDC(canvas_);
+    ::IntersectClipRect(canvas_, refreshed.left, refreshed.top, refreshed.right, refreshed.bottom);
+    FillArea(canvas_, refreshed, root_->Color());
+    PaintTree(canvas_, *root_, POINT{0, 0});
+    ::RestoreDC(canvas_, saved);
+    dirty_ = RECT{};
+    SyncGrounds(refreshed);
+}
+
 void Win32FormRenderer::Paint(HDC dc, const RECT& area) {
     if (root_ == nullptr) {
         return;
     }
-    EnsureCanvas();
-    if (!::IsRectEmpty(&dirty_)) {
-        const int saved = ::SaveDC(canvas_);
-        ::IntersectClipRect(canvas_, dirty_.left, dirty_.top, dirty_.right, dirty_.bottom);
-        FillArea(canvas_, dirty_, root_->Color());
-        PaintTree(canvas_, *root_, POINT{0, 0});
-        ::RestoreDC(canvas_, saved);
-        dirty_ = RECT{};
-        SyncGrounds();
-    }
+    RefreshCanvas();
     ::BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, canvas_,
              area.left, area.top, SRCCOPY);
 }
@@ -606,9 +674,6 @@ void Win32FormRenderer::PaintControl(HDC dc, TControl& model, const RECT& place)
         case TControlKind::Image:
             PaintImage(dc, static_cast<const TImage&>(model), place);
             break;
-        case TControlKind::SpeedButton:
-            PaintSpeedButton(dc, static_cast<const TSpeedButton&>(model), place);
-            break;
         case TControlKind::StatusBar:
             PaintStatusBar(dc, static_cast<const TStatusBar&>(model), place);
             break;
@@ -647,10 +712,68 @@ void Win32FormRenderer::PaintLabel(HDC dc, const TLabel& label) {
     ::RestoreDC(dc, saved);
 }
 
-void Win32FormRenderer::PaintSpeedButton(HDC dc, const TSpeedButton& button, const RECT& place) {
+void Win32FormRenderer::DrawItem(const DRAWITEMSTRUCT& item) {
+    const auto found = natives_.find(item.hwndItem);
+    if (found == natives_.end() ||
+        bound_[found->second].model->Kind() != TControlKind::SpeedButton) {
+        return;
+    }
+    const Bound& bound = bound_[found->second];
+    const auto& button = static_cast<const TSpeedButton&>(*bound.model);
+    RefreshCanvas();
+    const int width = item.rcItem.right - item.rcItem.left;
+    const int height = item.rcItem.bottom - item.rcItem.top;
+    // Drawn aside and copied at once, so that hovering does not flicker.
+    HDC buffer = ::CreateCompatibleDC(item.hDC);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(item.hDC, std::max(width, 1), std::max(height, 1));
+    HGDIOBJ old = ::SelectObject(buffer, bitmap);
+    ::BitBlt(buffer, 0, 0, width, height, canvas_, bound.lastArea.left, bound.lastArea.top,
+             SRCCOPY);
+    ButtonLook look;
+    look.sunken = button.Down() || (item.itemState & ODS_SELECTED) != 0;
+    look.hovered = hovered_ == &button;
+    // The focus is marked once the keyboard is in use, as the system's own
+    // buttons do.
+    look.focused = (item.itemState & ODS_FOCUS) != 0 && (item.itemState & ODS_NOFOCUSRECT) == 0;
+    PaintSpeedButton(buffer, button, RECT{0, 0, width, height}, look);
+    ::BitBlt(item.hDC, item.rcItem.left, item.rcItem.top, width, height, buffer, 0, 0, SRCCOPY);
+    ::SelectObject(buffer, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(buffer);
+}
+
+LRESULT CALLBACK Win32FormRenderer::HoverProcedure(HWND native, UINT message, WPARAM wparam,
+                                                   LPARAM lparam, UINT_PTR id, DWORD_PTR self) {
+    auto& renderer = *reinterpret_cast<Win32FormRenderer*>(self);
+    switch (message) {
+        case WM_MOUSEMOVE:
+            if (const TControl* model = renderer.ModelOf(native); model != renderer.hovered_) {
+                renderer.hovered_ = model;
+                TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, native, 0};
+                ::TrackMouseEvent(&track);
+                ::InvalidateRect(native, nullptr, FALSE);
+            }
+            break;
+        case WM_MOUSELEAVE:
+            if (renderer.hovered_ == renderer.ModelOf(native)) {
+                renderer.hovered_ = nullptr;
+                ::InvalidateRect(native, nullptr, FALSE);
+            }
+            break;
+        case WM_NCDESTROY:
+            ::RemoveWindowSubclass(native, HoverProcedure, id);
+            break;
+        default:
+            break;
+    }
+    return ::DefSubclassProc(native, message, wparam, lparam);
+}
+
+void Win32FormRenderer::PaintSpeedButton(HDC dc, const TSpeedButton& button, const RECT& place,
+                                         const ButtonLook& look) {
     const bool enabled = EffectivelyEnabled(button);
-    const bool sunken = button.Down() || (pressed_ == &button && hovered_ == &button);
-    const bool hovered = enabled && hovered_ == &button;
+    const bool sunken = look.sunken;
+    const bool hovered = enabled && look.hovered;
     const int width = place.right - place.left;
     const int height = place.bottom - place.top;
     if (sunken || hovered || !button.Flat()) {
@@ -684,6 +807,12 @@ void Win32FormRenderer::PaintSpeedButton(HDC dc, const TSpeedButton& button, con
     ::SetTextColor(dc, enabled ? button.Font().Color : kDisabledText);
     ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &area, format);
     ::RestoreDC(dc, saved);
+    if (look.focused) {
+        RECT focus = Inflated(place, -3, -3);
+        ::SetTextColor(dc, RGB(0, 0, 0));
+        ::SetBkColor(dc, RGB(0xff, 0xff, 0xff));
+        ::DrawFocusRect(dc, &focus);
+    }
 }
 
 void Win32FormRenderer::PaintImage(HDC dc, const TImage& image, const RECT& place) {
@@ -730,13 +859,23 @@ void Win32FormRenderer::PaintStatusBar(HDC dc, const TStatusBar& bar, const RECT
     ::RestoreDC(dc, saved);
 }
 
-void Win32FormRenderer::SyncGrounds() {
+void Win32FormRenderer::SyncGrounds(const RECT& refreshed) {
     for (Bound& bound : bound_) {
-        if (bound.native == nullptr || bound.model->Kind() != TControlKind::RadioButton) {
+        if (bound.native == nullptr) {
+            continue;
+        }
+        const RECT& area = bound.lastArea;
+        RECT overlap{};
+        if (bound.model->Kind() == TControlKind::SpeedButton &&
+            ::IntersectRect(&overlap, &area, &refreshed) != FALSE) {
+            // A button shows the window's drawing around its face.
+            ::InvalidateRect(bound.native, nullptr, FALSE);
+            continue;
+        }
+        if (bound.model->Kind() != TControlKind::RadioButton) {
             continue;
         }
         // A radio button stands on whatever is drawn behind it.
-        const RECT& area = bound.lastArea;
         const COLORREF ground = ::GetPixel(canvas_, area.left + 1, (area.top + area.bottom) / 2);
         if (ground != bound.ground) {
             bound.ground = ground;
@@ -778,6 +917,14 @@ void Win32FormRenderer::Command(HWND control, WORD code) {
         case TControlKind::ComboBox:
             ComboBoxCommand(bound, code);
             break;
+        case TControlKind::SpeedButton:
+            // A click, Space on the focused button, or Enter and Esc for the
+            // page's default and cancel buttons.
+            if (code == BN_CLICKED && Shown(*bound.model) && EffectivelyEnabled(*bound.model)) {
+                auto* button = static_cast<TSpeedButton*>(bound.model);
+                Forward([button] { button->Click(); });
+            }
+            break;
         case TControlKind::RadioButton:
             if (code == BN_CLICKED) {
                 auto* radio = static_cast<TRadioButton*>(bound.model);
@@ -796,7 +943,7 @@ void Win32FormRenderer::ComboBoxCommand(Bound& bound, WORD code) {
     if (code == CBN_EDITUPDATE) {
         // Sent while the edit field is still taking the key (and the only
         // notice wine gives of typing): the text is read once it is done.
-        ::PostMessageA(window_, WM_COMMAND, MAKEWPARAM(0, CBN_EDITCHANGE),
+        ::PostMessageA(window_, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(control), CBN_EDITCHANGE),
                        reinterpret_cast<LPARAM>(control));
     } else if (code == CBN_EDITCHANGE) {
         const std::string text = WindowText(control);
@@ -814,8 +961,6 @@ void Win32FormRenderer::ComboBoxCommand(Bound& bound, WORD code) {
 
 bool Win32FormRenderer::Clickable(const TControl& model) const {
     switch (model.Kind()) {
-        case TControlKind::SpeedButton:
-            return true;
         case TControlKind::Label: {
             const auto& label = static_cast<const TLabel&>(model);
             return static_cast<bool>(label.OnClick) || static_cast<bool>(label.OnDblClick);
@@ -840,8 +985,7 @@ TControl* Win32FormRenderer::ClickableAt(POINT point) {
 }
 
 bool Win32FormRenderer::OverClickable(POINT point) {
-    const TControl* control = ClickableAt(point);
-    return control != nullptr && control->Kind() != TControlKind::SpeedButton;
+    return ClickableAt(point) != nullptr;
 }
 
 void Win32FormRenderer::Forward(const std::function<void()>& call) {
@@ -881,9 +1025,6 @@ void Win32FormRenderer::MouseUp(POINT point) {
         return;
     }
     switch (pressed->Kind()) {
-        case TControlKind::SpeedButton:
-            Forward([pressed] { static_cast<TSpeedButton*>(pressed)->Click(); });
-            break;
         case TControlKind::Label:
             Forward([pressed] { static_cast<TLabel*>(pressed)->Click(); });
             break;
@@ -892,32 +1033,6 @@ void Win32FormRenderer::MouseUp(POINT point) {
             break;
         default:
             break;
-    }
-}
-
-void Win32FormRenderer::MouseMove(POINT point) {
-    TControl* over = ClickableAt(point);
-    if (over != nullptr && over->Kind() != TControlKind::SpeedButton) {
-        over = nullptr;
-    }
-    if (over == hovered_) {
-        return;
-    }
-    if (hovered_ != nullptr) {
-        Invalidate(AreaOf(*hovered_));
-    }
-    hovered_ = over;
-    if (hovered_ != nullptr) {
-        Invalidate(AreaOf(*hovered_));
-        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window_, 0};
-        ::TrackMouseEvent(&track);
-    }
-}
-
-void Win32FormRenderer::MouseLeave() {
-    if (hovered_ != nullptr) {
-        Invalidate(AreaOf(*hovered_));
-        hovered_ = nullptr;
     }
 }
 

@@ -20,12 +20,13 @@ namespace tideload {
 
 // Mirrors a tree of control models in one Win32 window: a native child
 // control where Windows has one (combo box, edit, radio button, progress
-// bar, memo), placed by the models' bounds; every other control (labels,
-// static texts, flat speed buttons, shapes, bevels, images, panels, the
-// status bar) drawn by the window itself into a back buffer. Model changes
-// update the native control or repaint the control's area (a memo's new
-// lines are written in batches, while it is in view, and its items open
-// as the edit's context menu); the user's clicks, typing and choices go to
+// bar, memo, and speed buttons as owner-drawn buttons), placed by the
+// models' bounds and ordered for Tab in reading order; every other control
+// (labels, static texts, shapes, bevels, images, panels, the status bar)
+// drawn by the window itself into a back buffer. Model changes update the
+// native control or repaint the control's area (a memo's new lines are
+// written in batches, while it is in view, and its items open as the
+// edit's context menu); the user's clicks, keys, typing and choices go to
 // the models, which run the form's handlers. A speed button's hint shows
 // as a tooltip. An exception that escapes a handler is shown by the
 // application.
@@ -50,24 +51,31 @@ class Win32FormRenderer {
     void Paint(HDC dc, const RECT& area);
     void LogTick();
     void Command(HWND control, WORD code);
+    // WM_DRAWITEM: a speed button's face.
+    void DrawItem(const DRAWITEMSTRUCT& item);
     // Colours of a native child control: WM_CTLCOLOREDIT / WM_CTLCOLORSTATIC.
     HBRUSH ControlColours(HWND control, HDC dc);
     void MouseDown(POINT point);
     void MouseUp(POINT point);
     void DoubleClick(POINT point);
-    void MouseMove(POINT point);
-    void MouseLeave();
     // True when the point is over a control that the user can click.
     bool OverClickable(POINT point);
 
     // The native control that shows `model`; null when it is drawn.
     HWND NativeOf(const TControl& model) const;
+    // The model that `native` shows; null for a window of no model.
+    const TControl* ModelOf(HWND native) const;
     // Where `model` is shown in the window's client area (a label as wide
     // as its text); empty when it is not shown.
     RECT AreaOf(const TControl& model);
     // The model and every parent up to the form are visible, and each tab
     // sheet on the way is its page control's active page.
     bool Shown(const TControl& model) const;
+
+    // Called when a native control was shown, hidden, enabled or disabled,
+    // so that the window can keep the keyboard focus where the user can
+    // reach it.
+    std::function<void()> OnReachChanged;
 
   private:
     struct Bound {
@@ -80,18 +88,29 @@ class Win32FormRenderer {
         std::unique_ptr<Win32MemoMenu> menu;
     };
 
-    void Bind(TControl& model);
+    struct ButtonLook {
+        bool sunken = false;
+        bool hovered = false;
+        bool focused = false;
+    };
+
     void BindTree(TControl& model);
-    HWND CreateNative(TControl& model);
+    HWND CreateNative(TControl& model, int id);
+    void OrderTabStops();
+    // Tracks the mouse over a speed button for its hover face.
+    static LRESULT CALLBACK HoverProcedure(HWND native, UINT message, WPARAM wparam, LPARAM lparam,
+                                           UINT_PTR id, DWORD_PTR self);
     void ModelChanged(Bound& bound);
     void SyncNative(Bound& bound);
     void SyncComboBox(const TComboBox& combo, HWND native);
     void ComboBoxCommand(Bound& bound, WORD code);
     void PlaceNatives();
-    void SyncGrounds();
+    // Repaints what changed in the back buffer; the native controls that
+    // show part of it (radio buttons' ground, buttons' surroundings) follow.
+    void RefreshCanvas();
+    void SyncGrounds(const RECT& refreshed);
     void Invalidate(const RECT& area);
-    // A tooltip control that shows each speed button's hint over where the
-    // button is shown.
+    // A tooltip control that shows each speed button's hint over its button.
     void CreateTips();
     void SyncTips();
     // Arms the log timer when a memo in view has lines to write.
@@ -103,7 +122,8 @@ class Win32FormRenderer {
     void PaintTree(HDC dc, TControl& model, POINT origin);
     void PaintControl(HDC dc, TControl& model, const RECT& place);
     void PaintLabel(HDC dc, const TLabel& label);
-    void PaintSpeedButton(HDC dc, const TSpeedButton& button, const RECT& place);
+    void PaintSpeedButton(HDC dc, const TSpeedButton& button, const RECT& place,
+                          const ButtonLook& look);
     void PaintImage(HDC dc, const TImage& image, const RECT& place);
     void PaintStatusBar(HDC dc, const TStatusBar& bar, const RECT& place);
 
@@ -135,13 +155,12 @@ class Win32FormRenderer {
     bool logTimerArmed_ = false;
     struct Tip {
         std::size_t bound;
-        RECT area{};
         std::string text;
     };
     HWND tips_ = nullptr;
     std::vector<Tip> tipTools_;
     TControl* pressed_ = nullptr;
-    TControl* hovered_ = nullptr;
+    const TControl* hovered_ = nullptr;
 };
 
 }  // namespace tideload

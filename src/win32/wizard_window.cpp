@@ -18,6 +18,8 @@ namespace {
 
 constexpr const char* kWindowClass = "tideload.WizardWindow";
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+// Tab and the arrows walk the child controls as in a dialog.
+constexpr DWORD kExtendedStyle = WS_EX_CONTROLPARENT;
 // The program's icon in its resources.
 constexpr WORD kIconResource = 1;
 
@@ -39,14 +41,28 @@ Win32WizardWindow::Win32WizardWindow(TForm1& form, double timeScale)
     : form_(form),
       timeScale_(timeScale),
       timers_{&form.Timer1, &form.TimerUpgrade, &form.TimerConnection},
+      pageKeys_{
+          {{&form.TabSheetStart, &form.SpeedButtonStart, &form.SpeedButtonExit1,
+            &form.SpeedButtonStart},
+           {&form.TabSheetConnectDevice, &form.OpenPort, &form.SpeedButtonCancel, &form.cbxComPort},
+           {&form.TabSheetFirmwareVersion, &form.SpeedButtonFrmVerWantToContinueYes,
+            &form.SpeedButtonFrmVerWantToContinueNo, &form.SpeedButtonFrmVerWantToContinueYes},
+           {&form.TabSheetFirmwareUpgrade, &form.SpeedButtonFrmUpgFinish, &form.SpeedButtonExit,
+            &form.SpeedButtonFrmUpgFinish}}},
       designedHeight_(form.Height()) {
     RegisterWindowClass(Procedure);
     RECT frame{0, 0, form.Width(), form.Height()};
-    ::AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
-    window_ = ::CreateWindowExA(0, kWindowClass, form.Caption().c_str(), kStyle, CW_USEDEFAULT,
-                                CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
-                                nullptr, nullptr, ::GetModuleHandleA(nullptr), this);
+    ::AdjustWindowRectEx(&frame, kStyle, FALSE, kExtendedStyle);
+    window_ = ::CreateWindowExA(kExtendedStyle, kWindowClass, form.Caption().c_str(), kStyle,
+                                CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
+                                frame.bottom - frame.top, nullptr, nullptr,
+                                ::GetModuleHandleA(nullptr), this);
+    // Focus marks and access key underlines hidden until the keyboard is
+    // used, as a dialog starts.
+    ::SendMessageA(window_, WM_CHANGEUISTATE,
+                   MAKEWPARAM(UIS_INITIALIZE, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
     renderer_ = std::make_unique<Win32FormRenderer>(form.Application(), window_);
+    renderer_->OnReachChanged = [this] { KeepFocus(); };
     renderer_->Build(form_, [this](TControl&) { FormChanged(); });
     for (std::size_t i = 0; i < timers_.size(); ++i) {
         timers_[i]->OnChanged = [this, i](TTimer&) { Arm(i); };
@@ -101,13 +117,90 @@ void Win32WizardWindow::Show() {
 int Win32WizardWindow::Run() {
     MSG message;
     while (::GetMessageA(&message, nullptr, 0, 0) > 0) {
-        if (::TranslateAcceleratorA(window_, shortcuts_, &message) != 0) {
+        if (TranslateKeys(message)) {
             continue;
         }
         ::TranslateMessage(&message);
         ::DispatchMessageA(&message);
     }
     return static_cast<int>(message.wParam);
+}
+
+bool Win32WizardWindow::TranslateKeys(MSG& message) {
+    return ::TranslateAcceleratorA(window_, shortcuts_, &message) != 0 ||
+           ::IsDialogMessageA(window_, &message) != FALSE;
+}
+
+const Win32WizardWindow::PageKeys* Win32WizardWindow::CurrentKeys() const {
+    const TTabSheet* page = form_.PageControlFirmwareUpgradeStage.ActivePage();
+    for (const PageKeys& keys : pageKeys_) {
+        if (keys.page == page) {
+            return &keys;
+        }
+    }
+    return nullptr;
+}
+
+bool Win32WizardWindow::Reachable(HWND control) const {
+    return control != nullptr && ::IsChild(window_, control) != FALSE &&
+           ::IsWindowVisible(control) != FALSE && ::IsWindowEnabled(control) != FALSE;
+}
+
+HWND Win32WizardWindow::PageFocus() const {
+    const PageKeys* keys = CurrentKeys();
+    if (keys == nullptr) {
+        return nullptr;
+    }
+    for (const TControl* control : {keys->first, static_cast<const TControl*>(keys->enter)}) {
+        if (HWND native = renderer_->NativeOf(*control); Reachable(native)) {
+            return native;
+        }
+    }
+    return nullptr;
+}
+
+void Win32WizardWindow::KeepFocus() {
+    const TTabSheet* page = form_.PageControlFirmwareUpgradeStage.ActivePage();
+    const bool turned = page != focusPage_;
+    focusPage_ = page;
+    // An inactive window has no focus: it gets it back where it was kept.
+    const bool active = ::GetActiveWindow() == window_;
+    HWND current = active ? ::GetFocus() : savedFocus_;
+    if (!turned && Reachable(current)) {
+        return;
+    }
+    HWND target = PageFocus();
+    if (!active) {
+        savedFocus_ = target;
+    } else if (target != nullptr) {
+        ::SetFocus(target);
+    } else if (current != window_) {
+        ::SetFocus(window_);
+    }
+}
+
+LRESULT Win32WizardWindow::DefaultId() const {
+    // Enter presses the focused button, as in a dialog, else the page's default.
+    HWND focus = ::GetFocus();
+    const TControl* focused = renderer_->ModelOf(focus);
+    HWND target = nullptr;
+    if (focused != nullptr && focused->Kind() == TControlKind::SpeedButton && Reachable(focus)) {
+        target = focus;
+    } else if (const PageKeys* keys = CurrentKeys()) {
+        target = renderer_->NativeOf(*keys->enter);
+    }
+    if (target == nullptr) {
+        return 0;
+    }
+    return MAKELRESULT(::GetDlgCtrlID(target), DC_HASDEFID);
+}
+
+void Win32WizardWindow::PressCancel() {
+    if (const PageKeys* keys = CurrentKeys()) {
+        if (HWND native = renderer_->NativeOf(*keys->escape)) {
+            renderer_->Command(native, BN_CLICKED);
+        }
+    }
 }
 
 void Win32WizardWindow::FormChanged() {
@@ -118,7 +211,7 @@ void Win32WizardWindow::FormChanged() {
         ::SetWindowTextA(window_, form_.Caption().c_str());
     }
     RECT frame{0, 0, form_.Width(), form_.Height()};
-    ::AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
+    ::AdjustWindowRectEx(&frame, kStyle, FALSE, kExtendedStyle);
     ::SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (form_.Closed() && !quitPosted_) {
@@ -208,11 +301,41 @@ LRESULT Win32WizardWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
                 return reinterpret_cast<LRESULT>(brush);
             }
             break;
-        case WM_COMMAND:
-            if (lparam == 0 && LOWORD(wparam) == LogPanelCommand) {
+        case WM_COMMAND: {
+            const auto control = reinterpret_cast<HWND>(lparam);
+            if (control == nullptr && LOWORD(wparam) == LogPanelCommand) {
                 ShowLogPanel(!LogPanelShown());
-            } else {
-                renderer_->Command(reinterpret_cast<HWND>(lparam), HIWORD(wparam));
+            } else if (LOWORD(wparam) == IDCANCEL) {
+                PressCancel();
+            } else if (control != nullptr && LOWORD(wparam) == ::GetDlgCtrlID(control)) {
+                renderer_->Command(control, HIWORD(wparam));
+            }
+            return 0;
+        }
+        case DM_GETDEFID:
+            return DefaultId();
+        case WM_NEXTDLGCTL: {
+            // What a multi-line edit sends for Tab.
+            HWND next = LOWORD(lparam) != 0 ? reinterpret_cast<HWND>(wparam)
+                                            : ::GetNextDlgTabItem(window_, ::GetFocus(),
+                                                                  wparam != 0 ? TRUE : FALSE);
+            if (next != nullptr) {
+                ::SetFocus(next);
+            }
+            return 0;
+        }
+        case WM_DRAWITEM:
+            renderer_->DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
+            return TRUE;
+        case WM_ACTIVATE:
+            if (LOWORD(wparam) == WA_INACTIVE && ::IsChild(window_, ::GetFocus()) != FALSE) {
+                savedFocus_ = ::GetFocus();
+            }
+            break;
+        case WM_SETFOCUS:
+            // The window is activated: the focus goes back to its control.
+            if (HWND target = Reachable(savedFocus_) ? savedFocus_ : PageFocus()) {
+                ::SetFocus(target);
             }
             return 0;
         case WM_TIMER:
@@ -233,12 +356,6 @@ LRESULT Win32WizardWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
             return 0;
         case WM_LBUTTONDBLCLK:
             renderer_->DoubleClick(point);
-            return 0;
-        case WM_MOUSEMOVE:
-            renderer_->MouseMove(point);
-            return 0;
-        case WM_MOUSELEAVE:
-            renderer_->MouseLeave();
             return 0;
         case WM_SETCURSOR:
             if (LOWORD(lparam) == HTCLIENT && reinterpret_cast<HWND>(wparam) == window_) {

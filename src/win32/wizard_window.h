@@ -17,12 +17,16 @@ namespace tideload {
 // form's three timers on SetTimer, the close box into the form's close
 // handler, port arrivals and removals (WM_DEVICECHANGE) into the port
 // refresh, and the log panel below the visible part shown with Ctrl+L or
-// the window's context menu. The timers' intervals are multiplied by
-// `timeScale` (a testing aid).
+// the window's context menu. The keyboard works as in a dialog: Tab and
+// the arrows move between the controls, Space presses the focused button,
+// Enter the focused button or else the page's default one, Esc the page's
+// cancel button; each page puts the focus on its first control. The
+// timers' intervals are multiplied by `timeScale` (a testing aid).
 class Win32WizardWindow {
   public:
     static constexpr int LogPanelHeight = 808;
-    static constexpr UINT_PTR LogPanelCommand = 1;
+    // Clear of IDOK and IDCANCEL, which Enter and Esc send.
+    static constexpr UINT_PTR LogPanelCommand = 100;
 
     explicit Win32WizardWindow(TForm1& form, double timeScale = 1.0);
     ~Win32WizardWindow();
@@ -40,8 +44,21 @@ class Win32WizardWindow {
     // Runs the thread's messages (Ctrl+L included) until the form has
     // closed; returns the quit message's code.
     int Run();
+    // The window's own keys: Ctrl+L and the dialog keys. True when
+    // `message` was handled (and dispatched) here; otherwise the loop
+    // translates and dispatches it.
+    bool TranslateKeys(MSG& message);
 
   private:
+    // The buttons the keys press on a page, and the control that takes the
+    // focus when the page shows (the default button when it cannot).
+    struct PageKeys {
+        const TTabSheet* page;
+        TSpeedButton* enter;
+        TSpeedButton* escape;
+        const TControl* first;
+    };
+
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
     void FormChanged();
@@ -49,6 +66,16 @@ class Win32WizardWindow {
     void Tick(std::size_t timer);
     void ContextMenu(LPARAM where);
     void Close();
+    const PageKeys* CurrentKeys() const;
+    // The native control that the current page focuses first; null when
+    // none of its choices can take the focus.
+    HWND PageFocus() const;
+    bool Reachable(HWND control) const;
+    // Moves the focus to the page's first control when the page changed
+    // or the focused control was hidden or disabled.
+    void KeepFocus();
+    LRESULT DefaultId() const;
+    void PressCancel();
 
     TForm1& form_;
     double timeScale_;
@@ -57,6 +84,10 @@ class Win32WizardWindow {
     HDEVNOTIFY portNotification_ = nullptr;
     std::unique_ptr<Win32FormRenderer> renderer_;
     std::array<TTimer*, 3> timers_;
+    std::array<PageKeys, 4> pageKeys_;
+    const TTabSheet* focusPage_ = nullptr;
+    // Where the focus was when the window was last deactivated.
+    HWND savedFocus_ = nullptr;
     int designedHeight_;
     bool quitPosted_ = false;
 };

@@ -26,6 +26,9 @@ bool WindowDriver::PumpUntil(const std::function<bool()>& condition,
     while (true) {
         MSG message;
         while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (window_->TranslateKeys(message)) {
+                continue;
+            }
             ::TranslateMessage(&message);
             ::DispatchMessageA(&message);
         }
@@ -44,14 +47,66 @@ bool WindowDriver::PumpUntil(const std::function<bool()>& condition,
 }
 
 void WindowDriver::Click(const TControl& model) {
-    const RECT area = window_->Renderer().AreaOf(model);
+    RECT area = window_->Renderer().AreaOf(model);
     if (::IsRectEmpty(&area)) {
         throw std::logic_error(model.Name() + " is not shown");
     }
+    HWND target = window_->Renderer().NativeOf(model);
+    if (target == nullptr) {
+        target = Handle();
+    } else {
+        ::OffsetRect(&area, -area.left, -area.top);
+    }
     const LPARAM middle = MAKELPARAM((area.left + area.right) / 2, (area.top + area.bottom) / 2);
-    ::PostMessageA(Handle(), WM_MOUSEMOVE, 0, middle);
-    ::PostMessageA(Handle(), WM_LBUTTONDOWN, MK_LBUTTON, middle);
-    ::PostMessageA(Handle(), WM_LBUTTONUP, 0, middle);
+    ::PostMessageA(target, WM_MOUSEMOVE, 0, middle);
+    ::PostMessageA(target, WM_LBUTTONDOWN, MK_LBUTTON, middle);
+    ::PostMessageA(target, WM_LBUTTONUP, 0, middle);
+}
+
+void WindowDriver::Press(WORD key, bool shift) {
+    // Keys go to the foreground window's focus.
+    ::SetForegroundWindow(Handle());
+    if (::GetForegroundWindow() != Handle()) {
+        throw std::runtime_error("the window is not in the foreground; keys would go elsewhere");
+    }
+    INPUT inputs[4] = {};
+    UINT count = 0;
+    const auto add = [&](WORD code, DWORD flags) {
+        inputs[count].type = INPUT_KEYBOARD;
+        inputs[count].ki.wVk = code;
+        inputs[count].ki.dwFlags = flags;
+        ++count;
+    };
+    if (shift) {
+        add(VK_SHIFT, 0);
+    }
+    add(key, 0);
+    add(key, KEYEVENTF_KEYUP);
+    if (shift) {
+        add(VK_SHIFT, KEYEVENTF_KEYUP);
+    }
+    if (::SendInput(count, inputs, sizeof(INPUT)) != count) {
+        throw std::runtime_error("SendInput took only part of the keys: error " +
+                                 std::to_string(::GetLastError()));
+    }
+    static_cast<void>(PumpUntil([] { return false; }, std::chrono::milliseconds(150)));
+}
+
+void WindowDriver::Type(const std::string& text) {
+    for (const char c : text) {
+        INPUT inputs[2] = {};
+        for (INPUT& input : inputs) {
+            input.type = INPUT_KEYBOARD;
+            input.ki.wScan = static_cast<WORD>(static_cast<unsigned char>(c));
+            input.ki.dwFlags = KEYEVENTF_UNICODE;
+        }
+        inputs[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+        if (::SendInput(2, inputs, sizeof(INPUT)) != 2) {
+            throw std::runtime_error("SendInput refused '" + std::string(1, c) + "': error " +
+                                     std::to_string(::GetLastError()));
+        }
+        static_cast<void>(PumpUntil([] { return false; }, std::chrono::milliseconds(20)));
+    }
 }
 
 void WindowDriver::TypeInto(const TComboBox& combo, const std::string& text) {

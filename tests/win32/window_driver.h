@@ -35,10 +35,17 @@ class WindowDriver {
     BoxAnswerer& Boxes() { return boxes_; }
     MenuAnswerer& Menus() { return menus_; }
 
-    // Runs the window's messages until `condition` holds or `limit` passes.
+    // Runs the window's messages, through its own keys as its loop does,
+    // until `condition` holds or `limit` passes.
     bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
-    // A left click at the middle of what shows `model`, as the mouse gives it.
+    // A left click at the middle of what shows `model`, as the mouse gives it
+    // (to its own window when it has one).
     void Click(const TControl& model);
+    // Presses and releases `key` (Shift held with `shift`) as the keyboard
+    // does (SendInput), then runs the window's messages for a moment.
+    void Press(WORD key, bool shift = false);
+    // Types `text` as the keyboard does, a character at a time.
+    void Type(const std::string& text);
     // Types `text` into the edit field of a combo box over what it holds.
     void TypeInto(const TComboBox& combo, const std::string& text);
     std::string TextOf(HWND window) const;

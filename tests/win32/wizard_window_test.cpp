@@ -84,8 +84,10 @@ TEST_P(WindowTest, FrameCaptionAndStartPage) {
     EXPECT_GE(memo.top, client.bottom) << "the log panel lies below the client";
 }
 
-// Where the window's tooltip control shows `hint`: the area of its tool
-// with that text, empty when the tool lies nowhere; nullopt without one.
+// Where the window's tooltip control shows `hint`, in the window's client:
+// the area of its tool with that text (a tool tied to a control's window
+// covers that window while it is visible), empty when the tool lies
+// nowhere; nullopt without one.
 std::optional<RECT> TipAreaOf(HWND window, const std::string& hint) {
     struct Search {
         HWND owner;
@@ -115,10 +117,20 @@ std::optional<RECT> TipAreaOf(HWND window, const std::string& hint) {
         tool.cbSize = sizeof tool;
         tool.lpszText = text;
         if (::SendMessageA(search.tips, TTM_ENUMTOOLSA, static_cast<WPARAM>(i),
-                           reinterpret_cast<LPARAM>(&tool)) != 0 &&
-            hint == text) {
+                           reinterpret_cast<LPARAM>(&tool)) == 0 ||
+            hint != text) {
+            continue;
+        }
+        if ((tool.uFlags & TTF_IDISHWND) == 0) {
             return tool.rect;
         }
+        const auto control = reinterpret_cast<HWND>(tool.uId);
+        RECT area{};
+        if (::IsWindowVisible(control) != FALSE) {
+            ::GetWindowRect(control, &area);
+            ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&area), 2);
+        }
+        return area;
     }
     return std::nullopt;
 }
