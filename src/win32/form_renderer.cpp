@@ -9,6 +9,7 @@
 #include "pictures/wizard_picture_catalogue.h"
 #include "vcl/image.h"
 #include "vcl/page_control.h"
+#include "win32/dpi.h"
 #include "win32/gdi_drawing_painter.h"
 #include "win32/window_text.h"
 
@@ -47,13 +48,19 @@ RECT Inflated(RECT area, int dx, int dy) {
     return area;
 }
 
-void PaintShape(HDC dc, const TShape& shape, const RECT& place) {
-    const double width = place.right - place.left;
-    const double height = place.bottom - place.top;
-    Drawing d(static_cast<int>(width), static_cast<int>(height));
-    d.SetPen(SolidPen(shape.PenColor(), 1.0));
+// The inside of a `place` outlined with a pen `line` pixels wide, whose
+// middle runs half a line in from the edge.
+RectF OutlineArea(const RECT& place, int line) {
+    const double half = line / 2.0;
+    return RectF{half, half, static_cast<double>(place.right - place.left - line),
+                 static_cast<double>(place.bottom - place.top - line)};
+}
+
+void PaintShape(HDC dc, const TShape& shape, const RECT& place, const DpiScale& scale) {
+    Drawing d(place.right - place.left, place.bottom - place.top);
+    d.SetPen(SolidPen(shape.PenColor(), scale.Line()));
     d.SetBrush(SolidBrush(shape.BrushColor()));
-    const RectF area{0.5, 0.5, width - 1, height - 1};
+    const RectF area = OutlineArea(place, scale.Line());
     switch (shape.Shape()) {
         case TShapeType::Rectangle:
             d.Rect(area);
@@ -73,42 +80,38 @@ void PaintShape(HDC dc, const TShape& shape, const RECT& place) {
     PaintDrawing(dc, d, place.left, place.top);
 }
 
-void PaintBevel(HDC dc, const RECT& place) {
-    const int width = place.right - place.left;
-    const int height = place.bottom - place.top;
-    if (height <= 4) {
-        HPEN shade = ::CreatePen(PS_SOLID, 1, RGB(0x9a, 0xa8, 0xbc));
-        HPEN light = ::CreatePen(PS_SOLID, 1, RGB(0xff, 0xff, 0xff));
-        HGDIOBJ old = ::SelectObject(dc, shade);
-        ::MoveToEx(dc, place.left, place.top, nullptr);
-        ::LineTo(dc, place.right, place.top);
-        ::SelectObject(dc, light);
-        ::MoveToEx(dc, place.left, place.top + 1, nullptr);
-        ::LineTo(dc, place.right, place.top + 1);
-        ::SelectObject(dc, old);
-        ::DeleteObject(shade);
-        ::DeleteObject(light);
-        return;
-    }
-    // A sunken well for the button that sits in it.
-    Drawing d(width, height);
-    d.SetBrush(LinearGradient({0, 0}, {0, static_cast<double>(height - 1)},
-                              {{0, Rgb(0xe4, 0xec, 0xf6)}, {1, Rgb(0xf6, 0xf9, 0xfd)}}));
-    d.SetPen(SolidPen(Rgb(0x9a, 0xa8, 0xbc), 1.0));
-    d.RoundedRect(RectF{0.5, 0.5, width - 1.0, height - 1.0}, 5.0, 5.0);
-    PaintDrawing(dc, d, place.left, place.top);
-}
-
 void FillArea(HDC dc, const RECT& area, TColor colour) {
     HBRUSH brush = ::CreateSolidBrush(colour);
     ::FillRect(dc, &area, brush);
     ::DeleteObject(brush);
 }
 
+void PaintBevel(HDC dc, const TBevel& bevel, const RECT& place, const DpiScale& scale) {
+    const int width = place.right - place.left;
+    const int height = place.bottom - place.top;
+    const int line = scale.Line();
+    if (bevel.Height() <= 4) {
+        // An etched line: shade over light.
+        FillArea(dc, RECT{place.left, place.top, place.right, place.top + line},
+                 Rgb(0x9a, 0xa8, 0xbc));
+        FillArea(dc, RECT{place.left, place.top + line, place.right, place.top + 2 * line},
+                 Rgb(0xff, 0xff, 0xff));
+        return;
+    }
+    // A sunken well for the button that sits in it.
+    Drawing d(width, height);
+    d.SetBrush(LinearGradient({0, 0}, {0, static_cast<double>(height - 1)},
+                              {{0, Rgb(0xe4, 0xec, 0xf6)}, {1, Rgb(0xf6, 0xf9, 0xfd)}}));
+    d.SetPen(SolidPen(Rgb(0x9a, 0xa8, 0xbc), line));
+    const double radius = 5.0 * scale.Factor();
+    d.RoundedRect(OutlineArea(place, line), radius, radius);
+    PaintDrawing(dc, d, place.left, place.top);
+}
+
 }  // namespace
 
 Win32FormRenderer::Win32FormRenderer(TApplication& application, HWND window)
-    : application_(application), window_(window) {}
+    : application_(application), window_(window), scale_{WindowDpi(window)} {}
 
 Win32FormRenderer::~Win32FormRenderer() {
     if (logTimerArmed_) {
@@ -161,6 +164,29 @@ void Win32FormRenderer::Build(TControl& root, std::function<void(TControl&)> onR
     PlaceNatives();
     CreateTips();
     EnsureCanvas();
+}
+
+void Win32FormRenderer::SetDpi(UINT dpi) {
+    if (dpi == scale_.dpi) {
+        return;
+    }
+    scale_.dpi = dpi;
+    // The controls take the fonts of the new size before the old ones go.
+    auto old = std::move(fonts_);
+    fonts_.clear();
+    for (Bound& bound : bound_) {
+        bound.lastArea = RECT{};
+        if (bound.native != nullptr) {
+            ::SendMessageA(bound.native, WM_SETFONT,
+                           reinterpret_cast<WPARAM>(FontOf(bound.model->Font())), TRUE);
+        }
+    }
+    for (auto& [key, font] : old) {
+        ::DeleteObject(font);
+    }
+    PlaceNatives();
+    EnsureCanvas();
+    Invalidate(AreaOf(*root_));
 }
 
 void Win32FormRenderer::OrderTabStops() {
@@ -267,10 +293,6 @@ HWND Win32FormRenderer::CreateNative(TControl& model, int id) {
                                     ::GetModuleHandleA(nullptr), nullptr);
     if (model.Kind() == TControlKind::Memo) {
         ::SendMessageA(native, EM_SETLIMITTEXT, 0, 0);
-    } else if (model.Kind() == TControlKind::ComboBox) {
-        // The selection field as high as the design has the box.
-        ::SendMessageA(native, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
-                       std::max(model.Height() - 6, 1));
     }
     return native;
 }
@@ -316,7 +338,7 @@ POINT Win32FormRenderer::OriginOf(const TControl& model) const {
 
 RECT Win32FormRenderer::AreaOf(const TControl& model) {
     if (&model == root_) {
-        return RECT{0, 0, model.Width(), model.Height()};
+        return scale_.Area(0, 0, model.Width(), model.Height());
     }
     if (!Shown(model)) {
         return RECT{};
@@ -328,9 +350,9 @@ RECT Win32FormRenderer::AreaOf(const TControl& model) {
     const POINT origin = OriginOf(model);
     if (model.Kind() == TControlKind::TabSheet) {
         const TPageControl& pages = static_cast<const TTabSheet&>(model).PageControl();
-        return RECT{origin.x, origin.y, origin.x + pages.Width(), origin.y + pages.Height()};
+        return scale_.Area(origin.x, origin.y, pages.Width(), pages.Height());
     }
-    return RECT{origin.x, origin.y, origin.x + model.Width(), origin.y + model.Height()};
+    return scale_.Area(origin.x, origin.y, model.Width(), model.Height());
 }
 
 HFONT Win32FormRenderer::FontOf(const TFont& font) {
@@ -339,7 +361,7 @@ HFONT Win32FormRenderer::FontOf(const TFont& font) {
         return found->second;
     }
     // A negative height is the character height, as the model counts it.
-    HFONT created = ::CreateFontA(-(font.Height > 0 ? font.Height : 13), 0, 0, 0,
+    HFONT created = ::CreateFontA(-scale_.Px(font.Height > 0 ? font.Height : 13), 0, 0, 0,
                                   font.Bold ? FW_BOLD : FW_NORMAL, font.Italic ? TRUE : FALSE,
                                   FALSE, FALSE, ANSI_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
                                   ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, font.Name.c_str());
@@ -350,30 +372,33 @@ HFONT Win32FormRenderer::FontOf(const TFont& font) {
 RECT Win32FormRenderer::LabelArea(const TLabel& label, bool& wrap) {
     EnsureCanvas();
     const POINT origin = OriginOf(label);
-    RECT area{origin.x, origin.y, origin.x + label.Width(), origin.y + label.Height()};
+    RECT area = scale_.Area(origin.x, origin.y, label.Width(), label.Height());
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
     const int saved = ::SaveDC(canvas_);
     ::SelectObject(canvas_, FontOf(label.Font()));
     TEXTMETRICA metrics{};
     ::GetTextMetricsA(canvas_, &metrics);
     const int lineHeight = metrics.tmHeight;
-    wrap = label.Height() >= 2 * lineHeight;
+    wrap = height >= 2 * lineHeight;
     if (!wrap && label.Alignment() == TAlignment::LeftJustify) {
         const std::string& text = label.Caption();
         RECT measured{0, 0, 0, 0};
         ::DrawTextA(canvas_, text.c_str(), static_cast<int>(text.size()), &measured,
                     DT_CALCRECT | DT_NOPREFIX);
-        const int needed = measured.right + 2;
-        const int room = std::max(label.Width(), label.RoomToTheRight());
+        const int needed = measured.right + scale_.Px(2);
+        const int room = std::max(
+            width, scale_.Px(label.Left() + label.RoomToTheRight()) - scale_.Px(label.Left()));
         if (needed <= room) {
-            area.right = area.left + std::max(label.Width(), needed);
-            area.bottom = area.top + std::max(label.Height(), lineHeight);
+            area.right = area.left + std::max(width, needed);
+            area.bottom = area.top + std::max(height, lineHeight);
         } else {
             wrap = true;
             RECT wrapped{0, 0, room, 0};
             ::DrawTextA(canvas_, text.c_str(), static_cast<int>(text.size()), &wrapped,
                         DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
             area.right = area.left + room;
-            area.bottom = area.top + std::max(label.Height(), static_cast<int>(wrapped.bottom));
+            area.bottom = area.top + std::max(height, static_cast<int>(wrapped.bottom));
         }
     }
     ::RestoreDC(canvas_, saved);
@@ -522,12 +547,21 @@ void Win32FormRenderer::PlaceNatives() {
         // Below the form's height (the log panel while it is closed) a
         // control is hidden, so that Tab does not lead out of sight.
         const bool shown = Shown(model) && origin.y < root_->Height();
-        const RECT area{origin.x, origin.y, origin.x + model.Width(), origin.y + model.Height()};
+        const RECT area = scale_.Area(origin.x, origin.y, model.Width(), model.Height());
         if (!SameRect(area, bound.lastArea)) {
-            const int height =
-                model.Height() + (model.Kind() == TControlKind::ComboBox ? kDropDownHeight : 0);
-            ::SetWindowPos(bound.native, nullptr, area.left, area.top, model.Width(), height,
-                           SWP_NOZORDER | SWP_NOACTIVATE);
+            const int width = area.right - area.left;
+            const int height = area.bottom - area.top;
+            if (model.Kind() == TControlKind::ComboBox) {
+                // The selection field as high as the design has the box; the
+                // window holds the drop-down list below it.
+                ::SendMessageA(bound.native, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
+                               std::max(height - scale_.Px(6), 1));
+                ::SetWindowPos(bound.native, nullptr, area.left, area.top, width,
+                               height + scale_.Px(kDropDownHeight), SWP_NOZORDER | SWP_NOACTIVATE);
+            } else {
+                ::SetWindowPos(bound.native, nullptr, area.left, area.top, width, height,
+                               SWP_NOZORDER | SWP_NOACTIVATE);
+            }
             bound.lastArea = area;
         }
         if (shown != bound.lastShown) {
@@ -591,7 +625,8 @@ void Win32FormRenderer::Invalidate(const RECT& area) {
 }
 
 void Win32FormRenderer::EnsureCanvas() {
-    const SIZE size{root_ != nullptr ? root_->Width() : 0, root_ != nullptr ? root_->Height() : 0};
+    const SIZE size{root_ != nullptr ? scale_.Px(root_->Width()) : 0,
+                    root_ != nullptr ? scale_.Px(root_->Height()) : 0};
     if (canvas_ != nullptr && size.cx == canvasSize_.cx && size.cy == canvasSize_.cy) {
         return;
     }
@@ -647,14 +682,14 @@ void Win32FormRenderer::PaintTree(HDC dc, TControl& model, POINT origin) {
         if (!child->Visible() || NativeOf(*child) != nullptr) {
             continue;
         }
-        const RECT place{origin.x + child->Left(), origin.y + child->Top(),
-                         origin.x + child->Left() + child->Width(),
-                         origin.y + child->Top() + child->Height()};
+        // `origin` is in the design's pixels, `place` in the window's.
+        const POINT at{origin.x + child->Left(), origin.y + child->Top()};
+        const RECT place = scale_.Area(at.x, at.y, child->Width(), child->Height());
         PaintControl(dc, *child, place);
         if (!child->Children().empty()) {
             const int saved = ::SaveDC(dc);
             ::IntersectClipRect(dc, place.left, place.top, place.right, place.bottom);
-            PaintTree(dc, *child, POINT{place.left, place.top});
+            PaintTree(dc, *child, at);
             ::RestoreDC(dc, saved);
         }
     }
@@ -666,10 +701,10 @@ void Win32FormRenderer::PaintControl(HDC dc, TControl& model, const RECT& place)
             FillArea(dc, place, model.Color());
             break;
         case TControlKind::Shape:
-            PaintShape(dc, static_cast<const TShape&>(model), place);
+            PaintShape(dc, static_cast<const TShape&>(model), place, scale_);
             break;
         case TControlKind::Bevel:
-            PaintBevel(dc, place);
+            PaintBevel(dc, static_cast<const TBevel&>(model), place, scale_);
             break;
         case TControlKind::Image:
             PaintImage(dc, static_cast<const TImage&>(model), place);
@@ -784,8 +819,9 @@ void Win32FormRenderer::PaintSpeedButton(HDC dc, const TSpeedButton& button, con
         face.SetPen(SolidPen(sunken    ? Rgb(0x50, 0x6e, 0x9a)
                              : enabled ? Rgb(0x8a, 0xa8, 0xd0)
                                        : Rgb(0xb0, 0xb0, 0xb0),
-                             1.0));
-        face.RoundedRect(RectF{0.5, 0.5, width - 1.0, height - 1.0}, 4.0, 4.0);
+                             scale_.Line()));
+        const double radius = 4.0 * scale_.Factor();
+        face.RoundedRect(OutlineArea(place, scale_.Line()), radius, radius);
         PaintDrawing(dc, face, place.left, place.top);
     }
     const int saved = ::SaveDC(dc);
@@ -793,14 +829,15 @@ void Win32FormRenderer::PaintSpeedButton(HDC dc, const TSpeedButton& button, con
     ::SetBkMode(dc, TRANSPARENT);
     const std::string& text = button.Caption();
     RECT area = place;
+    const int step = scale_.Line();
     if (sunken) {
-        ::OffsetRect(&area, 1, 1);
+        ::OffsetRect(&area, step, step);
     }
     constexpr UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
     if (!enabled) {
         // Embossed like a disabled button caption, so it reads as unavailable.
         RECT emboss = area;
-        ::OffsetRect(&emboss, 1, 1);
+        ::OffsetRect(&emboss, step, step);
         ::SetTextColor(dc, RGB(0xff, 0xff, 0xff));
         ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &emboss, format);
     }
@@ -808,7 +845,7 @@ void Win32FormRenderer::PaintSpeedButton(HDC dc, const TSpeedButton& button, con
     ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &area, format);
     ::RestoreDC(dc, saved);
     if (look.focused) {
-        RECT focus = Inflated(place, -3, -3);
+        RECT focus = Inflated(place, -scale_.Px(3), -scale_.Px(3));
         ::SetTextColor(dc, RGB(0, 0, 0));
         ::SetBkColor(dc, RGB(0xff, 0xff, 0xff));
         ::DrawFocusRect(dc, &focus);
@@ -832,12 +869,14 @@ void Win32FormRenderer::PaintImage(HDC dc, const TImage& image, const RECT& plac
     }
     const int saved = ::SaveDC(dc);
     ::IntersectClipRect(dc, place.left, place.top, place.right, place.bottom);
+    // A picture is drawn from its operations at the size it is shown,
+    // never stretched from pixels.
     if (image.Stretch()) {
         PaintDrawing(dc, *picture, place.left, place.top,
                      static_cast<double>(place.right - place.left) / picture->Width(),
                      static_cast<double>(place.bottom - place.top) / picture->Height());
     } else {
-        PaintDrawing(dc, *picture, place.left, place.top);
+        PaintDrawing(dc, *picture, place.left, place.top, scale_.Factor(), scale_.Factor());
     }
     ::RestoreDC(dc, saved);
 }
@@ -847,14 +886,15 @@ void Win32FormRenderer::PaintStatusBar(HDC dc, const TStatusBar& bar, const RECT
     ::SelectObject(dc, FontOf(bar.Font()));
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, bar.Font().Color);
-    int left = place.left + 2;
+    const int gap = scale_.Px(2);
+    int left = place.left + gap;
     for (const TStatusBar::Panel& panel : bar.Panels()) {
-        RECT cell{left, place.top + 2, left + panel.Width, place.bottom - 2};
+        RECT cell{left, place.top + gap, left + scale_.Px(panel.Width), place.bottom - gap};
         ::DrawEdge(dc, &cell, BDR_SUNKENOUTER, BF_RECT);
-        RECT text = Inflated(cell, -2, 0);
+        RECT text = Inflated(cell, -gap, 0);
         ::DrawTextA(dc, panel.Text.c_str(), static_cast<int>(panel.Text.size()), &text,
                     DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        left += panel.Width + 2;
+        left = cell.right + gap;
     }
     ::RestoreDC(dc, saved);
 }

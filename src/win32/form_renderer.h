@@ -13,6 +13,7 @@
 #include "vcl/application.h"
 #include "vcl/controls.h"
 #include "vcl/image.h"
+#include "win32/dpi.h"
 #include "win32/memo_feed.h"
 #include "win32/memo_menu.h"
 
@@ -42,6 +43,13 @@ class Win32FormRenderer {
     // changes (caption, size, visibility) go to `onRootChanged`.
     void Build(TControl& root, std::function<void(TControl&)> onRootChanged);
 
+    // The models' bounds and fonts are in the pixels of a 96-DPI screen;
+    // the renderer shows them at the window's DPI (from the start, and from
+    // each SetDpi on), so that nothing is stretched from pixels.
+    UINT Dpi() const { return scale_.dpi; }
+    // WM_DPICHANGED: fonts, places and pictures at `dpi`.
+    void SetDpi(UINT dpi);
+
     // The timer the renderer sets on its window to write the memos' new
     // lines in batches; the window procedure passes its WM_TIMER to LogTick.
     static constexpr UINT_PTR LogTimer = 16;
@@ -65,8 +73,8 @@ class Win32FormRenderer {
     HWND NativeOf(const TControl& model) const;
     // The model that `native` shows; null for a window of no model.
     const TControl* ModelOf(HWND native) const;
-    // Where `model` is shown in the window's client area (a label as wide
-    // as its text); empty when it is not shown.
+    // Where `model` is shown in the window's client area, in its pixels (a
+    // label as wide as its text); empty when it is not shown.
     RECT AreaOf(const TControl& model);
     // The model and every parent up to the form are visible, and each tab
     // sheet on the way is its page control's active page.
@@ -117,6 +125,7 @@ class Win32FormRenderer {
     void ScheduleLog();
     bool InView(const Bound& bound) const;
     void EnsureCanvas();
+    // Where `model` sits in the form, in the design's pixels.
     POINT OriginOf(const TControl& model) const;
 
     void PaintTree(HDC dc, TControl& model, POINT origin);
@@ -140,6 +149,7 @@ class Win32FormRenderer {
 
     TApplication& application_;
     HWND window_;
+    DpiScale scale_;
     TControl* root_ = nullptr;
     std::vector<Bound> bound_;
     std::unordered_map<const TControl*, std::size_t> index_;

@@ -10,7 +10,9 @@
 #include <limits>
 #include <string>
 
+#include "win32/dpi.h"
 #include "win32/window_text.h"
+#include "wizard/log_panel_fit.h"
 #include "wizard/win32_port_change_window.h"
 
 namespace tideload {
@@ -22,6 +24,24 @@ constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBO
 constexpr DWORD kExtendedStyle = WS_EX_CONTROLPARENT;
 // The program's icon in its resources.
 constexpr WORD kIconResource = 1;
+
+// The frame around the client as the window has it now, at its DPI (which
+// the system's DPI-less sums would miss after a move to another screen).
+SIZE FrameOf(HWND window) {
+    RECT outer{};
+    RECT inner{};
+    ::GetWindowRect(window, &outer);
+    ::GetClientRect(window, &inner);
+    return SIZE{(outer.right - outer.left) - inner.right,
+                (outer.bottom - outer.top) - inner.bottom};
+}
+
+MONITORINFO MonitorOf(HWND window) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ::GetMonitorInfoA(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    return monitor;
+}
 
 void RegisterWindowClass(WNDPROC procedure) {
     WNDCLASSEXA type{};
@@ -49,7 +69,7 @@ Win32WizardWindow::Win32WizardWindow(TForm1& form, double timeScale)
             &form.SpeedButtonFrmVerWantToContinueNo, &form.SpeedButtonFrmVerWantToContinueYes},
            {&form.TabSheetFirmwareUpgrade, &form.SpeedButtonFrmUpgFinish, &form.SpeedButtonExit,
             &form.SpeedButtonFrmUpgFinish}}},
-      designedHeight_(form.Height()) {
+      logPanel_(LogPanelDesignOf(form)) {
     RegisterWindowClass(Procedure);
     RECT frame{0, 0, form.Width(), form.Height()};
     ::AdjustWindowRectEx(&frame, kStyle, FALSE, kExtendedStyle);
@@ -97,16 +117,22 @@ Win32WizardWindow::~Win32WizardWindow() {
 }
 
 bool Win32WizardWindow::LogPanelShown() const {
-    return form_.Height() >= LogPanelHeight;
+    return form_.Height() > logPanel_.top;
 }
 
 void Win32WizardWindow::ShowLogPanel(bool shown) {
     if (shown && !LogPanelShown()) {
-        designedHeight_ = form_.Height();
-        form_.SetHeight(LogPanelHeight);
+        FitLogPanel(form_, logPanel_, ClientRoom());
     } else if (!shown && LogPanelShown()) {
-        form_.SetHeight(designedHeight_ < LogPanelHeight ? designedHeight_ : 430);
+        form_.SetHeight(logPanel_.top);
     }
+}
+
+int Win32WizardWindow::ClientRoom() const {
+    const RECT work = MonitorOf(window_).rcWork;
+    const int room = (work.bottom - work.top) - FrameOf(window_).cy;
+    // Whole design pixels that fit, rounded down.
+    return room * static_cast<int>(kDesignDpi) / static_cast<int>(renderer_->Dpi());
 }
 
 void Win32WizardWindow::Show() {
@@ -210,10 +236,26 @@ void Win32WizardWindow::FormChanged() {
     if (WindowText(window_) != form_.Caption()) {
         ::SetWindowTextA(window_, form_.Caption().c_str());
     }
-    RECT frame{0, 0, form_.Width(), form_.Height()};
-    ::AdjustWindowRectEx(&frame, kStyle, FALSE, kExtendedStyle);
-    ::SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // A minimised window has no client to measure; the form does not change
+    // its size while nobody sees it.
+    if (::IsIconic(window_) == FALSE) {
+        const DpiScale scale{renderer_->Dpi()};
+        const SIZE frame = FrameOf(window_);
+        const int width = scale.Px(form_.Width()) + frame.cx;
+        const int height = scale.Px(form_.Height()) + frame.cy;
+        RECT place{};
+        ::GetWindowRect(window_, &place);
+        UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE;
+        LONG top = place.top;
+        if (height > place.bottom - place.top) {
+            // A window that grew (the log panel opened) moves up to stay on
+            // its screen, but never above the screen's top.
+            const RECT work = MonitorOf(window_).rcWork;
+            top = std::max(std::min(place.top, work.bottom - height), work.top);
+            flags &= ~static_cast<UINT>(SWP_NOMOVE);
+        }
+        ::SetWindowPos(window_, nullptr, place.left, top, width, height, flags);
+    }
     if (form_.Closed() && !quitPosted_) {
         quitPosted_ = true;
         ::ShowWindow(window_, SW_HIDE);
@@ -322,6 +364,21 @@ LRESULT Win32WizardWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
             if (next != nullptr) {
                 ::SetFocus(next);
             }
+            return 0;
+        }
+        case WM_DPICHANGED: {
+            // The window moved to a screen of another DPI (or the user changed
+            // it): the system suggests where the window goes; its size then
+            // follows the form at the new DPI, the log panel the new screen.
+            renderer_->SetDpi(HIWORD(wparam));
+            const auto& suggested = *reinterpret_cast<const RECT*>(lparam);
+            ::SetWindowPos(window_, nullptr, suggested.left, suggested.top,
+                           suggested.right - suggested.left, suggested.bottom - suggested.top,
+                           SWP_NOZORDER | SWP_NOACTIVATE);
+            if (LogPanelShown()) {
+                FitLogPanel(form_, logPanel_, ClientRoom());
+            }
+            FormChanged();
             return 0;
         }
         case WM_DRAWITEM:

@@ -9,22 +9,24 @@
 #include <memory>
 
 #include "win32/form_renderer.h"
+#include "wizard/log_panel_fit.h"
 
 namespace tideload {
 
-// The Win32 window of the wizard: a fixed client the size of the form with
-// only the minimise box, every control of `form` through the renderer, the
+// The Win32 window of the wizard: a fixed client the size of the form at the
+// window's DPI with only the minimise box, every control of `form` through
+// the renderer (rescaled when the window moves to a screen of another DPI), the
 // form's three timers on SetTimer, the close box into the form's close
 // handler, port arrivals and removals (WM_DEVICECHANGE) into the port
 // refresh, and the log panel below the visible part shown with Ctrl+L or
-// the window's context menu. The keyboard works as in a dialog: Tab and
-// the arrows move between the controls, Space presses the focused button,
-// Enter the focused button or else the page's default one, Esc the page's
-// cancel button; each page puts the focus on its first control. The
-// timers' intervals are multiplied by `timeScale` (a testing aid).
+// the window's context menu: as the design has it where the screen is tall
+// enough, else with its memos shortened so that the window fits its
+// screen (the wizard above keeps its size; the memos scroll). The keyboard works as in a dialog:
+// Tab and the arrows move between the controls, Space presses the focused button, Enter the focused
+// button or else the page's default one, Esc the page's cancel button; each page puts the focus on
+// its first control. The timers' intervals are multiplied by `timeScale` (a testing aid).
 class Win32WizardWindow {
   public:
-    static constexpr int LogPanelHeight = 808;
     // Clear of IDOK and IDCANCEL, which Enter and Esc send.
     static constexpr UINT_PTR LogPanelCommand = 100;
 
@@ -66,6 +68,9 @@ class Win32WizardWindow {
     void Tick(std::size_t timer);
     void ContextMenu(LPARAM where);
     void Close();
+    // The client height, in the form's pixels, that the window's screen
+    // leaves below its frame.
+    int ClientRoom() const;
     const PageKeys* CurrentKeys() const;
     // The native control that the current page focuses first; null when
     // none of its choices can take the focus.
@@ -88,7 +93,8 @@ class Win32WizardWindow {
     const TTabSheet* focusPage_ = nullptr;
     // Where the focus was when the window was last deactivated.
     HWND savedFocus_ = nullptr;
-    int designedHeight_;
+    // The log panel as designed, before fitting it to a screen.
+    LogPanelDesign logPanel_;
     bool quitPosted_ = false;
 };
 

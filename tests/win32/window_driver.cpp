@@ -1,10 +1,20 @@
 #include "window_driver.h"
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "win32/window_text.h"
 
 namespace tideload::test {
+
+UINT RunDpi() {
+    const char* named = std::getenv("TIDELOAD_WINE_DPI");
+    return named != nullptr ? static_cast<UINT>(std::strtoul(named, nullptr, 10)) : 96;
+}
+
+int AtRunDpi(int design) {
+    return ::MulDiv(design, static_cast<int>(RunDpi()), 96);
+}
 
 WindowDriver::WindowDriver(std::uint8_t edition) {
     platform_.SetApplication(&application_);

@@ -19,6 +19,12 @@
 
 namespace tideload::test {
 
+// The DPI the run's wine prefix was set to, as TIDELOAD_WINE_DPI names it
+// (scripts/wine-window-tests); 96 without it.
+UINT RunDpi();
+// `design` pixels (96 DPI) at the run's DPI.
+int AtRunDpi(int design);
+
 // The wizard's form in the Win32 window, with the system's message boxes,
 // save dialog and popup menus, at a small time scale; the test runs the
 // window's messages itself.

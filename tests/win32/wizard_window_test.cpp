@@ -67,10 +67,11 @@ TEST_P(WindowTest, FrameCaptionAndStartPage) {
     ASSERT_TRUE(
         driver.PumpUntil([&] { return ::IsWindowVisible(driver.Handle()) != FALSE; }, kStepLimit));
     EXPECT_EQ(driver.TextOf(driver.Handle()), GetParam().caption);
+    EXPECT_EQ(driver.Window().Renderer().Dpi(), RunDpi());
     RECT client{};
     ::GetClientRect(driver.Handle(), &client);
-    EXPECT_EQ(client.right - client.left, 552);
-    EXPECT_EQ(client.bottom - client.top, 430);
+    EXPECT_EQ(client.right - client.left, AtRunDpi(552));
+    EXPECT_EQ(client.bottom - client.top, AtRunDpi(430));
     const auto style = static_cast<DWORD>(::GetWindowLongPtrA(driver.Handle(), GWL_STYLE));
     EXPECT_NE(style & WS_MINIMIZEBOX, 0u);
     EXPECT_EQ(style & (WS_MAXIMIZEBOX | WS_THICKFRAME), 0u);
@@ -155,7 +156,7 @@ TEST_P(WindowTest, StartShowsTheConnectionPageAndCancelGoesBack) {
     LOGFONTA font{};
     ::GetObjectA(reinterpret_cast<HFONT>(::SendMessageA(manual, WM_GETFONT, 0, 0)), sizeof font,
                  &font);
-    EXPECT_EQ(font.lfHeight, -form.RadioButtonConnectionModeManual.Font().Height);
+    EXPECT_EQ(font.lfHeight, -AtRunDpi(form.RadioButtonConnectionModeManual.Font().Height));
     EXPECT_EQ(font.lfWeight, FW_BOLD);
     HWND baud = driver.Window().Renderer().NativeOf(form.cbxBaudRate);
     EXPECT_EQ(driver.TextOf(baud), "115200");
@@ -216,9 +217,25 @@ TEST_P(WindowTest, LogPanelAndPortChanges) {
     ::PostMessageA(driver.Handle(), WM_COMMAND, MAKEWPARAM(Win32WizardWindow::LogPanelCommand, 1),
                    0);
     ASSERT_TRUE(driver.PumpUntil([&] { return driver.Window().LogPanelShown(); }, kStepLimit));
+    // As much of the panel as the screen holds: the window stays on it,
+    // and the memos are shown whole.
     RECT client{};
     ::GetClientRect(driver.Handle(), &client);
-    EXPECT_EQ(client.bottom - client.top, Win32WizardWindow::LogPanelHeight);
+    EXPECT_EQ(client.bottom - client.top, AtRunDpi(form.Height()));
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ::GetMonitorInfoA(::MonitorFromWindow(driver.Handle(), MONITOR_DEFAULTTONEAREST), &monitor);
+    RECT frame{};
+    ::GetWindowRect(driver.Handle(), &frame);
+    EXPECT_GE(frame.top, monitor.rcWork.top);
+    EXPECT_LE(frame.bottom, monitor.rcWork.bottom)
+        << "a window " << frame.bottom - frame.top << " high on a screen of "
+        << monitor.rcWork.bottom - monitor.rcWork.top;
+    RECT shown{};
+    ::GetWindowRect(memo, &shown);
+    ::MapWindowPoints(nullptr, driver.Handle(), reinterpret_cast<POINT*>(&shown), 2);
+    EXPECT_LE(shown.bottom, client.bottom);
+    EXPECT_GE(shown.bottom - shown.top, AtRunDpi(120)) << "eight lines at least";
     EXPECT_TRUE(Visible(form.MemoRX));
     EXPECT_TRUE(driver.PumpUntil([&] { return driver.TextOf(memo) == "$GPGGA,first"; }, kStepLimit))
         << driver.TextOf(memo);
