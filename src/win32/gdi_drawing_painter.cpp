@@ -217,10 +217,11 @@ class Painter {
         if (drawing_.Antialiased()) {
             graphics->SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
         }
-        // Pixel edges on whole coordinates, as QPainter has them.
-        graphics->SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
-        graphics->TranslateTransform(static_cast<Gdiplus::REAL>(x_),
-                                     static_cast<Gdiplus::REAL>(y_));
+        // Pixel edges on whole coordinates, as QPainter has them: what
+        // PixelOffsetModeHalf does, done here because wine's GDI+ ignores
+        // that mode (a frame's last row and column fell outside its bitmap).
+        graphics->TranslateTransform(static_cast<Gdiplus::REAL>(x_ - 0.5),
+                                     static_cast<Gdiplus::REAL>(y_ - 0.5));
         graphics->ScaleTransform(static_cast<Gdiplus::REAL>(baseX_ * state_.scaleX),
                                  static_cast<Gdiplus::REAL>(baseY_ * state_.scaleY));
         return graphics;
