@@ -128,6 +128,10 @@ Win32FormRenderer::~Win32FormRenderer() {
         if (bound.model->Kind() == TControlKind::Memo) {
             static_cast<TMemo*>(bound.model)->OnLineAdded = nullptr;
         }
+        // The buttons go with the window, after the renderer.
+        if (bound.model->Kind() == TControlKind::SpeedButton) {
+            ::RemoveWindowSubclass(bound.native, HoverProcedure, kHoverSubclass);
+        }
     }
     for (auto& [key, font] : fonts_) {
         ::DeleteObject(font);

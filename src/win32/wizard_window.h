@@ -13,18 +13,20 @@
 
 namespace tideload {
 
-// The Win32 window of the wizard: a fixed client the size of the form at the
-// window's DPI with only the minimise box, every control of `form` through
-// the renderer (rescaled when the window moves to a screen of another DPI), the
-// form's three timers on SetTimer, the close box into the form's close
-// handler, port arrivals and removals (WM_DEVICECHANGE) into the port
-// refresh, and the log panel below the visible part shown with Ctrl+L or
-// the window's context menu: as the design has it where the screen is tall
-// enough, else with its memos shortened so that the window fits its
-// screen (the wizard above keeps its size; the memos scroll). The keyboard works as in a dialog:
-// Tab and the arrows move between the controls, Space presses the focused button, Enter the focused
-// button or else the page's default one, Esc the page's cancel button; each page puts the focus on
-// its first control. The timers' intervals are multiplied by `timeScale` (a testing aid).
+// The Win32 window of the wizard: a fixed client the size of the form at
+// the window's DPI with only the minimise box, every control of `form`
+// through the renderer (rescaled when the window moves to a screen of
+// another DPI), the form's three timers on SetTimer, the close box into the
+// form's close handler, port arrivals and removals (WM_DEVICECHANGE) into
+// the port refresh, and the log panel below the visible part shown with
+// Ctrl+L or the window's context menu: as the design has it where the
+// screen is tall enough, else with its memos shortened so that the window
+// fits its screen (the wizard above keeps its size; the memos scroll).
+// The keyboard works as in a dialog: Tab and the arrows move between the
+// controls, Space presses the focused button, Enter the focused button or
+// else the page's default one, Esc the page's cancel button; each page puts
+// the focus on its first control. The timers' intervals are multiplied by
+// `timeScale` (a testing aid).
 class Win32WizardWindow {
   public:
     // Clear of IDOK and IDCANCEL, which Enter and Esc send.
