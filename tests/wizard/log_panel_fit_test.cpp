@@ -10,6 +10,11 @@
 namespace tideload::test {
 namespace {
 
+// A panel of the form's kind, held fixed here so that the cases keep their
+// meaning when the form's own design changes: the wizard 430 high, a strip
+// of 81, memos of 274, the status bar of 23.
+constexpr LogPanelDesign kDesign{430, 81, 274, 23};
+
 struct FitCase {
     const char* legend;
     int room;  // the client height the screen allows, in the form's pixels
@@ -39,9 +44,7 @@ class LogPanelFitTest : public WizardTest, public ::testing::WithParamInterface<
 
 TEST_P(LogPanelFitTest, TheMemosAndTheStatusBarFollowTheRoom) {
     const FitCase& fit = GetParam();
-    const LogPanelDesign design = LogPanelDesignOf(*form);
-    EXPECT_EQ(design.FullHeight(), 808);
-    FitLogPanel(*form, design, fit.room);
+    FitLogPanel(*form, kDesign, fit.room);
     EXPECT_EQ(form->Height(), fit.height);
     EXPECT_EQ(form->Panel2.Height(), fit.strip);
     for (const TMemo* memo : {&form->MemoTX, &form->MemoRX}) {
@@ -55,13 +58,27 @@ TEST_P(LogPanelFitTest, TheMemosAndTheStatusBarFollowTheRoom) {
         << "the status bar ends the form";
 
     // On a taller screen (the window moved there) the design comes back.
-    FitLogPanel(*form, design, 2000);
+    FitLogPanel(*form, kDesign, 2000);
     EXPECT_EQ(form->Height(), 808);
     EXPECT_EQ(form->MemoRX.Height(), 274);
     EXPECT_EQ(form->StatusBar1.Top(), 785);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, LogPanelFitTest, ::testing::ValuesIn(kFitCases), FitName);
+
+class LogPanelDesignTest : public WizardTest {};
+
+TEST_F(LogPanelDesignTest, TheFormsPanelAddsUpToWhereItsStatusBarEnds) {
+    const LogPanelDesign design = LogPanelDesignOf(*form);
+    EXPECT_EQ(design.top, form->Height()) << "the panel starts below the wizard, closed";
+    EXPECT_EQ(design.FullHeight(), form->StatusBar1.Top() + form->StatusBar1.Height());
+    EXPECT_EQ(form->MemoTX.Top(), design.strip);
+    EXPECT_EQ(form->MemoRX.Height(), design.memos);
+    // Fitted to its own height, the design stands.
+    FitLogPanel(*form, design, design.FullHeight());
+    EXPECT_EQ(form->Height(), design.FullHeight());
+    EXPECT_EQ(form->MemoRX.Height(), design.memos);
+}
 
 }  // namespace
 }  // namespace tideload::test
