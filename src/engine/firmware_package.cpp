@@ -130,8 +130,8 @@ std::string PackageVersions(const PackageCheck& check, std::uint8_t bootloaderEd
     std::string text = "firmware " + applications + ", kernel " + kernel;
     const std::size_t all = check.images.size() - 1;
     if (present < all) {
-        text += " (" + std::to_string(present) + " of " + std::to_string(all) +
-                " application images)";
+        text +=
+            " (" + std::to_string(present) + " of " + std::to_string(all) + " application images)";
     }
     return text;
 }

@@ -147,9 +147,10 @@ TEST(CheckFirmwarePackage, ListsTheKernelThenTheApplicationsItLookedAt) {
     for (const PackageImage& image : check.images) {
         seen.push_back(image.name + (image.present ? "=" + image.version : " missing"));
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"Bin\\App_700.SBIN=K9", "Bin\\App_701.SBIN missing",
-                                              "Bin\\App_702.SBIN missing",
-                                              "Bin\\App_703.SBIN missing", "Bin\\App_704.SBIN=V9"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"Bin\\App_700.SBIN=K9", "Bin\\App_701.SBIN missing",
+                                        "Bin\\App_702.SBIN missing", "Bin\\App_703.SBIN missing",
+                                        "Bin\\App_704.SBIN=V9"}));
 }
 
 }  // namespace
