@@ -58,13 +58,15 @@ TForm1::TForm1(TApplication& application, std::uint8_t edition, PortDiscovery& d
     CreateSerialPort();
     ResetWizardPages();
     ResetUpgradeState();
-    ProgramFolder = FolderOfPath(application.ExeName());
+    programFirmwareFolder_ = ProgramFirmwareFolder(FolderOfPath(application.ExeName()));
+    ProgramFolder = programFirmwareFolder_;
     BootloaderEdition = edition != 0 ? 1 : 0;
     engine_.Record().edition = BootloaderEdition != 0 ? "bootloader" : "firmware";
     application.OnBox = [this](std::string_view caption, std::string_view text) {
         engine_.Record().AddBox(caption, text);
     };
     ShowEditionTitles();
+    FindFirmwarePackage("");
     SetHeight(430);
     cbxBaudRate.Clear();
     for (TBaudRate rate : BaudIndexTable) {
@@ -137,6 +139,13 @@ void TForm1::BuildDesign() {
     SpeedButtonSaveLog.SetBounds(2, 2, 116, 28);
     FlatButton(SpeedButtonSaveLog, "Save log...", 16);
     SpeedButtonSaveLog.SetHint("Save what happened in the last run, for support");
+    StaticTextFirmwarePackage.SetBounds(30, 142, 490, 28);
+    StaticTextFirmwarePackage.SetFont(ArialFont(11, false, false, clNavy));
+    BevelFirmwareFolder.SetBounds(10, 250, 170, 32);
+    BevelFirmwareFolder.SetVisible(false);
+    SpeedButtonFirmwareFolder.SetBounds(2, 2, 166, 28);
+    FlatButton(SpeedButtonFirmwareFolder, "Firmware folder...", 16);
+    SpeedButtonFirmwareFolder.SetHint("Choose the folder that holds the firmware package (Bin)");
 
     ImageConnectDevice.SetBounds(6, 4, 32, 32);
     LabelConnectDeviceTitle.SetBounds(44, 8, 480, 24);
@@ -309,6 +318,9 @@ void TForm1::BindEvents() {
     SpeedButtonStart.OnClick = [this](TObject* sender) { SpeedButtonStartClick(sender); };
     SpeedButtonExit1.OnClick = [this](TObject* sender) { SpeedButtonExitClick(sender); };
     SpeedButtonSaveLog.OnClick = [this](TObject* sender) { SaveLogClick(sender); };
+    SpeedButtonFirmwareFolder.OnClick = [this](TObject* sender) {
+        SpeedButtonFirmwareFolderClick(sender);
+    };
     SpeedButtonExit.OnClick = [this](TObject* sender) { SpeedButtonExitClick(sender); };
     StaticTextStartTitle.OnDblClick = [this](TObject* sender) {
         StaticTextStartTitleDblClick(sender);

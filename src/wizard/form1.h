@@ -14,6 +14,8 @@
 #include "vcl/image.h"
 #include "vcl/page_control.h"
 #include "vcl/timer.h"
+#include "wizard/firmware_folder.h"
+#include "wizard/folder_host.h"
 #include "wizard/port_discovery.h"
 #include "wizard/support_log.h"
 
@@ -61,6 +63,12 @@ class TForm1 : public TForm, public WizardState, public EngineHost {
     // Shown after a run that failed: what support needs, in one file.
     TBevel BevelSaveLog{"BevelSaveLog", &TabSheetStart};
     TSpeedButton SpeedButtonSaveLog{"SpeedButtonSaveLog", &BevelSaveLog};
+    // The firmware folder in use and what its package holds, told before
+    // anything is connected; the button (shown when the window offers a
+    // chooser) opens the system's folder chooser.
+    TStaticText StaticTextFirmwarePackage{"StaticTextFirmwarePackage", &TabSheetStart};
+    TBevel BevelFirmwareFolder{"BevelFirmwareFolder", &TabSheetStart};
+    TSpeedButton SpeedButtonFirmwareFolder{"SpeedButtonFirmwareFolder", &BevelFirmwareFolder};
 
     TTabSheet TabSheetConnectDevice{"TabSheetConnectDevice", PageControlFirmwareUpgradeStage};
     TImage ImageConnectDevice{"ImageConnectDevice", &TabSheetConnectDevice};
@@ -173,6 +181,8 @@ class TForm1 : public TForm, public WizardState, public EngineHost {
     // the record of the last run and its line traffic, as one text file
     // where the user chooses.
     void SaveLogClick(TObject* sender);
+    // "Firmware folder...": the chooser, then as FirmwareFolderChosen.
+    void SpeedButtonFirmwareFolderClick(TObject* sender);
 
     // ----- window operations used across the wizard and by the engine
     void ShowEditionTitles();
@@ -190,6 +200,21 @@ class TForm1 : public TForm, public WizardState, public EngineHost {
     void ShowConnectionState(int frame, const std::string& text);
     void DrawImageFrame(int frame, TImage& image, const TImageList& list);
     void AnimateConnecting();
+
+    // ----- the firmware folder (firmware_folder_handlers.cpp)
+    // The window's chooser and remembered folder; null: neither is offered.
+    void SetFolderHost(FolderHost* host);
+    // Looks for the package in `named` (a folder argument; empty: none),
+    // then in the remembered folder, then in the program's, takes the folder
+    // as ProgramFolder and tells on the start page what it holds.
+    void FindFirmwarePackage(std::string_view named);
+    // A folder may be chosen: the start page shows and no run is on.
+    bool AcceptsFirmwareFolder() const;
+    // A folder chosen in the chooser or dropped on the window: checked and
+    // taken, and remembered when its package is usable. False when refused
+    // (a run is on).
+    bool FirmwareFolderChosen(std::string_view folder);
+    const FirmwareFolderChoice& FirmwareFolderInUse() const { return firmware_; }
 
     // ----- line reception
     void CommRxChar(TObject* sender, std::uint32_t count);
@@ -292,8 +317,12 @@ class TForm1 : public TForm, public WizardState, public EngineHost {
     void RecordPortFailure();
     void OfferLine(const char* line);
     TLabel* UpgradeMessage(int index);
+    void ShowFirmwareFolder(FirmwareFolderChoice choice);
 
     PortDiscovery& discovery_;
+    FolderHost* folderHost_ = nullptr;
+    std::string programFirmwareFolder_;
+    FirmwareFolderChoice firmware_;
     UpgradeEngine engine_;
     SupportLog lines_;
     std::string rxLineShown_;  // the received line in the memo's UTF-8
