@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMimeData>
 #include <QWidget>
 
 #include "qt/form_renderer.h"
@@ -12,11 +13,13 @@ namespace tideload {
 // The Qt window of the wizard: shows every control of `form`, drives its
 // three timers, sends the close box to the form's close handler and ends
 // the Qt loop when the form has closed. The log panel below the visible
-// part can be shown with Ctrl+L or the window's context menu. The timers'
-// intervals are multiplied by `timeScale` (see TimerBinding).
+// part can be shown with Ctrl+L or the window's context menu. Enter and
+// Esc press the page's default and cancel buttons; a folder dropped on the
+// window while the start page shows becomes the firmware folder. The
+// timers' intervals are multiplied by `timeScale` (see TimerBinding).
 class WizardWindow : public QWidget {
   public:
-    static constexpr int LogPanelHeight = 808;
+    static constexpr int LogPanelHeight = 680;
 
     explicit WizardWindow(TForm1& form, double timeScale = 1.0);
     ~WizardWindow() override;
@@ -31,9 +34,16 @@ class WizardWindow : public QWidget {
   protected:
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void FormChanged();
+    // The one local folder that `mime` carries and the form takes now;
+    // empty otherwise.
+    QString DroppedFolder(const QMimeData* mime) const;
 
     TForm1& form_;
     WizardPictures pictures_;

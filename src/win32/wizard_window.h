@@ -21,7 +21,7 @@ namespace tideload {
 // `timeScale` (a testing aid).
 class Win32WizardWindow {
   public:
-    static constexpr int LogPanelHeight = 808;
+    static constexpr int LogPanelHeight = 680;
     static constexpr UINT_PTR LogPanelCommand = 1;
 
     explicit Win32WizardWindow(TForm1& form, double timeScale = 1.0);

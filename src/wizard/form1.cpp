@@ -90,7 +90,8 @@ TForm1::~TForm1() {
 
 // The form as designed: places, texts, colours, fonts and start values.
 void TForm1::BuildDesign() {
-    SetBounds(0, 0, 552, 808);
+    // With the log panel shown the window still fits a screen 768 high.
+    SetBounds(0, 0, 552, 680);
     SetColor(clSkyBlue);
     SetFont(ArialFont(13));
 
@@ -132,14 +133,16 @@ void TForm1::BuildDesign() {
     SpeedButtonStart.SetBounds(2, 2, 145, 66);
     FlatButton(SpeedButtonStart, "Start", 27, true);
     SpeedButtonStart.SetHint("Start the Firmware Upgrade");
+    SpeedButtonStart.SetDefault(true);
     BevelExit1.SetBounds(430, 250, 90, 32);
     SpeedButtonExit1.SetBounds(2, 2, 86, 28);
     FlatButton(SpeedButtonExit1, "Exit", 16);
+    SpeedButtonExit1.SetCancel(true);
     BevelSaveLog.SetBounds(300, 250, 120, 32);
     SpeedButtonSaveLog.SetBounds(2, 2, 116, 28);
     FlatButton(SpeedButtonSaveLog, "Save log...", 16);
     SpeedButtonSaveLog.SetHint("Save what happened in the last run, for support");
-    StaticTextFirmwarePackage.SetBounds(30, 142, 490, 28);
+    StaticTextFirmwarePackage.SetBounds(46, 142, 474, 28);
     StaticTextFirmwarePackage.SetFont(ArialFont(11, false, false, clNavy));
     BevelFirmwareFolder.SetBounds(10, 250, 170, 32);
     BevelFirmwareFolder.SetVisible(false);
@@ -201,9 +204,11 @@ void TForm1::BuildDesign() {
     FlatButton(OpenPort, "Continue", 16);
     OpenPort.SetGroupIndex(101);
     OpenPort.SetAllowAllUp(true);
+    OpenPort.SetDefault(true);
     BevelCancel.SetBounds(420, 140, 100, 36);
     SpeedButtonCancel.SetBounds(2, 2, 96, 32);
     FlatButton(SpeedButtonCancel, "Cancel", 16);
+    SpeedButtonCancel.SetCancel(true);
 
     ImageFrmVer.SetBounds(6, 4, 32, 32);
     LabelFrmVerTitle.SetBounds(44, 8, 480, 24);
@@ -241,9 +246,11 @@ void TForm1::BuildDesign() {
     SpeedButtonFrmVerWantToContinueYes.SetBounds(340, 206, 80, 30);
     FlatButton(SpeedButtonFrmVerWantToContinueYes, "Yes", 13);
     SpeedButtonFrmVerWantToContinueYes.SetFlat(false);
+    SpeedButtonFrmVerWantToContinueYes.SetDefault(true);
     SpeedButtonFrmVerWantToContinueNo.SetBounds(430, 206, 80, 30);
     FlatButton(SpeedButtonFrmVerWantToContinueNo, "No", 13);
     SpeedButtonFrmVerWantToContinueNo.SetFlat(false);
+    SpeedButtonFrmVerWantToContinueNo.SetCancel(true);
 
     ImageFrmUpg.SetBounds(6, 4, 32, 32);
     LabelFrmUpgTitle.SetBounds(44, 8, 480, 24);
@@ -265,9 +272,11 @@ void TForm1::BuildDesign() {
     SpeedButtonFrmUpgFinish.SetBounds(2, 2, 86, 28);
     FlatButton(SpeedButtonFrmUpgFinish, "Finish", 16);
     SpeedButtonFrmUpgFinish.SetEnabled(false);
+    SpeedButtonFrmUpgFinish.SetDefault(true);
     BevelExit.SetBounds(430, 250, 90, 32);
     SpeedButtonExit.SetBounds(2, 2, 86, 28);
     FlatButton(SpeedButtonExit, "Exit", 16);
+    SpeedButtonExit.SetCancel(true);
 
     lblUpgradeStatus.SetBounds(10, 306, 532, 18);
     lblUpgradeStatus.SetFont(ArialFont(13, true));
@@ -289,17 +298,17 @@ void TForm1::BuildDesign() {
     LabelProgressPersent.SetCaption("0%");
     LabelProgressPersent.SetFont(ArialFont(13, true));
 
-    PanelView.SetBounds(0, 430, 552, 355);
-    Panel2.SetBounds(0, 0, 552, 81);
-    MemoTX.SetBounds(0, 81, 279, 274);
+    PanelView.SetBounds(0, 430, 552, 227);
+    Panel2.SetBounds(0, 0, 552, 20);
+    MemoTX.SetBounds(0, 20, 279, 207);
     MemoTX.SetScrollBarVertical(true);
-    MemoRX.SetBounds(279, 81, 273, 274);
+    MemoRX.SetBounds(279, 20, 273, 207);
     MemoRX.SetScrollBarVertical(true);
     for (TMemo* memo : {&MemoTX, &MemoRX}) {
         memo->PopupItems.push_back({"Save log...", [this] { SaveLogClick(this); }});
     }
 
-    StatusBar1.SetBounds(0, 785, 552, 23);
+    StatusBar1.SetBounds(0, 657, 552, 23);
     StatusBar1.SetVisible(false);
     StatusBar1.AddPanel(100, "Disconnect");
     StatusBar1.AddPanel(130, "");

@@ -246,8 +246,13 @@ TEST_F(WizardWindowTest, LogPanelFillsWhileHiddenAndCtrlLShowsIt) {
     EXPECT_GE(rx.mapTo(window.get(), QPoint(0, 0)).y(), 430);
 
     QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier);
-    EXPECT_EQ(window->size(), QSize(552, 808));
+    EXPECT_EQ(window->size(), QSize(552, WizardWindow::LogPanelHeight));
+    // With its title bar and a panel of the desktop, still inside 768 pixels.
+    EXPECT_LE(window->height(), 700);
     EXPECT_TRUE(window->rect().contains(QRect(rx.mapTo(window.get(), QPoint(0, 0)), rx.size())));
+    const auto& tx = Shown<QPlainTextEdit>(form->MemoTX);
+    EXPECT_TRUE(window->rect().contains(QRect(tx.mapTo(window.get(), QPoint(0, 0)), tx.size())));
+    EXPECT_GE(rx.height(), 10 * rx.fontMetrics().lineSpacing()) << "room for ten lines at least";
     QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(window->size(), QSize(552, 430));
 }
@@ -324,7 +329,7 @@ TEST_F(WizardWindowTest, WritesAScreenshotOfEachPage) {
     form->MemoRX.AddLine("$PQXNDBG,104,118*1A");
     window->ShowLogPanel(true);
     const QImage logs = window->grab().toImage();
-    EXPECT_EQ(logs.size(), QSize(552, 808));
+    EXPECT_EQ(logs.size(), QSize(552, WizardWindow::LogPanelHeight));
     EXPECT_TRUE(logs.save(folder + QStringLiteral("/logs.png")));
 }
 
