@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -155,6 +156,35 @@ TEST_F(WizardWindowTest, TypingAPortIntoTheBoxReachesTheForm) {
     auto& port = Shown<QComboBox>(form->cbxComPort);
     QTest::keyClicks(port.lineEdit(), "ttyUSB7");
     EXPECT_EQ(form->cbxComPort.Text(), "ttyUSB7");
+}
+
+// A port named by its path under /dev/serial/by-id is wider than the box:
+// the box shows its end (the adapter's serial number and port), the tooltip
+// the whole, and the list opens wide enough for its longest item.
+TEST_F(WizardWindowTest, ALongPortPathShowsItsEndAndTheWholeAsTooltip) {
+    QTest::mouseClick(&Shown<QAbstractButton>(form->SpeedButtonStart), Qt::LeftButton);
+    const std::string item =
+        "FT232R USB UART - FTDI (/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0)";
+    form->cbxComPort.Clear();
+    form->cbxComPort.AddItem("ttyS4");
+    form->cbxComPort.AddItem(item);
+    const std::string path = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    form->cbxComPort.SetText(path);
+
+    auto& port = Shown<QComboBox>(form->cbxComPort);
+    QLineEdit* field = port.lineEdit();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text().toStdString(), path);
+    EXPECT_GT(field->fontMetrics().horizontalAdvance(field->text()), field->width())
+        << "the path is wider than the box";
+    EXPECT_EQ(port.toolTip().toStdString(), path);
+    EXPECT_EQ(field->cursorPosition(), static_cast<int>(path.size()));
+    // The field scrolls to its cursor as it paints.
+    field->repaint();
+    EXPECT_LT(field->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), field->width())
+        << "the end is in view";
+    EXPECT_GE(port.view()->minimumWidth(),
+              port.fontMetrics().horizontalAdvance(QString::fromStdString(item)));
 }
 
 TEST_F(WizardWindowTest, DeviceTextsShowAsTheLatin1TheyAre) {
