@@ -94,8 +94,9 @@ void SyncLabel(const TLabel& model, ClickLabel& widget) {
 }
 
 // A port path (/dev/serial/by-id/...) is longer than the box: the list
-// opens as wide as its longest item, the box shows the end of its text and
-// the whole text as its tooltip.
+// opens as wide as its longest item and the box has the whole text as its
+// tooltip. The field shows the text's end, where its cursor goes when the
+// text is set.
 void FitComboText(QComboBox& widget) {
     const QFontMetrics metrics(widget.font());
     int widest = 0;
@@ -104,9 +105,6 @@ void FitComboText(QComboBox& widget) {
     }
     widget.view()->setMinimumWidth(widest + 2 * metrics.averageCharWidth());
     widget.setToolTip(widget.currentText());
-    if (QLineEdit* field = widget.lineEdit(); field != nullptr && !field->hasFocus()) {
-        field->end(false);
-    }
 }
 
 void SyncComboItems(const TComboBox& model, QComboBox& widget) {

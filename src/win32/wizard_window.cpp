@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 
+#include "win32/folder_drop.h"
 #include "win32/window_text.h"
 #include "wizard/win32_port_change_window.h"
 
@@ -60,6 +61,7 @@ Win32WizardWindow::Win32WizardWindow(TForm1& form, double timeScale)
     filter.dbcc_classguid = GUID_DEVINTERFACE_COMPORT;
     portNotification_ =
         ::RegisterDeviceNotificationA(window_, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
+    ::DragAcceptFiles(window_, TRUE);
     FormChanged();
 }
 
@@ -153,6 +155,18 @@ void Win32WizardWindow::Tick(std::size_t timer) {
 void Win32WizardWindow::Close() {
     try {
         form_.Close();
+    } catch (const std::exception& error) {
+        form_.Application().HandleException(error);
+    }
+}
+
+void Win32WizardWindow::FolderDropped(HDROP drop) {
+    const std::string folder = DroppedFolder(drop);
+    if (folder.empty()) {
+        return;
+    }
+    try {
+        form_.FirmwareFolderChosen(folder);
     } catch (const std::exception& error) {
         form_.Application().HandleException(error);
     }
@@ -261,6 +275,9 @@ LRESULT Win32WizardWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
             }
             return TRUE;
         }
+        case WM_DROPFILES:
+            FolderDropped(reinterpret_cast<HDROP>(wparam));
+            return 0;
         case WM_CLOSE:
             Close();
             return 0;

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <array>
 #include <memory>
 
@@ -16,7 +18,8 @@ namespace tideload {
 // only the minimise box, every control of `form` through the renderer, the
 // form's three timers on SetTimer, the close box into the form's close
 // handler, port arrivals and removals (WM_DEVICECHANGE) into the port
-// refresh, and the log panel below the visible part shown with Ctrl+L or
+// refresh, a folder dropped from Explorer (WM_DROPFILES) into the firmware
+// folder, and the log panel below the visible part shown with Ctrl+L or
 // the window's context menu. The timers' intervals are multiplied by
 // `timeScale` (a testing aid).
 class Win32WizardWindow {
@@ -48,6 +51,7 @@ class Win32WizardWindow {
     void Arm(std::size_t timer);
     void Tick(std::size_t timer);
     void ContextMenu(LPARAM where);
+    void FolderDropped(HDROP drop);
     void Close();
 
     TForm1& form_;
