@@ -50,16 +50,24 @@ Presence LookAtImage(const std::string& path, const std::string& shown, std::str
 PackageCheck CheckFirmwarePackage(std::string_view folder, std::uint8_t bootloaderEdition) {
     PackageCheck check;
     check.folder = folder;
+    // The name without its trailing separator, which Linux and Windows read
+    // differently after a file's name.
+    std::filesystem::path named{std::string(folder)};
+    if (!named.has_filename()) {
+        named = named.parent_path();
+    }
     std::error_code error;
-    const std::filesystem::file_type kind =
-        std::filesystem::status(std::filesystem::path(std::string(folder)), error).type();
-    // With its trailing separator, a file of that name is not found either.
+    const std::filesystem::file_type kind = std::filesystem::status(named, error).type();
     if (kind == std::filesystem::file_type::not_found) {
         check.problem = "there is no such folder";
         return check;
     }
     if (error) {
         check.problem = "the folder cannot be read (" + error.message() + ")";
+        return check;
+    }
+    if (kind != std::filesystem::file_type::directory) {
+        check.problem = "it is not a folder";
         return check;
     }
     const UniqueFile catalogue(std::fopen(ImagePath(folder, kCatalogueName).c_str(), "r"));

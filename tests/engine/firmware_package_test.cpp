@@ -127,11 +127,10 @@ TEST(CheckFirmwarePackage, AFolderThatIsNotThereIsSaidSo) {
     EXPECT_EQ(check.problem, "there is no such folder");
     EXPECT_TRUE(check.images.empty());
 
-    // Named with its separator, a file is no folder either.
     const test::TempFolder holder;
     holder.Write("firmware.zip", "PK");
     EXPECT_EQ(CheckFirmwarePackage(holder.Folder() + "firmware.zip/", 0).problem,
-              "there is no such folder");
+              "it is not a folder");
 }
 
 // The check reads the images as the upgrade will: one that turns out
