@@ -9,7 +9,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QSettings>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -18,6 +20,8 @@
 #include "gui_fixture.h"
 #include "qt/control_widgets.h"
 #include "qt/hand_over_pump.h"
+#include "qt/qt_folder_host.h"
+#include "support/firmware_folder.h"
 #include "support/posix_pty_pair.h"
 
 namespace tideload::test {
@@ -318,6 +322,15 @@ TEST_F(WizardWindowTest, WritesAScreenshotOfEachPage) {
         TTabSheet* page;
         const char* file;
     };
+    // The start page as a technician meets it: a package found, the chooser
+    // offered (its setting kept in a folder of the test's own).
+    const QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QtFolderHost folders;
+    form->SetFolderHost(&folders);
+    const FirmwareFolder package("tideload-firmware-2.4.1-");
+    package.InstallUsablePackage();
+    form->FindFirmwarePackage(package.Folder());
     const Shot shots[] = {
         {&form->TabSheetStart, "start.png"},
         {&form->TabSheetConnectDevice, "connect.png"},
@@ -361,6 +374,7 @@ TEST_F(WizardWindowTest, WritesAScreenshotOfEachPage) {
     const QImage logs = window->grab().toImage();
     EXPECT_EQ(logs.size(), QSize(552, WizardWindow::LogPanelHeight));
     EXPECT_TRUE(logs.save(folder + QStringLiteral("/logs.png")));
+    form->SetFolderHost(nullptr);
 }
 
 }  // namespace
