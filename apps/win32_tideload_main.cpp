@@ -18,7 +18,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf8_path.h"
 #include "tideload_version.h"
+#include "vcl/program_arguments.h"
+#include "vcl/win32_utf16.h"
 #include "win32/gdi_drawing_painter.h"
 #include "win32/hand_over_pump.h"
 #include "win32/windows_platform.h"
@@ -57,7 +60,8 @@ void Tell(DWORD stream, const std::string& text, UINT icon) {
         ::WriteFile(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
         return;
     }
-    ::MessageBoxA(nullptr, text.c_str(), kProgram, MB_OK | icon);
+    ::MessageBoxW(nullptr, tideload::Utf16(text).c_str(), tideload::Utf16(kProgram).c_str(),
+                  MB_OK | icon);
 }
 
 // Usage and errors; the program ends with 2 (0 for --help).
@@ -110,7 +114,8 @@ Options ReadOptions(int argc, char** argv) {
                 Refuse("--time-scale needs a positive number, not \"" + *value + "\".", 2);
             }
         } else {
-            options.firmwareFolder = std::filesystem::absolute(*value).lexically_normal().string();
+            options.firmwareFolder = tideload::Utf8FromPath(
+                std::filesystem::absolute(tideload::PathFromUtf8(*value)).lexically_normal());
             if (!options.firmwareFolder.ends_with('\\') && !options.firmwareFolder.ends_with('/')) {
                 options.firmwareFolder += '\\';
             }
@@ -124,7 +129,8 @@ Options ReadOptions(int argc, char** argv) {
 int main(int argc, char** argv) {
     using namespace tideload;
 
-    const Options options = ReadOptions(argc, argv);
+    ProgramArguments arguments(argc, argv);
+    const Options options = ReadOptions(arguments.Count(), arguments.Values());
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
                                         ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <string>
 
+#include "vcl/win32_utf16.h"
+
 namespace tideload {
 namespace {
 
@@ -26,19 +28,6 @@ void ClearErrors(HANDLE handle) {
 int LastErrorCode(DWORD fallback) {
     const DWORD error = ::GetLastError();
     return static_cast<int>(error != 0 ? error : fallback);
-}
-
-// Port names come as UTF-8, as every text of ours.
-std::wstring WidePath(const std::string& path) {
-    const int size =
-        ::MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
-    if (size <= 0) {
-        return {};
-    }
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), wide.data(),
-                          size);
-    return wide;
 }
 
 }  // namespace
@@ -99,7 +88,7 @@ int Win32Port::Open(const std::string& path) {
     if (io_->read.hEvent == nullptr || io_->write.hEvent == nullptr) {
         return Fail("CreateEventA", ERROR_NOT_ENOUGH_MEMORY);
     }
-    HANDLE handle = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+    HANDLE handle = ::CreateFileW(Utf16(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return Fail("CreateFileW", LastErrorCode(ERROR_FILE_NOT_FOUND));

@@ -48,11 +48,9 @@ std::wstring DocumentsFolder() {
 
 TModalResult WindowsPlatform::MessageBox(std::string_view text, std::string_view caption,
                                          TMsgButtons buttons, TMsgIcon icon) {
-    const std::string body(text);
-    const std::string title(caption);
     const UINT style = (buttons == TMsgButtons::OkCancel ? MB_OKCANCEL : MB_OK) | IconStyle(icon) |
                        MB_DEFBUTTON1 | (owner_ != nullptr ? MB_APPLMODAL : MB_TASKMODAL);
-    const int answer = ::MessageBoxA(owner_, body.c_str(), title.c_str(), style);
+    const int answer = ::MessageBoxW(owner_, Utf16(text).c_str(), Utf16(caption).c_str(), style);
     if (buttons == TMsgButtons::Ok) {
         return TModalResult::Ok;
     }
@@ -100,8 +98,7 @@ std::string WindowsPlatform::AskSaveFileName(std::string_view title,
 }
 
 void WindowsPlatform::OpenUrl(std::string_view url) {
-    const std::string address(url);
-    ::ShellExecuteA(owner_, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    ::ShellExecuteW(owner_, L"open", Utf16(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void WindowsPlatform::Pause(int milliseconds) {

@@ -5,7 +5,7 @@
 #include <windows.h>
 
 // The component layer's MessageBox is its own; the system's is called by its
-// A name, so the macro that renames every MessageBox goes.
+// W name, so the macro that renames every MessageBox goes.
 #undef MessageBox
 
 namespace tideload {

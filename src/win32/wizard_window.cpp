@@ -10,27 +10,30 @@
 #include <limits>
 #include <string>
 
+#include "vcl/win32_utf16.h"
 #include "win32/window_text.h"
 #include "wizard/win32_port_change_window.h"
 
 namespace tideload {
 namespace {
 
-constexpr const char* kWindowClass = "tideload.WizardWindow";
+constexpr const wchar_t* kWindowClass = L"tideload.WizardWindow";
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 // The program's icon in its resources.
 constexpr WORD kIconResource = 1;
 
+// A Unicode window: its caption and its controls keep every letter of the
+// form's UTF-8 texts.
 void RegisterWindowClass(WNDPROC procedure) {
-    WNDCLASSEXA type{};
+    WNDCLASSEXW type{};
     type.cbSize = sizeof type;
     type.style = CS_DBLCLKS;
     type.lpfnWndProc = procedure;
-    type.hInstance = ::GetModuleHandleA(nullptr);
-    type.hIcon = ::LoadIconA(type.hInstance, MAKEINTRESOURCEA(kIconResource));
-    type.hCursor = ::LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
+    type.hInstance = ::GetModuleHandleW(nullptr);
+    type.hIcon = ::LoadIconW(type.hInstance, MAKEINTRESOURCEW(kIconResource));
+    type.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     type.lpszClassName = kWindowClass;
-    ::RegisterClassExA(&type);
+    ::RegisterClassExW(&type);
 }
 
 }  // namespace
@@ -43,9 +46,10 @@ Win32WizardWindow::Win32WizardWindow(TForm1& form, double timeScale)
     RegisterWindowClass(Procedure);
     RECT frame{0, 0, form.Width(), form.Height()};
     ::AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
-    window_ = ::CreateWindowExA(0, kWindowClass, form.Caption().c_str(), kStyle, CW_USEDEFAULT,
-                                CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
-                                nullptr, nullptr, ::GetModuleHandleA(nullptr), this);
+    window_ =
+        ::CreateWindowExW(0, kWindowClass, Utf16(form.Caption()).c_str(), kStyle, CW_USEDEFAULT,
+                          CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
+                          nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
     renderer_ = std::make_unique<Win32FormRenderer>(form.Application(), window_);
     renderer_->Build(form_, [this](TControl&) { FormChanged(); });
     for (std::size_t i = 0; i < timers_.size(); ++i) {
@@ -53,13 +57,13 @@ Win32WizardWindow::Win32WizardWindow(TForm1& form, double timeScale)
         Arm(i);
     }
     ACCEL toggle{FCONTROL | FVIRTKEY, 'L', static_cast<WORD>(LogPanelCommand)};
-    shortcuts_ = ::CreateAcceleratorTableA(&toggle, 1);
-    DEV_BROADCAST_DEVICEINTERFACE_A filter{};
+    shortcuts_ = ::CreateAcceleratorTableW(&toggle, 1);
+    DEV_BROADCAST_DEVICEINTERFACE_W filter{};
     filter.dbcc_size = sizeof filter;
     filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
     filter.dbcc_classguid = GUID_DEVINTERFACE_COMPORT;
     portNotification_ =
-        ::RegisterDeviceNotificationA(window_, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
+        ::RegisterDeviceNotificationW(window_, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
     FormChanged();
 }
 
@@ -75,7 +79,7 @@ Win32WizardWindow::~Win32WizardWindow() {
     }
     renderer_.reset();
     if (window_ != nullptr) {
-        ::SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+        ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         ::DestroyWindow(window_);
     }
 }
@@ -100,12 +104,12 @@ void Win32WizardWindow::Show() {
 
 int Win32WizardWindow::Run() {
     MSG message;
-    while (::GetMessageA(&message, nullptr, 0, 0) > 0) {
-        if (::TranslateAcceleratorA(window_, shortcuts_, &message) != 0) {
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (::TranslateAcceleratorW(window_, shortcuts_, &message) != 0) {
             continue;
         }
         ::TranslateMessage(&message);
-        ::DispatchMessageA(&message);
+        ::DispatchMessageW(&message);
     }
     return static_cast<int>(message.wParam);
 }
@@ -115,7 +119,7 @@ void Win32WizardWindow::FormChanged() {
         return;
     }
     if (WindowText(window_) != form_.Caption()) {
-        ::SetWindowTextA(window_, form_.Caption().c_str());
+        SetWindowTextUtf8(window_, form_.Caption());
     }
     RECT frame{0, 0, form_.Width(), form_.Height()};
     ::AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
@@ -164,8 +168,8 @@ void Win32WizardWindow::ContextMenu(LPARAM where) {
         ::GetCursorPos(&point);
     }
     HMENU menu = ::CreatePopupMenu();
-    ::AppendMenuA(menu, MF_STRING | (LogPanelShown() ? MF_CHECKED : MF_UNCHECKED), LogPanelCommand,
-                  "Show the log panel\tCtrl+L");
+    ::AppendMenuW(menu, MF_STRING | (LogPanelShown() ? MF_CHECKED : MF_UNCHECKED), LogPanelCommand,
+                  L"Show the log panel\tCtrl+L");
     const BOOL chosen = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, point.x, point.y, 0,
                                          window_, nullptr);
     ::DestroyMenu(menu);
@@ -177,13 +181,13 @@ void Win32WizardWindow::ContextMenu(LPARAM where) {
 LRESULT CALLBACK Win32WizardWindow::Procedure(HWND window, UINT message, WPARAM wparam,
                                               LPARAM lparam) {
     if (message == WM_NCCREATE) {
-        const auto* creation = reinterpret_cast<const CREATESTRUCTA*>(lparam);
-        ::SetWindowLongPtrA(window, GWLP_USERDATA,
+        const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+        ::SetWindowLongPtrW(window, GWLP_USERDATA,
                             reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
     }
-    auto* self = reinterpret_cast<Win32WizardWindow*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+    auto* self = reinterpret_cast<Win32WizardWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
     if (self == nullptr || self->renderer_ == nullptr) {
-        return ::DefWindowProcA(window, message, wparam, lparam);
+        return ::DefWindowProcW(window, message, wparam, lparam);
     }
     return self->Handle(message, wparam, lparam);
 }
@@ -246,7 +250,7 @@ LRESULT Win32WizardWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
                 ::GetCursorPos(&cursor);
                 ::ScreenToClient(window_, &cursor);
                 if (renderer_->OverClickable(cursor)) {
-                    ::SetCursor(::LoadCursorA(nullptr, MAKEINTRESOURCEA(32649)));  // IDC_HAND
+                    ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(32649)));  // IDC_HAND
                     return TRUE;
                 }
             }
@@ -267,7 +271,7 @@ LRESULT Win32WizardWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         default:
             break;
     }
-    return ::DefWindowProcA(window_, message, wparam, lparam);
+    return ::DefWindowProcW(window_, message, wparam, lparam);
 }
 
 }  // namespace tideload

@@ -1,5 +1,5 @@
-// Port discovery on Windows, run under wine: fake devices of the Ports class
-// are registered in the test's prefix (a fresh prefix lists none), found
+// Port discovery on Windows, run under wine: fake devices of the Ports and
+// Modem classes are registered in the test's prefix (a fresh prefix lists none), found
 // through SetupAPI and removed again. Port changes are tested by sending the
 // window the message that Windows would send.
 
@@ -22,19 +22,22 @@
 namespace tideload {
 namespace {
 
-// Registers one device of the Ports class with a friendly name and a
-// PortName in its device key; removes it at the end.
+// Registers one device of a device class (the Ports class unless told) with
+// a text property (its friendly name unless told) and a PortName in its
+// device key; removes it at the end.
 class FakePortDevice {
   public:
-    FakePortDevice(const std::string& port, const std::string& friendly) {
-        devices_ = ::SetupDiCreateDeviceInfoList(&GUID_DEVCLASS_PORTS, nullptr);
+    FakePortDevice(const std::string& port, const std::string& friendly,
+                   const GUID& deviceClass = GUID_DEVCLASS_PORTS,
+                   DWORD property = SPDRP_FRIENDLYNAME) {
+        devices_ = ::SetupDiCreateDeviceInfoList(&deviceClass, nullptr);
         if (devices_ == INVALID_HANDLE_VALUE) {
             return;
         }
         device_.cbSize = sizeof device_;
         const std::string instance = "TIDELOAD_TEST_" + port;
-        if (!::SetupDiCreateDeviceInfoA(devices_, instance.c_str(), &GUID_DEVCLASS_PORTS, nullptr,
-                                        nullptr, DICD_GENERATE_ID, &device_) ||
+        if (!::SetupDiCreateDeviceInfoA(devices_, instance.c_str(), &deviceClass, nullptr, nullptr,
+                                        DICD_GENERATE_ID, &device_) ||
             !::SetupDiRegisterDeviceInfo(devices_, &device_, 0, nullptr, nullptr, nullptr)) {
             return;
         }
@@ -42,7 +45,7 @@ class FakePortDevice {
         const auto* text = reinterpret_cast<const BYTE*>(friendly.c_str());
         const HKEY key = ::SetupDiCreateDevRegKeyA(devices_, &device_, DICS_FLAG_GLOBAL, 0,
                                                    DIREG_DEV, nullptr, nullptr);
-        ready_ = ::SetupDiSetDeviceRegistryPropertyA(devices_, &device_, SPDRP_FRIENDLYNAME, text,
+        ready_ = ::SetupDiSetDeviceRegistryPropertyA(devices_, &device_, property, text,
                                                      static_cast<DWORD>(friendly.size() + 1)) &&
                  key != INVALID_HANDLE_VALUE &&
                  ::RegSetValueExA(key, "PortName", 0, REG_SZ,
@@ -71,6 +74,12 @@ class FakePortDevice {
     bool registered_ = false;
     bool ready_ = false;
 };
+
+PortName Port(const char* name) {
+    PortName port;
+    port.Assign(name);
+    return port;
+}
 
 std::vector<std::string> Names(std::span<const PortName> ports) {
     std::vector<std::string> names;
@@ -101,9 +110,29 @@ TEST(SetupApiPortDiscovery, ListsComPortsOfThePortsClassInNaturalOrder) {
     std::erase_if(names, [](const std::string& name) { return name != "COM3" && name != "COM12"; });
     EXPECT_EQ(names, (std::vector<std::string>{"COM3", "COM12"}));
 
-    EXPECT_EQ(discovery.FriendlyName("COM12"), "USB Serial Port (COM12)");
-    EXPECT_EQ(discovery.FriendlyName("COM3"), "Communications Port (COM3)");
-    EXPECT_EQ(discovery.FriendlyName("COM77"), "COM77");
+    // Through the interface, as the window asks.
+    PortDiscovery& asked = discovery;
+    EXPECT_EQ(asked.FriendlyName(Port("COM12")), "USB Serial Port (COM12)");
+    EXPECT_EQ(asked.FriendlyName(Port("COM3")), "Communications Port (COM3)");
+    EXPECT_EQ(asked.FriendlyName(Port("COM77")), "COM77");
+}
+
+// Some USB adapters install as modems; their COM name is in the same
+// PortName value, and a modem often has a description but no friendly name.
+TEST(SetupApiPortDiscovery, ListsAdaptersOfTheModemClass) {
+    FakePortDevice modem("COM14", "USB Modem", GUID_DEVCLASS_MODEM, SPDRP_DEVICEDESC);
+    FakePortDevice port("COM13", "USB Serial Port (COM13)");
+    ASSERT_TRUE(modem.Ready());
+    ASSERT_TRUE(port.Ready());
+    SetupApiPortDiscovery discovery;
+    std::array<PortName, MaxPorts> present{};
+    const int count = discovery.ListPresentPorts(present);
+    ASSERT_GE(count, 2);
+    std::vector<std::string> names = Names(std::span(present).first(count));
+    std::erase_if(names,
+                  [](const std::string& name) { return name != "COM13" && name != "COM14"; });
+    EXPECT_EQ(names, (std::vector<std::string>{"COM13", "COM14"}));
+    EXPECT_EQ(discovery.FriendlyName(Port("COM14")), "USB Modem (COM14)");
 }
 
 TEST(SetupApiPortDiscovery, ListsNoMoreThanItIsGiven) {

@@ -64,9 +64,8 @@ void BoxAnswerer::Answer(HWND found, const std::atomic<bool>& stopping) {
     Box box;
     box.caption = WideText(found);
     // The message's static control has the id 0xFFFF in the system's boxes.
-    char text[512] = {};
-    ::GetDlgItemTextA(found, 0xFFFF, text, sizeof text);
-    box.text = text;
+    HWND message = ::GetDlgItem(found, 0xFFFF);
+    box.text = message != nullptr ? WideText(message) : std::string();
     box.ok = ::GetDlgItem(found, IDOK) != nullptr;
     box.cancel = ::GetDlgItem(found, IDCANCEL) != nullptr;
     box.owner = ::GetWindow(found, GW_OWNER);

@@ -11,6 +11,7 @@
 
 #include "command_line/command_line.h"
 #include "line_dump.h"
+#include "platform/utf8_path.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
     if (logPath.empty() || logPath == "-") {
         DumpStream(std::cin, dump, out);
     } else {
-        std::ifstream file(logPath, std::ios::binary);
+        std::ifstream file(tideload::PathFromUtf8(logPath), std::ios::binary);
         if (!file) {
             std::fprintf(stderr, "nmeadump: open %s: %s\n", logPath.c_str(), std::strerror(errno));
             return 1;
