@@ -43,7 +43,9 @@ void Bullet(TShape& shape, int left, int top) {
 }  // namespace
 
 TForm1::TForm1(TApplication& application, std::uint8_t edition, PortDiscovery& discovery)
-    : TForm("Form1", application), discovery_(discovery), engine_(*this, *this) {
+    : TForm("Form1", application),
+      engine_(*this, *this),
+      portScan_(discovery, [this](const PortList& list) { PortsListed(list); }) {
     Form1 = this;
     BuildDesign();
     BindEvents();
@@ -74,6 +76,7 @@ TForm1::TForm1(TApplication& application, std::uint8_t edition, PortDiscovery& d
     Timer1.SetInterval(1000);
     Timer1.SetEnabled(true);
     PortRefreshPending = 1;
+    portScan_.Start();
 }
 
 TForm1::~TForm1() {
@@ -402,6 +405,7 @@ void TForm1::ResetUpgradeState() {
     UpgradeFinished = 0;
     TransferActive = 0;
     Stage = StageIdle;
+    awaitingAvailablePorts_ = false;
     UpgradePart = 0;
     DeviceInfoReady = 0;
     UpgradePlan = 0;

@@ -15,6 +15,7 @@
 #include "vcl/page_control.h"
 #include "vcl/timer.h"
 #include "wizard/port_discovery.h"
+#include "wizard/port_scan.h"
 #include "wizard/support_log.h"
 
 namespace tideload {
@@ -199,9 +200,16 @@ class TForm1 : public TForm, public WizardState, public EngineHost {
     bool SendText(const std::uint8_t* bytes, int length) override;
 
     // ----- port discovery and automatic detection
+    // Ask the port scan, which runs on a thread of its own, for the present
+    // ports, or for those that open for exclusive use too; the lists come
+    // to PortsListed. Listing opens no port; only the start of automatic
+    // detection asks for the ports to be tried.
     void EnumeratePresentPorts();
     void EnumerateAvailablePorts();
-    void KeepHeldPortAvailable();
+    // A scan's lists, on the window's thread.
+    void PortsListed(const PortList& list);
+    // A list asked for has not come yet.
+    bool PortListPending() const { return portScan_.Busy(); }
     void FillPortCombo();
     // The port that cbxComPort names: the device behind a listed item, else
     // the text typed.
@@ -285,6 +293,13 @@ class TForm1 : public TForm, public WizardState, public EngineHost {
     void ManualConnectingStep();
     void VersionPageStep();
     void SetModeControlsEnabled(bool enabled);
+    // The run's start after the port page: the connection's first step and
+    // its timer.
+    void BeginConnection();
+    // Automatic detection starts once the ports have been tried.
+    void BeginAutoDetection();
+    // What the port box shows for `port`: its listed name, else the name.
+    std::string ShownPortName(std::string_view port) const;
     // Opens the port with the settings made; a refusal of the settings is
     // shown as the exception it is (when `report`) and leaves the port closed.
     bool OpenComm(bool report);
@@ -293,7 +308,6 @@ class TForm1 : public TForm, public WizardState, public EngineHost {
     void OfferLine(const char* line);
     TLabel* UpgradeMessage(int index);
 
-    PortDiscovery& discovery_;
     UpgradeEngine engine_;
     SupportLog lines_;
     std::string rxLineShown_;  // the received line in the memo's UTF-8
@@ -301,6 +315,12 @@ class TForm1 : public TForm, public WizardState, public EngineHost {
     int stallCounter_ = 0;
     int lastBlockNumber_ = 0;
     bool connectingDownwards_ = false;
+    std::array<std::string, MaxPorts> presentNames_{};
+    // Continue was pressed in automatic mode; the run waits for the ports
+    // to be tried.
+    bool awaitingAvailablePorts_ = false;
+    // Last, so that its thread ends before anything it hands lists to.
+    PortScan portScan_;
 };
 
 // The one main window of the program.

@@ -30,6 +30,7 @@ std::string ListedPorts::FriendlyName(const PortName& port) {
 
 int ListedPorts::ListAvailablePorts(std::span<const PortName> present_ports,
                                     std::span<PortName> out) {
+    ++availabilityChecks;
     if (failAvailable) {
         return -1;
     }
@@ -57,6 +58,11 @@ void WizardTest::DeviceSays(std::string_view text) {
     ASSERT_TRUE(PumpUntil([&] { return form->MemoRX.Lines().size() >= before + lineFeeds; }))
         << "the window did not take in: " << text;
     CheckSynchronize();
+}
+
+void WizardTest::SettlePortScan() {
+    ASSERT_TRUE(PumpUntil([&] { return !form->PortListPending(); }))
+        << "the port scan did not hand its list over";
 }
 
 void WizardTest::StartManual(const std::string& port) {

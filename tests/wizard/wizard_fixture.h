@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,7 +17,8 @@
 
 namespace tideload::test {
 
-// Port discovery that lists the names it is given.
+// Port discovery that lists the names it is given. The window's port scan
+// calls it from its own thread; the tests change it only while no scan runs.
 class ListedPorts : public PortDiscovery {
   public:
     int ListPresentPorts(std::span<PortName> out) override;
@@ -28,6 +30,8 @@ class ListedPorts : public PortDiscovery {
     std::map<std::string, std::string, std::less<>> friendly;  // by port name
     bool failPresent = false;
     bool failAvailable = false;
+    // How often the ports were tried for exclusive use.
+    std::atomic<int> availabilityChecks{0};
 };
 
 class WizardTest : public ::testing::Test {
@@ -40,11 +44,16 @@ class WizardTest : public ::testing::Test {
         ports.available = {device.Path()};
     }
 
+    // Timer1 ticks; a port list that a tick asks for is taken in before the
+    // next, as a window's loop does between its ticks.
     void Tick(int count = 1) {
         for (int i = 0; i < count; ++i) {
             form->Timer1.Tick();
+            SettlePortScan();
         }
     }
+    // Runs the hand-overs until the port lists asked for have come.
+    void SettlePortScan();
     // The device sends `text` and the window takes it in.
     void DeviceSays(std::string_view text);
     // Start page -> Connect page -> Continue with `port` typed into the box.
