@@ -133,6 +133,11 @@ int Win32Port::Fail(std::string_view call, int code) {
     return code;
 }
 
+int Win32Port::FailTransfer(std::string_view call, int code) {
+    transfer_error_ = code;
+    return Fail(call, code);
+}
+
 int Win32Port::Finish(Transfer transfer, std::chrono::milliseconds limit) {
     OVERLAPPED& record = transfer == Transfer::Read ? io_->read : io_->write;
     // The transfer's own error comes through GetOverlappedResult; it is told
@@ -148,19 +153,24 @@ int Win32Port::Finish(Transfer transfer, std::chrono::milliseconds limit) {
         return static_cast<int>(moved);
     }
     const DWORD error = ::GetLastError();
-    if (error != ERROR_OPERATION_ABORTED) {
-        Fail(call, static_cast<int>(error));
+    // Aborted by our own cancel at the limit: a read's limit is how long the
+    // caller waits for bytes that may never come, a write's is a failure.
+    // ERROR_TIMEOUT rather than the wait's WAIT_TIMEOUT: it is an error
+    // code, and wine has a text for it. Aborted otherwise, the transfer was
+    // ended by the driver (its device went).
+    if (late && error == ERROR_OPERATION_ABORTED) {
+        if (transfer == Transfer::Write) {
+            FailTransfer(call, ERROR_TIMEOUT);
+        }
+    } else {
+        FailTransfer(call, static_cast<int>(error));
         ClearErrors(handle_);
-    } else if (late && transfer == Transfer::Write) {
-        // A read's limit is how long the caller waits for bytes that may
-        // never come; a write's is a failure. ERROR_TIMEOUT rather than the
-        // wait's WAIT_TIMEOUT: it is an error code, and wine has a text for it.
-        Fail(call, ERROR_TIMEOUT);
     }
     return static_cast<int>(moved);
 }
 
 int Win32Port::Read(std::uint8_t* buffer, int count, std::chrono::milliseconds limit) {
+    transfer_error_ = 0;
     if (!IsOpen() || count <= 0) {
         return 0;
     }
@@ -172,7 +182,7 @@ int Win32Port::Read(std::uint8_t* buffer, int count, std::chrono::milliseconds l
         return static_cast<int>(got);
     }
     if (const DWORD error = ::GetLastError(); error != ERROR_IO_PENDING) {
-        Fail("ReadFile", static_cast<int>(error));
+        FailTransfer("ReadFile", static_cast<int>(error));
         ClearErrors(handle_);
         return 0;
     }
@@ -180,6 +190,7 @@ int Win32Port::Read(std::uint8_t* buffer, int count, std::chrono::milliseconds l
 }
 
 int Win32Port::Write(const std::uint8_t* buffer, int count, std::chrono::milliseconds limit) {
+    transfer_error_ = 0;
     if (!IsOpen() || count <= 0) {
         return 0;
     }
@@ -190,7 +201,7 @@ int Win32Port::Write(const std::uint8_t* buffer, int count, std::chrono::millise
         return static_cast<int>(put);
     }
     if (const DWORD error = ::GetLastError(); error != ERROR_IO_PENDING) {
-        Fail("WriteFile", static_cast<int>(error));
+        FailTransfer("WriteFile", static_cast<int>(error));
         ClearErrors(handle_);
         return 0;
     }

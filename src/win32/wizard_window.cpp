@@ -162,6 +162,19 @@ void Win32WizardWindow::Close() {
     }
 }
 
+void Win32WizardWindow::PortChanged(WPARAM event, LPARAM broadcast) {
+    const PortRemoval removal = RemovedPort(event, reinterpret_cast<const void*>(broadcast));
+    try {
+        if (removal.removed) {
+            form_.PortRemoved(removal.name);
+        } else {
+            form_.PortsChanged();
+        }
+    } catch (const std::exception& error) {
+        form_.Application().HandleException(error);
+    }
+}
+
 void Win32WizardWindow::ContextMenu(LPARAM where) {
     POINT point{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
     if (point.x == -1 && point.y == -1) {
@@ -261,7 +274,7 @@ LRESULT Win32WizardWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_DEVICECHANGE: {
             const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lparam);
             if (header != nullptr && IsPortChange(wparam, header->dbch_devicetype)) {
-                form_.PortsChanged();
+                PortChanged(wparam, lparam);
             }
             return TRUE;
         }

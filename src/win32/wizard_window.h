@@ -49,6 +49,8 @@ class Win32WizardWindow {
     void Tick(std::size_t timer);
     void ContextMenu(LPARAM where);
     void Close();
+    // A port came or went; a removal of the open port ends its run.
+    void PortChanged(WPARAM event, LPARAM broadcast);
 
     TForm1& form_;
     double timeScale_;

@@ -196,6 +196,10 @@ class TForm1 : public TForm, public WizardState, public EngineHost {
     void CommRxChar(TObject* sender, std::uint32_t count);
     // The port reports the loss of the line.
     void CommError(TObject* sender, int errors);
+    // The line is gone (an adapter pulled, the device switched off): once
+    // the device has been found, the run ends at once with the words for a
+    // lost line, rather than when the stall watch runs out.
+    void LoseLine();
     void WatchIdentification(const char* line);
     bool SendText(const std::uint8_t* bytes, int length) override;
 
@@ -222,6 +226,11 @@ class TForm1 : public TForm, public WizardState, public EngineHost {
     void SelectBaudIndex(int index);
     // The system reports that serial devices came or went.
     void PortsChanged() { PortRefreshPending = 1; }
+    // The system reports that the serial port `name` ("COM5") went; empty
+    // when the report does not say which (a device interface went), and the
+    // open port is then asked whether its device is still there. The run on
+    // that port loses its line.
+    void PortRemoved(std::string_view name);
 
     // ----- the rest of what the engine asks of the window
     void LogTx(std::string_view line) override;
@@ -305,6 +314,8 @@ class TForm1 : public TForm, public WizardState, public EngineHost {
     bool OpenComm(bool report);
     void RecordPort(const std::string& port);
     void RecordPortFailure();
+    // A lost line ends the run from the device's finding until its end.
+    bool LineLossEndsRun() const;
     void OfferLine(const char* line);
     TLabel* UpgradeMessage(int index);
 

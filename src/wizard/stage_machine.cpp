@@ -41,6 +41,10 @@ void TForm1::Timer1Timer(TObject*) {
 }
 
 void TForm1::TimerUpgradeTimer(TObject*) {
+    // A write that found the line gone is told from here (SendText).
+    if (Comm->LineLost()) {
+        LoseLine();
+    }
     if ((Stage != StageTransfer && Stage != StageProgramming) || UpgradeFinished != 0) {
         return;
     }

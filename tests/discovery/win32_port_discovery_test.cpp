@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -192,6 +195,51 @@ TEST(PortChangeWindow, OnlyArrivalsAndRemovalsOfPortsCount) {
         // Taken once: the next look finds nothing new.
         EXPECT_FALSE(window.TakeChanges()) << c.legend;
     }
+}
+
+// A broadcast as Windows sends it to a Unicode window: the header, then
+// `name`; `size` counts the bytes the broadcast says it has (0: header and
+// name with its end).
+std::vector<std::uint8_t> Broadcast(DWORD device_type, const wchar_t* name, std::size_t size = 0) {
+    constexpr std::size_t kNameOffset = offsetof(DEV_BROADCAST_PORT_W, dbcp_name);
+    const std::size_t name_bytes = (std::wcslen(name) + 1) * sizeof(wchar_t);
+    std::vector<std::uint8_t> bytes(kNameOffset + name_bytes + sizeof(DEV_BROADCAST_PORT_W));
+    DEV_BROADCAST_PORT_W header{};
+    header.dbcp_size = static_cast<DWORD>(size != 0 ? size : kNameOffset + name_bytes);
+    header.dbcp_devicetype = device_type;
+    std::memcpy(bytes.data(), &header, kNameOffset);
+    std::memcpy(bytes.data() + kNameOffset, name, name_bytes);
+    return bytes;
+}
+
+TEST(PortChangeWindow, ARemovalNamesItsPortWhenTheBroadcastDoes) {
+    constexpr std::size_t kNameOffset = offsetof(DEV_BROADCAST_PORT_W, dbcp_name);
+    struct Case {
+        const char* legend;
+        WPARAM event;
+        std::vector<std::uint8_t> broadcast;
+        bool removed;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"a port removed", DBT_DEVICEREMOVECOMPLETE, Broadcast(DBT_DEVTYP_PORT, L"COM5"), true,
+         "COM5"},
+        {"a port arrived", DBT_DEVICEARRIVAL, Broadcast(DBT_DEVTYP_PORT, L"COM5"), false, ""},
+        {"a removal only asked for", DBT_DEVICEQUERYREMOVE, Broadcast(DBT_DEVTYP_PORT, L"COM5"),
+         false, ""},
+        {"a port's interface removed", DBT_DEVICEREMOVECOMPLETE,
+         Broadcast(DBT_DEVTYP_DEVICEINTERFACE, L"\\\\?\\USB#VID_0403"), true, ""},
+        {"a volume removed", DBT_DEVICEREMOVECOMPLETE, Broadcast(DBT_DEVTYP_VOLUME, L""), false,
+         ""},
+        {"a name longer than the broadcast says", DBT_DEVICEREMOVECOMPLETE,
+         Broadcast(DBT_DEVTYP_PORT, L"COM12", kNameOffset + 4 * sizeof(wchar_t)), true, "COM1"},
+    };
+    for (const Case& c : cases) {
+        const PortRemoval removal = RemovedPort(c.event, c.broadcast.data());
+        EXPECT_EQ(removal.removed, c.removed) << c.legend;
+        EXPECT_EQ(removal.name, c.name) << c.legend;
+    }
+    EXPECT_FALSE(RemovedPort(DBT_DEVICEREMOVECOMPLETE, nullptr).removed);
 }
 
 }  // namespace
