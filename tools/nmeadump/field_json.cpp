@@ -257,7 +257,7 @@ void WriteCalendarDateField(JsonWriter& out, const FieldDesc& field, const unsig
     WriteDate(out, date.year, date.month, date.day);
 }
 
-void WriteNoMembers(JsonWriter& /*out*/, const FieldDesc& /*field*/, const unsigned char* /*at*/) {}
+void WriteNoMembers(JsonWriter&, const FieldDesc&, const unsigned char*) {}
 
 void WriteChar(JsonWriter& out, char character) {
     if (character == '\0') {
