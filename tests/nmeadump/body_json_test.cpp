@@ -258,6 +258,10 @@ TEST(BodyJsonTest, PlainFormNullsEverySentinelRawFormKeepsThem) {
          R"({"sentenceCount":null,"sentenceNumber":null,"textId":null,"text":null})"},
         {"a sentence text keeps its '@'", "$GPTXT,01,01,02,MAIL@SHIP @", JsonForm::Plain,
          R"({"sentenceCount":1,"sentenceNumber":1,"textId":2,"text":"MAIL@SHIP @"})"},
+        {"and drops its trailing blanks", "$GPTXT,01,01,02, ANTENNA  OK  ", JsonForm::Plain,
+         R"({"sentenceCount":1,"sentenceNumber":1,"textId":2,"text":"ANTENNA  OK"})"},
+        {"raw keeps them", "$GPTXT,01,01,02,ANTENNA  OK  ", JsonForm::Raw,
+         R"({"sentenceCount":1,"sentenceNumber":1,"textId":2,"text":"ANTENNA  OK  "})"},
         {"DSC of a distress alert", "$CDDSC,12,3380400790,,06,00,1423108312,2019,,,S,E",
          JsonForm::Plain,
          R"({"formatSpecifier":12,"address":"3380400790","category":null,)"

@@ -154,8 +154,9 @@ struct Fix {
 #pragma pack(pop)
 
 constexpr FieldDesc kFixFields[] = {
-    NMEADUMP_FIELD(Fix, letter), NMEADUMP_FIELD(Fix, text).BlankAsNull(), NMEADUMP_FIELD(Fix, time),
-    NMEADUMP_FIELD(Fix, date),   NMEADUMP_FIELD(Fix, position),
+    NMEADUMP_FIELD(Fix, letter),   NMEADUMP_FIELD(Fix, text).BlanksTrimmed(),
+    NMEADUMP_FIELD(Fix, time),     NMEADUMP_FIELD(Fix, date),
+    NMEADUMP_FIELD(Fix, position),
 };
 
 std::string WrittenFix(const Fix& fix, JsonForm form) {
@@ -188,6 +189,11 @@ TEST(FieldJsonTest, PlainFormOfLettersSentenceTextsTimesDatesAndPositions) {
          JsonForm::Plain,
          R"({"letter":null,"text":null,"time":null,"date":null,)"
          R"("position":{"latitude":null,"longitude":null}})"},
+        {"trailing blanks dropped, '@' kept",
+         {'A', {' ', 'B', '@', ' ', ' ', 0}, {}, {}, {}},
+         JsonForm::Plain,
+         R"({"letter":"A","text":" B@","time":{"hour":0,"minute":0,"second":0,)"
+         R"("hundredths":0},"date":null,"position":{"latitude":0.0,"longitude":0.0}})"},
         {"a letter's other empty marks; blanks only; parts out of range",
          {static_cast<char>(-128),
           {' ', ' ', 0, 0, 0, 0},

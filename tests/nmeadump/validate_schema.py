@@ -172,6 +172,7 @@ RMC = framed("$GPRMC,101530.25,A,5419.1234,N,01008.5678,W,5.5,181.0,311299,1.5,E
 GNS = framed("$GNGNS,123519.00,4807.038,N,01131.000,E,AA,14,0.9,545.4,46.9,1.5,0031")
 VTG = framed("$GPVTG,181.0,T,,M,5.5,N,10.2,K,A")
 DSE = framed("$CDDSE,1,1,A,3380400790,00,46504437")
+TXT = framed("$GPTXT,01,01,02,ANTENNA OK")
 
 # legend, line, spoiling, the path the validator must name
 BAD_LINES = [
@@ -198,6 +199,10 @@ BAD_LINES = [
      drop_member(["body", "courseTrue"]), "body"),
     ("an MMSI as the ten digits sent", DSE,
      set_member(["body", "mmsi"], "3380400790"), "body/mmsi"),
+    ("a text with its trailing blanks", TXT,
+     set_member(["body", "text"], "ANTENNA OK  "), "body/text"),
+    ("a text of blanks for an empty field", TXT,
+     set_member(["body", "text"], " "), "body/text"),
     ("a result word nmeadump does not write", VTG,
      set_member(["result"], "ok"), "result"),
     ("a formatter without a body", VTG,

@@ -112,7 +112,7 @@ constexpr FieldDesc kTxt[] = {
     NMEADUMP_FIELD(TxtBody, sentenceCount).NullAt(kSignedByteNotAvailable),
     NMEADUMP_FIELD(TxtBody, sentenceNumber).NullAt(kSignedByteNotAvailable),
     NMEADUMP_FIELD(TxtBody, textId).NullAt(kSignedByteNotAvailable),
-    NMEADUMP_FIELD(TxtBody, text).BlankAsNull(),
+    NMEADUMP_FIELD(TxtBody, text).BlanksTrimmed(),
 };
 
 constexpr FieldDesc kAbk[] = {
@@ -132,7 +132,7 @@ constexpr FieldDesc kAlr[] = {
     NMEADUMP_FIELD(AlrBody, alarmNumber),
     NMEADUMP_FIELD(AlrBody, condition),
     NMEADUMP_FIELD(AlrBody, ackState),
-    NMEADUMP_FIELD(AlrBody, description).BlankAsNull(),
+    NMEADUMP_FIELD(AlrBody, description).BlanksTrimmed(),
 };
 
 constexpr FieldDesc kAca[] = {
@@ -163,7 +163,7 @@ constexpr FieldDesc kSsd[] = {
     NMEADUMP_FIELD(SsdBody, refC).NullAt(kSsdShortReferenceNotAvailable),
     NMEADUMP_FIELD(SsdBody, refD).NullAt(kSsdShortReferenceNotAvailable),
     NMEADUMP_FIELD(SsdBody, dte).NullAt(kDteNotAvailable),
-    NMEADUMP_FIELD(SsdBody, sourceId).BlankAsNull(),
+    NMEADUMP_FIELD(SsdBody, sourceId).BlanksTrimmed(),
 };
 
 constexpr FieldDesc kVsd[] = {
@@ -183,18 +183,18 @@ constexpr FieldDesc kAiq[] = {
 };
 
 constexpr FieldDesc kSmg[] = {
-    NMEADUMP_FIELD(SmgBody, text).BlankAsNull(),
+    NMEADUMP_FIELD(SmgBody, text).BlanksTrimmed(),
     NMEADUMP_FIELD(SmgBody, number),
 };
 
 constexpr FieldDesc kDsc[] = {
     NMEADUMP_FIELD(DscBody, formatSpecifier).NullAt(kDscCodeNotAvailable),
-    NMEADUMP_FIELD(DscBody, address).BlankAsNull(),
+    NMEADUMP_FIELD(DscBody, address).BlanksTrimmed(),
     NMEADUMP_FIELD(DscBody, category).NullAt(kDscCodeNotAvailable),
     NMEADUMP_FIELD(DscBody, firstTelecommand).NullAt(kDscCodeNotAvailable),
     NMEADUMP_FIELD(DscBody, secondTelecommand).NullAt(kDscCodeNotAvailable),
-    NMEADUMP_FIELD(DscBody, positionOrChannel).BlankAsNull(),
-    NMEADUMP_FIELD(DscBody, timeOrTelephone).BlankAsNull(),
+    NMEADUMP_FIELD(DscBody, positionOrChannel).BlanksTrimmed(),
+    NMEADUMP_FIELD(DscBody, timeOrTelephone).BlanksTrimmed(),
     NMEADUMP_FIELD(DscBody, distressMmsi).WrittenBy(WriteDscMmsi),
     NMEADUMP_FIELD(DscBody, natureOfDistress).NullAt(kDscCodeNotAvailable),
     NMEADUMP_FIELD(DscBody, acknowledgement),

@@ -37,16 +37,18 @@ bool IsNumber(FieldKind kind) {
     return false;
 }
 
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+    const std::size_t last = text.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
+}
+
 void WritePlainText(JsonWriter& out, const FieldDesc& field, std::string_view text) {
-    if (field.blankAsNull && text.find_first_not_of(' ') == std::string_view::npos) {
-        out.Null();
-        return;
-    }
-    if (!field.trimmed) {
+    if (!field.trimmed && !field.blanksTrimmed) {
         out.String(text);
         return;
     }
-    const std::string_view trimmed = TrimmedText(text);
+    const std::string_view trimmed =
+        field.trimmed ? TrimmedText(text) : WithoutTrailingBlanks(text);
     if (trimmed.empty()) {
         out.Null();
     } else {

@@ -62,10 +62,10 @@ struct FieldDesc {
     // The rest applies to the plain form only.
     const char* plainName = nullptr;  // the JSON name when it is not the member's
     NullWhen nullWhen = NullWhen::Never;
-    double nullValue = 0;      // of each element; see NullWhen
-    double scale = 0;          // non-zero: a number written as value * scale
-    bool trimmed = false;      // Text: '@' padding and trailing blanks dropped, empty as null
-    bool blankAsNull = false;  // Text: null when empty or blanks only, else as it stands
+    double nullValue = 0;        // of each element; see NullWhen
+    double scale = 0;            // non-zero: a number written as value * scale
+    bool trimmed = false;        // Text: '@' padding and trailing blanks dropped, empty as null
+    bool blanksTrimmed = false;  // Text: trailing blanks dropped, empty as null, '@' kept
     PlainWriter plainWriter = nullptr;
 
     // Builders for table rows: NMEADUMP_FIELD(Record, heading).NullAt(511).
@@ -90,10 +90,10 @@ struct FieldDesc {
         return field;
     }
     // For the texts of sentences, where '@' is a character like any other
-    // and an empty field was kept as a space.
-    constexpr FieldDesc BlankAsNull() const {
+    // and an empty field may be kept as a space.
+    constexpr FieldDesc BlanksTrimmed() const {
         FieldDesc field = *this;
-        field.blankAsNull = true;
+        field.blanksTrimmed = true;
         return field;
     }
     constexpr FieldDesc WrittenBy(PlainWriter writer) const {

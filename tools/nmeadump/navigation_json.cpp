@@ -49,12 +49,12 @@ void WriteZdaDate(JsonWriter& out, const FieldDesc& field, const unsigned char* 
 }
 
 constexpr FieldDesc kDtm[] = {
-    NMEADUMP_FIELD(DtmBody, localDatum).BlankAsNull(),
+    NMEADUMP_FIELD(DtmBody, localDatum).BlanksTrimmed(),
     NMEADUMP_FIELD(DtmBody, localSubdivision),
     NMEADUMP_FIELD(DtmBody, latOffset),
     NMEADUMP_FIELD(DtmBody, lonOffset),
     NMEADUMP_FIELD(DtmBody, altOffset),
-    NMEADUMP_FIELD(DtmBody, referenceDatum).BlankAsNull(),
+    NMEADUMP_FIELD(DtmBody, referenceDatum).BlanksTrimmed(),
 };
 
 // System and signal identifiers read 0 when their field is empty or the
@@ -97,7 +97,7 @@ constexpr FieldDesc kGll[] = {
 constexpr FieldDesc kGns[] = {
     NMEADUMP_FIELD(GnsBody, utcTime),
     NMEADUMP_FIELD(GnsBody, position),
-    NMEADUMP_FIELD(GnsBody, mode).BlankAsNull(),
+    NMEADUMP_FIELD(GnsBody, mode).BlanksTrimmed(),
     NMEADUMP_FIELD(GnsBody, satellitesUsed).WrittenBy(WriteDigitsAsInteger),
     NMEADUMP_FIELD(GnsBody, hdop).NullAt(kReal),
     NMEADUMP_FIELD(GnsBody, altitude).NullAt(kReal),
@@ -212,7 +212,7 @@ constexpr FieldDesc kRma[] = {
 
 constexpr FieldDesc kWpl[] = {
     NMEADUMP_FIELD(WplBody, position),
-    NMEADUMP_FIELD(WplBody, waypointId).BlankAsNull(),
+    NMEADUMP_FIELD(WplBody, waypointId).BlanksTrimmed(),
 };
 
 constexpr BodyFields kBodies[] = {

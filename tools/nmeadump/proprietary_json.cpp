@@ -48,8 +48,8 @@ constexpr FieldDesc kMid[] = {
 
 constexpr FieldDesc kBdy[] = {
     NMEADUMP_FIELD(BdyBody, number).NullAt(kNineDigits),
-    NMEADUMP_FIELD(BdyBody, firstText).BlankAsNull(),
-    NMEADUMP_FIELD(BdyBody, secondText).BlankAsNull(),
+    NMEADUMP_FIELD(BdyBody, firstText).BlanksTrimmed(),
+    NMEADUMP_FIELD(BdyBody, secondText).BlanksTrimmed(),
     NMEADUMP_FIELD(BdyBody, firstFlag).NullAt(9),
     NMEADUMP_FIELD(BdyBody, secondFlag).NullAt(9),
 };
@@ -71,7 +71,7 @@ constexpr FieldDesc kFrq[] = {
 
 constexpr FieldDesc kBth[] = {
     NMEADUMP_FIELD(BthBody, values).NullAt(256),
-    NMEADUMP_FIELD(BthBody, text).BlankAsNull(),
+    NMEADUMP_FIELD(BthBody, text).BlanksTrimmed(),
 };
 
 constexpr FieldDesc kDbg[] = {
@@ -81,7 +81,7 @@ constexpr FieldDesc kDbg[] = {
 
 constexpr FieldDesc kTps[] = {
     NMEADUMP_FIELD(TpsBody, code).NullAt(kCode),
-    NMEADUMP_FIELD(TpsBody, text).BlankAsNull(),
+    NMEADUMP_FIELD(TpsBody, text).BlanksTrimmed(),
 };
 
 constexpr FieldDesc kMob[] = {
