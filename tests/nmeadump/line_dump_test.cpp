@@ -46,10 +46,16 @@ std::vector<Json> Targets(const LineDump& dump) {
     return targets;
 }
 
+// A stamp before the log gave any time: both members null.
+constexpr const char* kNotAvailable = "not available";
+
 // A target's first or last stamp ("firstSeen", "lastSeen") as one text.
 std::string Stamp(const Json& target, const std::string& which) {
     const Json& date = target.at(which + "Date");
     const Json& time = target.at(which + "Time");
+    if (date.is_null() && time.is_null()) {
+        return kNotAvailable;
+    }
     char text[48];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%02d",
                   date.at("year").get<int>(), date.at("month").get<int>(),
@@ -72,7 +78,6 @@ std::vector<Json> TargetsAfter(LineDump& dump, const std::vector<std::string>& l
 constexpr const char* kRmcTime = "2026-12-15 10:15:30.25";
 constexpr const char* kTagTime = "2023-11-14 22:13:20.00";  // c:1700000000
 constexpr const char* kZdaTime = "2024-02-29 08:30:00.50";
-constexpr const char* kNotAvailable = "0000-00-00 24:60:60.00";
 
 TEST(LineDumpTest, EncapsulationBodiesHoldOnlyTheFieldsOfTheirSentence) {
     struct Case {
