@@ -469,6 +469,11 @@ TEST(AisMessageJsonTest, RealSentencesGiveTheirFields) {
          R"("dimensions":{"toBow":6,"toStern":10,"toPort":2,"toStarboard":2},)"
          R"("eta":{"month":null,"day":null,"hour":null,"minute":null},"draught":2.0,)"
          R"("destination":null})"},
+        {"6 fill bits: a real type 1 sent here with 6",
+         {Line("!AIVDM,1,1,,A,13aIkM@P00PJ@qPNL=e@0?wJ28JO,6")},
+         "payload_refused",
+         "6 fill bits, more than 5",
+         nullptr},
     };
     for (const Case& c : cases) {
         LineDump dump;

@@ -350,7 +350,6 @@ TEST(SentenceLayerAisTest, MessagesOfAnyBitCountAreDecodedWhole) {
         {"type 6 of 102 bits", "!AIVDM,1,1,,A,601uEP19bi7P04810,0", 102, 6, 14},
         {"type 1, 5 fill bits", "!AIVDM,1,1,,A,13aIkM@P00PJ@qPNL=e@0?wJ28JO,5", 163, 1, 0},
         {"type 1, 1 fill bit", "!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,1", 167, 1, 0},
-        {"type 6, a whole padding character", "!AIVDM,1,1,,2,601uEP19bi7P04810,6", 96, 6, 8},
     };
     for (const Case& c : cases) {
         SentenceLayer layer;
@@ -406,6 +405,12 @@ TEST(SentenceLayerAisTest, MessagesLongerThanTheAirCarriesAreReadAsFarAsTheirLay
 TEST_F(SentenceLayerTest, BadCharactersAreRefusedAfterAssembly) {
     EXPECT_EQ(Decode(Closed("!AIVDM,1,1,,A,13u?etPv2;0n:XdDPwUM1U1Cb069D,0")),
               DecodeResult::PayloadRefused);
+}
+
+// Fill bits complete a character: 6 would be a whole character of padding.
+TEST_F(SentenceLayerTest, SixFillBitsAreRefusedAfterAssembly) {
+    EXPECT_EQ(Decode(Closed("!AIVDM,1,1,,2,601uEP19bi7P04810,6")), DecodeResult::PayloadRefused);
+    EXPECT_EQ(Decode(Closed("!AIVDM,1,1,,2,601uEP19bi7P04810,5")), DecodeResult::MessageDecoded);
 }
 
 TEST_F(SentenceLayerTest, EncapsulationSentencesOtherThanVdmAndVdoAreStoredButGiveNoMessage) {
