@@ -468,9 +468,12 @@ static_assert(AisFixedBits(kLongRangeBroadcast) == 96);
 
 }  // namespace ais_tables
 
+// No layout has more fields; readers of a table may size their arrays by it.
+inline constexpr std::size_t kAisMaxTableFields = 32;
+
 template <std::size_t N>
 constexpr AisFieldTable MakeAisFieldTable(const AisFieldDesc (&fields)[N]) {
-    static_assert(N < 256);
+    static_assert(N <= kAisMaxTableFields);
     return {static_cast<std::uint8_t>(N), fields};
 }
 

@@ -473,19 +473,18 @@ bool DecodedAisFieldTable(const AisMessage& message, AisFieldTable& table) {
     return true;
 }
 
-AisFieldPlace AisFieldPlaceAt(const AisFieldTable& table, std::size_t recordOffset) {
+std::size_t AisFieldPlaces(const AisFieldTable& table, std::span<AisFieldPlace> places) {
     int p = 0;
     std::size_t at = 0;
-    for (int i = 0; i < table.count; ++i) {
+    std::size_t count = 0;
+    for (int i = 0; i < table.count && count < places.size(); ++i, ++count) {
         const AisFieldDesc& field = table.fields[i];
         const std::size_t size = AisStoredSize(field, p);
-        if (at == recordOffset) {
-            return {true, AisIsRestField(field), field.kind == kAisText, p, field.width, size};
-        }
+        places[count] = {at, size, p, field.width, AisIsRestField(field), field.kind == kAisText};
         at += size;
         p += field.width;
     }
-    return {};
+    return count;
 }
 
 bool AisHoldsCommState(const AisMessage& message) {

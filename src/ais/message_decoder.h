@@ -9,6 +9,7 @@
 //     if (DecodeAisMessage(payloadBits, message)) { codec.UpdateTarget(message, ...); }
 
 #include <cstddef>
+#include <span>
 
 #include "ais/field_table.h"
 #include "ais/message.h"
@@ -25,16 +26,19 @@ bool ChooseAisFieldTable(const PayloadBits& bits, std::uint8_t type, AisFieldTab
 // record that need to know where its fields lay in the message.
 bool DecodedAisFieldTable(const AisMessage& message, AisFieldTable& table);
 
-// Where the field that a table stores at a record offset lay in the message.
+// Where a field of a table lay in the message and where the record keeps it.
 struct AisFieldPlace {
-    bool found = false;  // false: no field of the table is stored there
-    bool rest = false;   // takes the rest of the message (text or binary)
-    bool text = false;   // a text of fixed width, kept as far as the message reaches
-    int firstBit = 0;
-    int width = 0;               // 0 for a rest field and for a field the layout does not carry
-    std::size_t storedSize = 0;  // bytes in the record
+    std::size_t recordOffset;
+    std::size_t storedSize;  // bytes in the record
+    int firstBit;
+    int width;  // 0 for a rest field and for a field the layout does not carry
+    bool rest;  // takes the rest of the message (text or binary)
+    bool text;  // a text of fixed width, kept as far as the message reaches
 };
-AisFieldPlace AisFieldPlaceAt(const AisFieldTable& table, std::size_t recordOffset);
+
+// The places of the table's fields, in table order, the type's included;
+// answers how many were written (at most places.size()).
+std::size_t AisFieldPlaces(const AisFieldTable& table, std::span<AisFieldPlace> places);
 
 // Whether a decoded type 26 message was long enough to hold its
 // communication state after its header; false for every other type.

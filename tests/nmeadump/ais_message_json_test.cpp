@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -94,6 +95,8 @@ TEST(AisMessageJsonTest, EveryViewAgreesWithTheDecoderTablesOfItsLayouts) {
                                    " mmsi " + std::to_string(l.mmsi);
         AisFieldTable table{};
         ASSERT_TRUE(DecodedAisFieldTable(message, table)) << legend;
+        std::vector<AisFieldPlace> places(table.count);
+        ASSERT_EQ(AisFieldPlaces(table, places), table.count) << legend;
         const auto fields = AisViewFields(message);
         ASSERT_FALSE(fields.empty()) << legend;
         EXPECT_STREQ(fields.front().name, "type") << legend;
@@ -101,26 +104,25 @@ TEST(AisMessageJsonTest, EveryViewAgreesWithTheDecoderTablesOfItsLayouts) {
         for (const auto& [offset, member] : members) {
             EXPECT_LE(offset + FieldBytes(*member), kAisMessageSize)
                 << legend << " " << member->name;
-            const AisFieldPlace place = AisFieldPlaceAt(table, offset);
-            if (!place.found) {
+            const auto place =
+                std::find_if(places.begin(), places.end(),
+                             [&](const AisFieldPlace& p) { return p.recordOffset == offset; });
+            if (place == places.end()) {
                 EXPECT_NE(std::find(besideTheTable.begin(), besideTheTable.end(), member->name),
                           besideTheTable.end())
                     << legend << ": " << member->name << " is in no field of the table";
                 continue;
             }
-            if (!place.rest) {
-                EXPECT_EQ(place.storedSize, FieldBytes(*member)) << legend << " " << member->name;
+            if (!place->rest) {
+                EXPECT_EQ(place->storedSize, FieldBytes(*member)) << legend << " " << member->name;
             }
         }
-        std::size_t at = 0;
-        int bit = 0;
-        for (int i = 0; i < table.count; ++i) {
+        for (const AisFieldPlace& place : places) {
             const bool written =
                 std::any_of(members.begin(), members.end(),
-                            [&](const auto& member) { return member.first == at; });
-            EXPECT_TRUE(written) << legend << ": the field at bit " << bit << " is not written";
-            at += AisStoredSize(table.fields[i], bit);
-            bit += table.fields[i].width;
+                            [&](const auto& member) { return member.first == place.recordOffset; });
+            EXPECT_TRUE(written) << legend << ": the field at bit " << place.firstBit
+                                 << " is not written";
         }
     }
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -471,26 +472,56 @@ T Read(const AisMessage& message, std::size_t at) {
     return value;
 }
 
-// Whether the message holds the field stored at a record offset: a field of
-// its layout that it reached (a text as soon as it began), a field that
-// takes the rest of the message, or what the decoder keeps beside the table
-// (a data area's bit count, type 26's communication state).
-bool Holds(const AisMessage& message, const AisFieldTable& table, std::size_t recordOffset) {
-    if (message.Type() == 26 && recordOffset >= offsetof(AisSlotBinary, commSelector)) {
-        return AisHoldsCommState(message);
+// Which fields of its record a decoded message holds: a field of its layout
+// that it reached (a text as soon as it began), a field that takes the rest
+// of the message, or what the decoder keeps beside the table (a data area's
+// bit count, type 26's communication state). The layout's table is walked
+// once a message; the view asks in record order, so each question starts
+// where the last one ended.
+class HeldFields {
+  public:
+    explicit HeldFields(const AisMessage& message)
+        : message_(message), commState_(AisHoldsCommState(message)) {
+        AisFieldTable table{};
+        if (DecodedAisFieldTable(message, table)) {
+            count_ = AisFieldPlaces(table, places_);
+        }
     }
-    const AisFieldPlace place = AisFieldPlaceAt(table, recordOffset);
-    if (!place.found || place.rest) {
+
+    bool Holds(std::size_t recordOffset) {
+        if (message_.Type() == 26 && recordOffset >= offsetof(AisSlotBinary, commSelector)) {
+            return commState_;
+        }
+        for (std::size_t step = 0; step < count_; ++step) {
+            const std::size_t i = (next_ + step) % count_;
+            if (places_[i].recordOffset == recordOffset) {
+                next_ = i + 1;
+                return Reached(places_[i]);
+            }
+        }
         return true;
     }
-    if (place.width == 0) {
-        return false;
+
+  private:
+    bool Reached(const AisFieldPlace& place) const {
+        if (place.rest) {
+            return true;
+        }
+        if (place.width == 0) {
+            return false;
+        }
+        if (place.text) {
+            return place.firstBit < message_.bitCount;
+        }
+        return place.firstBit + place.width <= message_.bitCount;
     }
-    if (place.text) {
-        return place.firstBit < message.bitCount;
-    }
-    return place.firstBit + place.width <= message.bitCount;
-}
+
+    const AisMessage& message_;
+    bool commState_;
+    std::array<AisFieldPlace, kAisMaxTableFields> places_;  // the first count_ written
+    std::size_t count_ = 0;
+    std::size_t next_ = 0;
+};
 
 // A field the message does not hold: null, under each of the names its
 // writer would give.
@@ -506,22 +537,22 @@ void WriteNotHeld(JsonWriter& out, const FieldDesc& field) {
 // An array of records (type 20's reservations): an element the message did
 // not reach at all is null, the members of one it reached in part are each
 // null or written.
-void WriteRecords(JsonWriter& out, const AisMessage& message, const AisFieldTable& table,
+void WriteRecords(JsonWriter& out, const AisMessage& message, HeldFields& held,
                   const FieldDesc& field) {
     out.Key(field.JsonName(JsonForm::Plain));
     out.BeginArray();
     for (std::size_t i = 0; i < field.count; ++i) {
         const std::size_t base = field.offset + i * field.elementSize;
-        const bool any = std::any_of(
-            field.members.begin(), field.members.end(),
-            [&](const FieldDesc& member) { return Holds(message, table, base + member.offset); });
+        const bool any =
+            std::any_of(field.members.begin(), field.members.end(),
+                        [&](const FieldDesc& member) { return held.Holds(base + member.offset); });
         if (!any) {
             out.Null();
             continue;
         }
         out.BeginObject();
         for (const FieldDesc& member : field.members) {
-            if (Holds(message, table, base + member.offset)) {
+            if (held.Holds(base + member.offset)) {
                 WriteFields(out, message.bytes + base, field.elementSize, {&member, 1},
                             JsonForm::Plain);
             } else {
@@ -545,16 +576,15 @@ void WriteData(JsonWriter& out, const AisMessage& message, const FieldDesc& fiel
 // are null.
 void WriteAisFields(JsonWriter& out, const AisMessage& message, std::span<const FieldDesc> fields,
                     JsonForm form) {
-    AisFieldTable table{};
-    DecodedAisFieldTable(message, table);
+    HeldFields held(message);
     for (const FieldDesc& field : fields) {
         if (field.kind == FieldKind::Hex) {
             WriteData(out, message, field);
         } else if (form == JsonForm::Raw) {
             WriteFields(out, message.bytes, sizeof message.bytes, {&field, 1}, form);
         } else if (field.kind == FieldKind::Record && field.count > 1) {
-            WriteRecords(out, message, table, field);
-        } else if (Holds(message, table, field.offset)) {
+            WriteRecords(out, message, held, field);
+        } else if (held.Holds(field.offset)) {
             WriteFields(out, message.bytes, sizeof message.bytes, {&field, 1}, form);
         } else {
             WriteNotHeld(out, field);
