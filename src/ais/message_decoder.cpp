@@ -39,6 +39,9 @@ static_assert(FieldOffset(kChannelManagementBroadcast, 16) == kChannelAddressedO
 static_assert(FieldOffset(kChannelManagementAddressed, 16) == kChannelAddressedOffset);
 
 // Type 26 ends with its communication state: a selector bit and 19 bits.
+// The spare bits that pad its data to a byte boundary before the state are
+// counted as data: nothing in the message says how many there are, and a
+// reader of the data knows its own length.
 constexpr int kCommStateBits = 20;
 
 // Auxiliary craft of a mother ship: MMSI 98MIDxxxx.
@@ -493,8 +496,8 @@ bool AisHoldsCommState(const AisMessage& message) {
 }
 
 bool DecodeAisFields(const AisFieldTable& table, const PayloadBits& bits, AisMessage& message,
-                     std::uint16_t& binaryBits, int trailerBits) {
-    binaryBits = 0;
+                     std::uint16_t& dataBits, int trailerBits) {
+    dataBits = 0;
     const int bitCount = std::min<int>(bits.bitCount, kPayloadCapacityBits);
     int p = 6;
     std::size_t at = 1;
@@ -568,7 +571,7 @@ bool DecodeAisFields(const AisFieldTable& table, const PayloadBits& bits, AisMes
                         static_cast<std::uint8_t>(0xFF00U >> partial);
                 }
                 p = end;
-                binaryBits = static_cast<std::uint16_t>(end - start);
+                dataBits = static_cast<std::uint16_t>(end - start);
                 break;
             }
             default:

@@ -48,14 +48,14 @@ bool AisHoldsCommState(const AisMessage& message);
 // on into `message`, stopping at the first field the payload is too short
 // for (a text field keeps the whole characters that the payload holds). A
 // field of width 0 is not carried by the layout and stored as 0.
-// `binaryBits` receives the bits of the binary field that takes the rest of
+// `dataBits` receives the bits of the binary field that takes the rest of
 // the message (0 when there is none); its last byte may be partly used, the
 // bits after the data zero. The last `trailerBits` bits of the message are
 // not data when the message holds them after the fields before the data.
 // False for an unknown kind, a table that does not fit the record, or binary
 // data longer than the record holds.
 bool DecodeAisFields(const AisFieldTable& table, const PayloadBits& bits, AisMessage& message,
-                     std::uint16_t& binaryBits, int trailerBits = 0);
+                     std::uint16_t& dataBits, int trailerBits = 0);
 
 // Decodes a message of type 1 to 27 into `message`, which the caller has
 // cleared, and notes its length in bitCount. True when decoded (a message

@@ -571,8 +571,8 @@ TEST(DecodeAisFields, UnknownKindFails) {
     BitWriter w;
     w.Put(1, 6).Put(0xFF, 8);
     AisMessage message{};
-    std::uint16_t binaryBits = 0;
-    EXPECT_FALSE(DecodeAisFields(table, w.Bits(), message, binaryBits));
+    std::uint16_t dataBits = 0;
+    EXPECT_FALSE(DecodeAisFields(table, w.Bits(), message, dataBits));
 }
 
 // Real traffic with values checked by hand in the file's comments.
