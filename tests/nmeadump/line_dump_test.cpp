@@ -111,8 +111,8 @@ TEST(LineDumpTest, NumbersPrintInTheirShortestExactForm) {
     const Json object = Dumped(dump, "!AIVDM,1,1,,B,25Cjtd0Oj;Jp7ilG7=UkKBoB0<06,0*60", 1);
     ASSERT_TRUE(object.contains("ais")) << object.dump();
     const std::string text = object.at("ais").dump();
-    EXPECT_NE(text.find("\"sog\":13.9,"), std::string::npos) << text;
-    EXPECT_NE(text.find("\"cog\":87.7,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"speedKnots\":13.9,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"courseTrue\":87.7,"), std::string::npos) << text;
 }
 
 TEST(LineDumpTest, TagsComeBeforeTheSentenceReadAsWithoutThem) {
