@@ -20,6 +20,9 @@ InstallDir "$PROGRAMFILES64\tideload"
 InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
+; The installer's own window is not bitmap-stretched above 100 %, as the
+; programs' windows are not (apps/tideload.manifest).
+ManifestDPIAware true
 
 VIProductVersion "${VERSION}.0"
 VIFileVersion "${VERSION}.0"
