@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "qt/form_renderer.h"
+#include "qt/logind_transfer_guard.h"
 #include "qt/timer_binding.h"
 #include "qt/wizard_pictures.h"
 #include "wizard/form1.h"
@@ -10,8 +11,9 @@
 namespace tideload {
 
 // The Qt window of the wizard: shows every control of `form`, drives its
-// three timers, sends the close box to the form's close handler and ends
-// the Qt loop when the form has closed. The log panel below the visible
+// three timers, sends the close box to the form's close handler, holds
+// logind's sleep and shutdown inhibitor while a transfer runs and ends the
+// Qt loop when the form has closed. The log panel below the visible
 // part can be shown with Ctrl+L or the window's context menu. The timers'
 // intervals are multiplied by `timeScale` (see TimerBinding).
 class WizardWindow : public QWidget {
@@ -24,6 +26,7 @@ class WizardWindow : public QWidget {
     TForm1& Form() const { return form_; }
     const FormRenderer& Renderer() const { return renderer_; }
     const TimerBinding& Timers() const { return timers_; }
+    const LogindTransferGuard& Guard() const { return guard_; }
 
     bool LogPanelShown() const;
     void ShowLogPanel(bool shown);
@@ -36,6 +39,7 @@ class WizardWindow : public QWidget {
     void FormChanged();
 
     TForm1& form_;
+    LogindTransferGuard guard_;
     WizardPictures pictures_;
     FormRenderer renderer_;
     TimerBinding timers_;

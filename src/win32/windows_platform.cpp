@@ -47,9 +47,13 @@ std::wstring DocumentsFolder() {
 }  // namespace
 
 TModalResult WindowsPlatform::MessageBox(std::string_view text, std::string_view caption,
-                                         TMsgButtons buttons, TMsgIcon icon) {
-    const UINT style = (buttons == TMsgButtons::OkCancel ? MB_OKCANCEL : MB_OK) | IconStyle(icon) |
-                       MB_DEFBUTTON1 | (owner_ != nullptr ? MB_APPLMODAL : MB_TASKMODAL);
+                                         TMsgButtons buttons, TMsgIcon icon,
+                                         TModalResult defaultAnswer) {
+    const bool askCancel = buttons == TMsgButtons::OkCancel;
+    const UINT style =
+        (askCancel ? MB_OKCANCEL : MB_OK) | IconStyle(icon) |
+        (askCancel && defaultAnswer == TModalResult::Cancel ? MB_DEFBUTTON2 : MB_DEFBUTTON1) |
+        (owner_ != nullptr ? MB_APPLMODAL : MB_TASKMODAL);
     const int answer = ::MessageBoxW(owner_, Utf16(text).c_str(), Utf16(caption).c_str(), style);
     if (buttons == TMsgButtons::Ok) {
         return TModalResult::Ok;
@@ -58,11 +62,11 @@ TModalResult WindowsPlatform::MessageBox(std::string_view text, std::string_view
 }
 
 void WindowsPlatform::ShowMessage(std::string_view text) {
-    MessageBox(text, ApplicationTitle(), TMsgButtons::Ok, TMsgIcon::None);
+    MessageBox(text, ApplicationTitle(), TMsgButtons::Ok, TMsgIcon::None, TModalResult::Ok);
 }
 
 void WindowsPlatform::ShowException(std::string_view message) {
-    MessageBox(message, ApplicationTitle(), TMsgButtons::Ok, TMsgIcon::Error);
+    MessageBox(message, ApplicationTitle(), TMsgButtons::Ok, TMsgIcon::Error, TModalResult::Ok);
 }
 
 std::string WindowsPlatform::AskSaveFileName(std::string_view title,
@@ -92,7 +96,7 @@ std::string WindowsPlatform::AskSaveFileName(std::string_view title,
         char text[96];
         std::snprintf(text, sizeof text, "GetSaveFileNameW failed (CommDlgExtendedError 0x%04lX).",
                       static_cast<unsigned long>(failure));
-        MessageBox(text, title, TMsgButtons::Ok, TMsgIcon::Error);
+        MessageBox(text, title, TMsgButtons::Ok, TMsgIcon::Error, TModalResult::Ok);
     }
     return {};
 }

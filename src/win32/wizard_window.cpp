@@ -50,6 +50,8 @@ Win32WizardWindow::Win32WizardWindow(TForm1& form, double timeScale)
         ::CreateWindowExW(0, kWindowClass, Utf16(form.Caption()).c_str(), kStyle, CW_USEDEFAULT,
                           CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
                           nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
+    guard_ = std::make_unique<WindowsTransferGuard>(window_);
+    form.Application().SetTransferGuard(guard_.get());
     renderer_ = std::make_unique<Win32FormRenderer>(form.Application(), window_);
     renderer_->Build(form_, [this](TControl&) { FormChanged(); });
     for (std::size_t i = 0; i < timers_.size(); ++i) {
@@ -78,6 +80,10 @@ Win32WizardWindow::~Win32WizardWindow() {
         ::DestroyAcceleratorTable(shortcuts_);
     }
     renderer_.reset();
+    if (form_.Application().Guard() == guard_.get()) {
+        form_.Application().SetTransferGuard(nullptr);
+    }
+    guard_.reset();
     if (window_ != nullptr) {
         ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         ::DestroyWindow(window_);
@@ -281,6 +287,10 @@ LRESULT Win32WizardWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_CLOSE:
             Close();
             return 0;
+        // A shutdown or log-off asks first; during a transfer the answer is
+        // no, and the system shows the guard's reason.
+        case WM_QUERYENDSESSION:
+            return guard_->Held() ? FALSE : TRUE;
         default:
             break;
     }

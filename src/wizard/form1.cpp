@@ -66,6 +66,7 @@ TForm1::TForm1(TApplication& application, std::uint8_t edition, PortDiscovery& d
     application.OnBox = [this](std::string_view caption, std::string_view text) {
         engine_.Record().AddBox(caption, text);
     };
+    OnRunChange = [this] { FollowTransfer(); };
     ShowEditionTitles();
     SetHeight(430);
     cbxBaudRate.Clear();
@@ -80,6 +81,9 @@ TForm1::TForm1(TApplication& application, std::uint8_t edition, PortDiscovery& d
 }
 
 TForm1::~TForm1() {
+    windowGone_ = true;
+    FollowTransfer();
+    OnRunChange = nullptr;
     Application().OnBox = nullptr;
     if (Comm) {
         Comm->Close();
@@ -434,13 +438,20 @@ void TForm1::SetProgress(int percent) {
 }
 
 void TForm1::FormClose(TObject*, TCloseAction& action) {
-    const TModalResult answer = Application().MessageBox("Are you sure to exit?", "Exit!     ",
-                                                         TMsgButtons::OkCancel, TMsgIcon::Warning);
+    // Enter must not end a transfer: that question's default is Cancel.
+    const TModalResult answer =
+        TransferRunning() ? Application().MessageBox(TransferCloseQuestion(), TransferCloseCaption,
+                                                     TMsgButtons::OkCancel, TMsgIcon::Warning,
+                                                     TModalResult::Cancel)
+                          : Application().MessageBox("Are you sure to exit?", "Exit!     ",
+                                                     TMsgButtons::OkCancel, TMsgIcon::Warning);
     if (answer != TModalResult::Ok) {
         action = TCloseAction::caNone;
         return;
     }
     action = TCloseAction::caFree;
+    windowGone_ = true;
+    FollowTransfer();
     if (Comm->Connected()) {
         Comm->Close();
     }

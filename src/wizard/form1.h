@@ -247,6 +247,16 @@ class TForm1 : public TForm, public WizardState, public EngineHost {
     void SetUpgradeMessageColour(int index, Colour colour) override;
     void EnableFinish() override;
 
+    // ----- a running transfer: the close question and the transfer guard
+    static constexpr std::string_view TransferCloseCaption = "Upgrade running";
+    // The question that closing asks while TransferRunning(): what runs, and
+    // what closing would do to the transponder.
+    std::string TransferCloseQuestion() const;
+    // Begins the application's transfer guard when the transfer starts and
+    // ends it when the transfer is over or the window goes; called on every
+    // change of Stage and UpgradeFinished.
+    void FollowTransfer();
+
     TComm& Port() const { return *Comm; }
     const UpgradeEngine& Engine() const { return engine_; }
     // The account of the current (or last) run, and its line traffic.
@@ -326,6 +336,9 @@ class TForm1 : public TForm, public WizardState, public EngineHost {
     int stallCounter_ = 0;
     int lastBlockNumber_ = 0;
     bool connectingDownwards_ = false;
+    bool transferGuarded_ = false;
+    // The window closes (or is destroyed): the guard is not begun again.
+    bool windowGone_ = false;
     std::array<std::string, MaxPorts> presentNames_{};
     // Continue was pressed in automatic mode; the run waits for the ports
     // to be tried.

@@ -10,9 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "support/firmware_folder.h"
 #include "support/hand_overs.h"
 #include "support/posix_pty_pair.h"
 #include "vcl/recording_platform.h"
+#include "vcl/recording_transfer_guard.h"
 #include "wizard/form1.h"
 
 namespace tideload::test {
@@ -42,6 +44,7 @@ class WizardTest : public ::testing::Test {
         // The system lists the device's port, as it would a USB adapter.
         ports.present = {device.Path()};
         ports.available = {device.Path()};
+        application.SetTransferGuard(&guard);
     }
 
     // Timer1 ticks; a port list that a tick asks for is taken in before the
@@ -58,10 +61,16 @@ class WizardTest : public ::testing::Test {
     void DeviceSays(std::string_view text);
     // Start page -> Connect page -> Continue with `port` typed into the box.
     void StartManual(const std::string& port);
+    // Plays the device up to the first block of the kernel: `package` gets a
+    // kernel of three blocks and an application of one, the version page is
+    // answered Yes, and the transfer stage has begun.
+    void StartTransfer(const FirmwareFolder& package);
 
     const RecordingPlatform::Entry* LastBox() const;
 
     RecordingPlatform platform;
+    // Outlives the form, which ends it when it goes.
+    RecordingTransferGuard guard;
     TApplication application{platform};
     ListedPorts ports;
     // Its master side plays the device; the window opens the other side.
