@@ -43,6 +43,25 @@ TEST_F(PortDetectionTest, DeviceChangeRebuildsTheListsTwoTicksLater) {
     EXPECT_EQ(form->cbxComPort.Items().size(), 2u);
 }
 
+// A device change during the transfer lists the ports again without trying
+// any: nothing opens a port beside the one the device is upgraded on.
+TEST_F(PortDetectionTest, ADeviceChangeDuringTheTransferTriesNoPort) {
+    Tick(2);
+    StartManual(device.Path());
+    ASSERT_TRUE(form->Port().Connected());
+    form->Stage = StageTransfer;
+    PtyPair adapter{PtyPair::SlaveMode::Raw};
+    ASSERT_TRUE(adapter.Ok());
+    ports.present = {device.Path(), adapter.Path()};
+    ports.available = ports.present;
+    form->PortsChanged();
+    Tick(2);
+    EXPECT_EQ(form->PresentPortCount, 2);
+    EXPECT_EQ(ports.availabilityChecks, 0);
+    EXPECT_TRUE(form->Port().Connected());
+    EXPECT_EQ(form->Stage, StageTransfer);
+}
+
 TEST_F(PortDetectionTest, NoPortShowsNotAvailable) {
     ports.present.clear();
     ports.available.clear();
