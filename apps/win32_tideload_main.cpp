@@ -18,6 +18,8 @@
 #include <string_view>
 
 #include "tideload_version.h"
+#include "vcl/program_arguments.h"
+#include "vcl/win32_utf16.h"
 #include "win32/folder_host.h"
 #include "win32/gdi_drawing_painter.h"
 #include "win32/hand_over_pump.h"
@@ -60,7 +62,8 @@ void Tell(DWORD stream, const std::string& text, UINT icon) {
         ::WriteFile(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
         return;
     }
-    ::MessageBoxA(nullptr, text.c_str(), kProgram, MB_OK | icon);
+    ::MessageBoxW(nullptr, tideload::Utf16(text).c_str(), tideload::Utf16(kProgram).c_str(),
+                  MB_OK | icon);
 }
 
 // Usage and errors; the program ends with 2 (0 for --help).
@@ -138,7 +141,8 @@ Options ReadOptions(int argc, char** argv) {
 int main(int argc, char** argv) {
     using namespace tideload;
 
-    const Options options = ReadOptions(argc, argv);
+    ProgramArguments arguments(argc, argv);
+    const Options options = ReadOptions(arguments.Count(), arguments.Values());
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
                                         ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);

@@ -394,7 +394,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Lead(session, level, data[1], classOne);
     if (!Arrived(session.Form(), level)) {
         std::fprintf(stderr, "the lead to level %d ended in stage %d\n", level,
-                     session.Form().Stage);
+                     static_cast<int>(session.Form().Stage));
         std::abort();
     }
     session.TicksWhileBoxOpen(data[1] >> 4);

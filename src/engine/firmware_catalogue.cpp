@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/open_file.h"
 #include "engine/text_copy.h"
-#include "engine/unique_file.h"
 
 namespace tideload {
 
@@ -26,9 +26,9 @@ constexpr LanguageRule kLanguageRules[] = {
 constexpr int kDefaultApplication = 701;
 
 UniqueFile OpenCatalogue(std::string_view programFolder) {
-    UniqueFile file(std::fopen(ImagePath(programFolder, kCatalogueName).c_str(), "r"));
+    UniqueFile file = OpenFile(ImagePath(programFolder, kCatalogueName), "r");
     if (!file.IsOpen()) {
-        file = UniqueFile(std::fopen(ImagePath("", kCatalogueName).c_str(), "r"));
+        file = OpenFile(ImagePath("", kCatalogueName), "r");
     }
     return file;
 }

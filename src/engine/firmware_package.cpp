@@ -8,7 +8,8 @@
 
 #include "engine/firmware_catalogue.h"
 #include "engine/image_format.h"
-#include "engine/unique_file.h"
+#include "engine/open_file.h"
+#include "platform/utf8_path.h"
 
 namespace tideload {
 
@@ -27,7 +28,7 @@ enum class Presence { Present, Missing, Broken };
 // Opens and checks one image; `reason` says what is wrong with one that is
 // there but cannot serve.
 Presence LookAtImage(const std::string& path, const std::string& shown, std::string& reason) {
-    const UniqueFile file(std::fopen(path.c_str(), "rb"));
+    const UniqueFile file = OpenFile(path, "rb");
     if (!file.IsOpen()) {
         const int error = errno;
         reason = "no " + shown + " (" + std::strerror(error) + ")";
@@ -52,7 +53,7 @@ PackageCheck CheckFirmwarePackage(std::string_view folder, std::uint8_t bootload
     check.folder = folder;
     // The name without its trailing separator, which Linux and Windows read
     // differently after a file's name.
-    std::filesystem::path named{std::string(folder)};
+    std::filesystem::path named = PathFromUtf8(folder);
     if (!named.has_filename()) {
         named = named.parent_path();
     }
@@ -70,7 +71,7 @@ PackageCheck CheckFirmwarePackage(std::string_view folder, std::uint8_t bootload
         check.problem = "it is not a folder";
         return check;
     }
-    const UniqueFile catalogue(std::fopen(ImagePath(folder, kCatalogueName).c_str(), "r"));
+    const UniqueFile catalogue = OpenFile(ImagePath(folder, kCatalogueName), "r");
     if (!catalogue.IsOpen()) {
         check.problem = "no " + Shown(kCatalogueName) + " (" + std::strerror(errno) + ")";
         return check;

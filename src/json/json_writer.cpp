@@ -251,6 +251,33 @@ void JsonWriter::Int(std::int64_t value) {
     Append({digits, std::to_chars(digits, digits + sizeof digits, value).ptr});
 }
 
+void JsonWriter::Decimal(std::int64_t scaled, int places) {
+    Separate();
+    const auto count = static_cast<std::size_t>(std::clamp(places, 1, 18));
+    // The magnitude in unsigned arithmetic, which the most negative value has too.
+    const std::uint64_t magnitude = scaled < 0
+                                        ? std::uint64_t{0} - static_cast<std::uint64_t>(scaled)
+                                        : static_cast<std::uint64_t>(scaled);
+    char digits[24];
+    const std::size_t length = static_cast<std::size_t>(
+        std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
+    // Zeros in front up to at least one digit before the point.
+    const std::size_t zeros = length > count ? 0 : count + 1 - length;
+    char padded[48];
+    std::fill_n(padded, zeros, '0');
+    std::copy_n(digits, length, padded + zeros);
+    const std::size_t whole = zeros + length - count;
+    char laidOut[52];
+    char* at = laidOut;
+    if (scaled < 0) {
+        *at++ = '-';
+    }
+    at = std::copy_n(padded, whole, at);
+    *at++ = '.';
+    at = std::copy_n(padded + whole, count, at);
+    Append({laidOut, static_cast<std::size_t>(at - laidOut)});
+}
+
 void JsonWriter::Bool(bool value) {
     Separate();
     Append(value ? "true" : "false");

@@ -33,6 +33,10 @@ class JsonWriter {
 
     void String(std::string_view text);
     void Int(std::int64_t value);
+    // An exact decimal: scaled divided by ten to the power places (1 to 18),
+    // written with all of its places: Decimal(1700000000123, 3) is
+    // "1700000000.123".
+    void Decimal(std::int64_t scaled, int places);
     void Bool(bool value);
     void Null();
     // The float in the fewest digits that read back as the same float;
@@ -52,6 +56,9 @@ class JsonWriter {
 
     // What is written and not yet handed to the sink.
     std::string_view Text() const { return {buffer_.data(), used_}; }
+    // Forgets what Text() holds, for a caller without a sink that has taken
+    // it; the room stays for the next lines.
+    void Clear() { used_ = 0; }
 
   private:
     // The comma before a value or key that is not the first of its container.

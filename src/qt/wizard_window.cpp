@@ -24,6 +24,7 @@ WizardWindow::WizardWindow(TForm1& form, double timeScale)
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       form_(form),
+      guard_(QCoreApplication::applicationName()),
       renderer_(form.Application(), pictures_),
       timers_(form.Application(), timeScale),
       designedHeight_(form.Height()) {
@@ -41,10 +42,15 @@ WizardWindow::WizardWindow(TForm1& form, double timeScale)
     }
     auto* toggle = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
     QObject::connect(toggle, &QShortcut::activated, [this] { ShowLogPanel(!LogPanelShown()); });
+    form_.Application().SetTransferGuard(&guard_);
     FormChanged();
 }
 
-WizardWindow::~WizardWindow() = default;
+WizardWindow::~WizardWindow() {
+    if (form_.Application().Guard() == &guard_) {
+        form_.Application().SetTransferGuard(nullptr);
+    }
+}
 
 bool WizardWindow::LogPanelShown() const {
     return form_.Height() >= LogPanelHeight;

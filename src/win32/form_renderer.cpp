@@ -9,6 +9,7 @@
 #include "pictures/wizard_picture_catalogue.h"
 #include "vcl/image.h"
 #include "vcl/page_control.h"
+#include "vcl/win32_utf16.h"
 #include "win32/gdi_drawing_painter.h"
 #include "win32/window_text.h"
 
@@ -25,7 +26,7 @@ bool SameRect(const RECT& a, const RECT& b) {
 
 void SetWindowTextIfChanged(HWND window, const std::string& text) {
     if (WindowText(window) != text) {
-        ::SetWindowTextA(window, text.c_str());
+        SetWindowTextUtf8(window, text);
     }
 }
 
@@ -181,37 +182,38 @@ void Win32FormRenderer::BindTree(TControl& model) {
 }
 
 HWND Win32FormRenderer::CreateNative(TControl& model) {
-    const char* type = nullptr;
+    const wchar_t* type = nullptr;
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
     DWORD extended = 0;
     if (dynamic_cast<TComboBox*>(&model) != nullptr) {
-        type = WC_COMBOBOXA;
+        type = WC_COMBOBOXW;
         style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL;
     } else if (auto* edit = dynamic_cast<TEdit*>(&model)) {
-        type = WC_EDITA;
+        type = WC_EDITW;
         style |= WS_TABSTOP | ES_AUTOHSCROLL | (edit->ReadOnly() ? ES_READONLY : 0);
         extended = WS_EX_CLIENTEDGE;
     } else if (dynamic_cast<TRadioButton*>(&model) != nullptr) {
-        type = WC_BUTTONA;
+        type = WC_BUTTONW;
         style |= WS_TABSTOP | BS_RADIOBUTTON;
     } else if (auto* bar = dynamic_cast<TProgressBar*>(&model)) {
-        type = PROGRESS_CLASSA;
+        type = PROGRESS_CLASSW;
         style |= bar->Smooth() ? PBS_SMOOTH : 0;
     } else if (dynamic_cast<TMemo*>(&model) != nullptr) {
-        type = WC_EDITA;
+        type = WC_EDITW;
         style |= ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL;
         extended = WS_EX_CLIENTEDGE;
     } else {
         return nullptr;
     }
-    HWND native = ::CreateWindowExA(extended, type, "", style, 0, 0, 0, 0, window_, nullptr,
-                                    ::GetModuleHandleA(nullptr), nullptr);
+    // Unicode controls: they keep every letter of the UTF-8 texts they show.
+    HWND native = ::CreateWindowExW(extended, type, L"", style, 0, 0, 0, 0, window_, nullptr,
+                                    ::GetModuleHandleW(nullptr), nullptr);
     if (dynamic_cast<TMemo*>(&model) != nullptr) {
-        ::SendMessageA(native, EM_SETLIMITTEXT, 0, 0);
+        ::SendMessageW(native, EM_SETLIMITTEXT, 0, 0);
     }
     if (auto* combo = dynamic_cast<TComboBox*>(&model)) {
         // The selection field as high as the design has the box.
-        ::SendMessageA(native, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
+        ::SendMessageW(native, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
                        std::max(combo->Height() - 6, 1));
     }
     return native;
@@ -274,10 +276,13 @@ HFONT Win32FormRenderer::FontOf(const TFont& font) {
         return found->second;
     }
     // A negative height is the character height, as the model counts it.
-    HFONT created = ::CreateFontA(-(font.Height > 0 ? font.Height : 13), 0, 0, 0,
-                                  font.Bold ? FW_BOLD : FW_NORMAL, font.Italic ? TRUE : FALSE,
-                                  FALSE, FALSE, ANSI_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                  ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, font.Name.c_str());
+    // DEFAULT_CHARSET: the font's letters beyond the ANSI code page (Greek,
+    // Polish) are drawn too.
+    HFONT created =
+        ::CreateFontW(-(font.Height > 0 ? font.Height : 13), 0, 0, 0,
+                      font.Bold ? FW_BOLD : FW_NORMAL, font.Italic ? TRUE : FALSE, FALSE, FALSE,
+                      DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
+                      DEFAULT_PITCH | FF_SWISS, Utf16(font.Name).c_str());
     fonts_[key] = created;
     return created;
 }
@@ -288,15 +293,14 @@ RECT Win32FormRenderer::LabelArea(const TLabel& label, bool& wrap) {
     RECT area{origin.x, origin.y, origin.x + label.Width(), origin.y + label.Height()};
     const int saved = ::SaveDC(canvas_);
     ::SelectObject(canvas_, FontOf(label.Font()));
-    TEXTMETRICA metrics{};
-    ::GetTextMetricsA(canvas_, &metrics);
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(canvas_, &metrics);
     const int lineHeight = metrics.tmHeight;
     wrap = label.Height() >= 2 * lineHeight;
     if (!wrap && label.Alignment() == TAlignment::LeftJustify) {
         const std::string& text = label.Caption();
         RECT measured{0, 0, 0, 0};
-        ::DrawTextA(canvas_, text.c_str(), static_cast<int>(text.size()), &measured,
-                    DT_CALCRECT | DT_NOPREFIX);
+        DrawTextUtf8(canvas_, text, &measured, DT_CALCRECT | DT_NOPREFIX);
         const int needed = measured.right + 2;
         const int room = std::max(label.Width(), label.RoomToTheRight());
         if (needed <= room) {
@@ -305,8 +309,7 @@ RECT Win32FormRenderer::LabelArea(const TLabel& label, bool& wrap) {
         } else {
             wrap = true;
             RECT wrapped{0, 0, room, 0};
-            ::DrawTextA(canvas_, text.c_str(), static_cast<int>(text.size()), &wrapped,
-                        DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+            DrawTextUtf8(canvas_, text, &wrapped, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
             area.right = area.left + room;
             area.bottom = area.top + std::max(label.Height(), static_cast<int>(wrapped.bottom));
         }
@@ -331,10 +334,10 @@ void Win32FormRenderer::ModelChanged(Bound& bound) {
 void Win32FormRenderer::CreateTips() {
     const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_TAB_CLASSES};
     ::InitCommonControlsEx(&classes);
-    tips_ = ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
+    tips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                               WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
-                              ::GetModuleHandleA(nullptr), nullptr);
+                              ::GetModuleHandleW(nullptr), nullptr);
     if (tips_ == nullptr) {
         return;
     }
@@ -344,14 +347,15 @@ void Win32FormRenderer::CreateTips() {
             continue;
         }
         Tip tip{i, AreaOf(*button), button->Hint()};
-        TOOLINFOA tool{};
+        std::wstring text = Utf16(tip.text);
+        TOOLINFOW tool{};
         tool.cbSize = sizeof tool;
         tool.uFlags = TTF_SUBCLASS;
         tool.hwnd = window_;
         tool.uId = i;
         tool.rect = tip.area;
-        tool.lpszText = tip.text.data();
-        ::SendMessageA(tips_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+        tool.lpszText = text.data();
+        ::SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
         tipTools_.push_back(std::move(tip));
     }
 }
@@ -367,17 +371,18 @@ void Win32FormRenderer::SyncTips() {
         }
         tip.area = area;
         tip.text = button.Hint();
-        TOOLINFOA tool{};
+        std::wstring text = Utf16(tip.text);
+        TOOLINFOW tool{};
         tool.cbSize = sizeof tool;
         tool.hwnd = window_;
         tool.uId = tip.bound;
         tool.rect = tip.area;
-        tool.lpszText = tip.text.data();
+        tool.lpszText = text.data();
         if (moved) {
-            ::SendMessageA(tips_, TTM_NEWTOOLRECTA, 0, reinterpret_cast<LPARAM>(&tool));
+            ::SendMessageW(tips_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
         }
         if (retold) {
-            ::SendMessageA(tips_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+            ::SendMessageW(tips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
         }
     }
 }
@@ -388,40 +393,41 @@ void Win32FormRenderer::SyncNative(Bound& bound) {
     HWND native = bound.native;
     // A new font lays a combo box's edit field out afresh, caret included.
     HFONT font = FontOf(model.Font());
-    if (reinterpret_cast<HFONT>(::SendMessageA(native, WM_GETFONT, 0, 0)) != font) {
-        ::SendMessageA(native, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    if (reinterpret_cast<HFONT>(::SendMessageW(native, WM_GETFONT, 0, 0)) != font) {
+        ::SendMessageW(native, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     }
     if (auto* combo = dynamic_cast<TComboBox*>(&model)) {
-        const auto count = static_cast<std::size_t>(::SendMessageA(native, CB_GETCOUNT, 0, 0));
+        const auto count = static_cast<std::size_t>(::SendMessageW(native, CB_GETCOUNT, 0, 0));
         bool same = count == combo->Items().size();
         for (std::size_t i = 0; same && i < count; ++i) {
-            const auto length = ::SendMessageA(native, CB_GETLBTEXTLEN, i, 0);
-            std::string item(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
-            ::SendMessageA(native, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()));
+            const auto length = ::SendMessageW(native, CB_GETLBTEXTLEN, i, 0);
+            std::wstring item(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, L'\0');
+            ::SendMessageW(native, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()));
             item.resize(static_cast<std::size_t>(std::max<LRESULT>(length, 0)));
-            same = item == combo->Items()[i];
+            same = Utf8(item) == combo->Items()[i];
         }
         if (!same) {
-            ::SendMessageA(native, CB_RESETCONTENT, 0, 0);
+            ::SendMessageW(native, CB_RESETCONTENT, 0, 0);
             for (const std::string& item : combo->Items()) {
-                ::SendMessageA(native, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+                ::SendMessageW(native, CB_ADDSTRING, 0,
+                               reinterpret_cast<LPARAM>(Utf16(item).c_str()));
             }
         }
         // Setting the selection rewrites the edit field and moves its caret,
         // so only a change is passed on.
-        if (::SendMessageA(native, CB_GETCURSEL, 0, 0) != combo->ItemIndex()) {
-            ::SendMessageA(native, CB_SETCURSEL, static_cast<WPARAM>(combo->ItemIndex()), 0);
+        if (::SendMessageW(native, CB_GETCURSEL, 0, 0) != combo->ItemIndex()) {
+            ::SendMessageW(native, CB_SETCURSEL, static_cast<WPARAM>(combo->ItemIndex()), 0);
         }
         SetWindowTextIfChanged(native, combo->Text());
     } else if (auto* edit = dynamic_cast<TEdit*>(&model)) {
-        ::SendMessageA(native, EM_SETREADONLY, edit->ReadOnly() ? TRUE : FALSE, 0);
+        ::SendMessageW(native, EM_SETREADONLY, edit->ReadOnly() ? TRUE : FALSE, 0);
         SetWindowTextIfChanged(native, edit->Text());
     } else if (auto* radio = dynamic_cast<TRadioButton*>(&model)) {
         SetWindowTextIfChanged(native, radio->Caption());
-        ::SendMessageA(native, BM_SETCHECK, radio->Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
+        ::SendMessageW(native, BM_SETCHECK, radio->Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
     } else if (auto* bar = dynamic_cast<TProgressBar*>(&model)) {
-        ::SendMessageA(native, PBM_SETRANGE32, static_cast<WPARAM>(bar->Min()), bar->Max());
-        ::SendMessageA(native, PBM_SETPOS, static_cast<WPARAM>(bar->Position()), 0);
+        ::SendMessageW(native, PBM_SETRANGE32, static_cast<WPARAM>(bar->Min()), bar->Max());
+        ::SendMessageW(native, PBM_SETPOS, static_cast<WPARAM>(bar->Position()), 0);
     } else if (auto* memo = dynamic_cast<TMemo*>(&model)) {
         ::ShowScrollBar(native, SB_VERT, memo->ScrollBarVertical() ? TRUE : FALSE);
         if (memo->Lines().empty()) {
@@ -603,8 +609,7 @@ void Win32FormRenderer::PaintLabel(HDC dc, const TLabel& label) {
             format |= DT_LEFT;
             break;
     }
-    const std::string& text = label.Caption();
-    ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &area, format);
+    DrawTextUtf8(dc, label.Caption(), &area, format);
     ::RestoreDC(dc, saved);
 }
 
@@ -640,10 +645,10 @@ void Win32FormRenderer::PaintSpeedButton(HDC dc, const TSpeedButton& button, con
         RECT emboss = area;
         ::OffsetRect(&emboss, 1, 1);
         ::SetTextColor(dc, RGB(0xff, 0xff, 0xff));
-        ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &emboss, format);
+        DrawTextUtf8(dc, text, &emboss, format);
     }
     ::SetTextColor(dc, enabled ? button.Font().Color : kDisabledText);
-    ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &area, format);
+    DrawTextUtf8(dc, text, &area, format);
     ::RestoreDC(dc, saved);
 }
 
@@ -684,8 +689,7 @@ void Win32FormRenderer::PaintStatusBar(HDC dc, const TStatusBar& bar, const RECT
         RECT cell{left, place.top + 2, left + panel.Width, place.bottom - 2};
         ::DrawEdge(dc, &cell, BDR_SUNKENOUTER, BF_RECT);
         RECT text = Inflated(cell, -2, 0);
-        ::DrawTextA(dc, panel.Text.c_str(), static_cast<int>(panel.Text.size()), &text,
-                    DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        DrawTextUtf8(dc, panel.Text, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         left += panel.Width + 2;
     }
     ::RestoreDC(dc, saved);
@@ -739,7 +743,7 @@ void Win32FormRenderer::Command(HWND control, WORD code) {
         if (code == CBN_EDITUPDATE) {
             // Sent while the edit field is still taking the key (and the only
             // notice wine gives of typing): the text is read once it is done.
-            ::PostMessageA(window_, WM_COMMAND, MAKEWPARAM(0, CBN_EDITCHANGE),
+            ::PostMessageW(window_, WM_COMMAND, MAKEWPARAM(0, CBN_EDITCHANGE),
                            reinterpret_cast<LPARAM>(control));
         } else if (code == CBN_EDITCHANGE) {
             const std::string text = WindowText(control);
@@ -749,7 +753,7 @@ void Win32FormRenderer::Command(HWND control, WORD code) {
                 }
             });
         } else if (code == CBN_SELCHANGE) {
-            const auto index = static_cast<int>(::SendMessageA(control, CB_GETCURSEL, 0, 0));
+            const auto index = static_cast<int>(::SendMessageW(control, CB_GETCURSEL, 0, 0));
             Forward([combo, index] { combo->UserSelect(index); });
             SyncNative(bound);
         }

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "win32/form_renderer.h"
+#include "win32/windows_transfer_guard.h"
 
 namespace tideload {
 
@@ -18,9 +19,10 @@ namespace tideload {
 // only the minimise box, every control of `form` through the renderer, the
 // form's three timers on SetTimer, the close box into the form's close
 // handler, port arrivals and removals (WM_DEVICECHANGE) into the port
-// refresh, a folder dropped from Explorer (WM_DROPFILES) into the firmware
-// folder, and the log panel below the visible part shown with Ctrl+L or
-// the window's context menu. The timers' intervals are multiplied by
+// refresh, the transfer guard (a shutdown is refused while a transfer runs),
+// a folder dropped from Explorer (WM_DROPFILES) into the firmware folder,
+// and the log panel below the visible part shown with Ctrl+L or the
+// window's context menu. The timers' intervals are multiplied by
 // `timeScale` (a testing aid).
 class Win32WizardWindow {
   public:
@@ -35,6 +37,7 @@ class Win32WizardWindow {
     HWND Handle() const { return window_; }
     TForm1& Form() const { return form_; }
     Win32FormRenderer& Renderer() { return *renderer_; }
+    const WindowsTransferGuard& Guard() const { return *guard_; }
 
     bool LogPanelShown() const;
     void ShowLogPanel(bool shown);
@@ -53,12 +56,15 @@ class Win32WizardWindow {
     void ContextMenu(LPARAM where);
     void FolderDropped(HDROP drop);
     void Close();
+    // A port came or went; a removal of the open port ends its run.
+    void PortChanged(WPARAM event, LPARAM broadcast);
 
     TForm1& form_;
     double timeScale_;
     HWND window_ = nullptr;
     HACCEL shortcuts_ = nullptr;
     HDEVNOTIFY portNotification_ = nullptr;
+    std::unique_ptr<WindowsTransferGuard> guard_;
     std::unique_ptr<Win32FormRenderer> renderer_;
     std::array<TTimer*, 3> timers_;
     int designedHeight_;

@@ -4,6 +4,8 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/utf8_path.h"
+
 namespace tideload {
 
 namespace {
@@ -55,7 +57,7 @@ std::string PackageFolderOf(std::string_view named) {
     if (named.empty()) {
         return {};
     }
-    const std::filesystem::path given{std::string(named)};
+    const std::filesystem::path given = PathFromUtf8(named);
     std::error_code error;
     std::filesystem::path path = std::filesystem::absolute(given, error);
     if (error) {
@@ -70,7 +72,7 @@ std::string PackageFolderOf(std::string_view named) {
         !std::filesystem::exists(path / "Bin", error)) {
         path = path.parent_path();
     }
-    std::string folder = path.string();
+    std::string folder = Utf8FromPath(path);
     const char separator = static_cast<char>(std::filesystem::path::preferred_separator);
     if (!folder.ends_with(separator) && !folder.ends_with('/')) {
         folder += separator;

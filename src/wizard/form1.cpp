@@ -43,7 +43,9 @@ void Bullet(TShape& shape, int left, int top) {
 }  // namespace
 
 TForm1::TForm1(TApplication& application, std::uint8_t edition, PortDiscovery& discovery)
-    : TForm("Form1", application), discovery_(discovery), engine_(*this, *this) {
+    : TForm("Form1", application),
+      engine_(*this, *this),
+      portScan_(discovery, [this](const PortList& list) { PortsListed(list); }) {
     Form1 = this;
     BuildDesign();
     BindEvents();
@@ -65,6 +67,7 @@ TForm1::TForm1(TApplication& application, std::uint8_t edition, PortDiscovery& d
     application.OnBox = [this](std::string_view caption, std::string_view text) {
         engine_.Record().AddBox(caption, text);
     };
+    OnRunChange = [this] { FollowTransfer(); };
     ShowEditionTitles();
     FindFirmwarePackage("");
     SetHeight(430);
@@ -76,9 +79,13 @@ TForm1::TForm1(TApplication& application, std::uint8_t edition, PortDiscovery& d
     Timer1.SetInterval(1000);
     Timer1.SetEnabled(true);
     PortRefreshPending = 1;
+    portScan_.Start();
 }
 
 TForm1::~TForm1() {
+    windowGone_ = true;
+    FollowTransfer();
+    OnRunChange = nullptr;
     Application().OnBox = nullptr;
     if (Comm) {
         Comm->Close();
@@ -423,6 +430,7 @@ void TForm1::ResetUpgradeState() {
     UpgradeFinished = 0;
     TransferActive = 0;
     Stage = StageIdle;
+    awaitingAvailablePorts_ = false;
     UpgradePart = 0;
     DeviceInfoReady = 0;
     UpgradePlan = 0;
@@ -451,13 +459,20 @@ void TForm1::SetProgress(int percent) {
 }
 
 void TForm1::FormClose(TObject*, TCloseAction& action) {
-    const TModalResult answer = Application().MessageBox("Are you sure to exit?", "Exit!     ",
-                                                         TMsgButtons::OkCancel, TMsgIcon::Warning);
+    // Enter must not end a transfer: that question's default is Cancel.
+    const TModalResult answer =
+        TransferRunning() ? Application().MessageBox(TransferCloseQuestion(), TransferCloseCaption,
+                                                     TMsgButtons::OkCancel, TMsgIcon::Warning,
+                                                     TModalResult::Cancel)
+                          : Application().MessageBox("Are you sure to exit?", "Exit!     ",
+                                                     TMsgButtons::OkCancel, TMsgIcon::Warning);
     if (answer != TModalResult::Ok) {
         action = TCloseAction::caNone;
         return;
     }
     action = TCloseAction::caFree;
+    windowGone_ = true;
+    FollowTransfer();
     if (Comm->Connected()) {
         Comm->Close();
     }

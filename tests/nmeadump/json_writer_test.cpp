@@ -95,6 +95,35 @@ TEST(JsonWriterTest, FloatsInTheirShortestExactDigits) {
     }
 }
 
+TEST(JsonWriterTest, DecimalsKeepEveryPlace) {
+    struct Case {
+        const char* legend;
+        std::int64_t scaled;
+        int places;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Unix milliseconds as seconds", 1'700'000'000'123, 3, "1700000000.123"},
+        {"trailing zeros kept", 1'700'000'000'000, 3, "1700000000.000"},
+        {"leading zeros of the fraction", 1'700'000'000'005, 3, "1700000000.005"},
+        {"below one", 5, 3, "0.005"},
+        {"exactly as many digits as places", 123, 3, "0.123"},
+        {"zero", 0, 3, "0.000"},
+        {"negative below one", -5, 3, "-0.005"},
+        {"negative", -1234, 2, "-12.34"},
+        {"one place", 15, 1, "1.5"},
+        {"largest", std::numeric_limits<std::int64_t>::max(), 3, "9223372036854775.807"},
+        {"most negative", std::numeric_limits<std::int64_t>::min(), 18, "-9.223372036854775808"},
+        {"more places than digits of the largest", 1, 18, "0.000000000000000001"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = Written([&](JsonWriter& out) { out.Decimal(c.scaled, c.places); });
+        EXPECT_EQ(text, c.expected) << c.legend;
+        // It is a JSON number.
+        EXPECT_TRUE(Json::parse(text).is_number_float()) << c.legend << ": " << text;
+    }
+}
+
 TEST(JsonWriterTest, IntegersAtTheirLimits) {
     struct Case {
         std::int64_t value;

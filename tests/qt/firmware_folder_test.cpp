@@ -12,6 +12,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
@@ -34,8 +35,8 @@ QString Text(const std::string& text) {
 }
 
 // The folder dialog as the technician meets it: its title and the folder it
-// opened at are noted, `folder` is selected and its Choose button clicked
-// (or Esc pressed, when `folder` is empty).
+// opened at are noted, `folder` is opened in it and its Choose button
+// clicked (or Esc pressed, when `folder` is empty).
 class FolderDialogAnswer {
   public:
     explicit FolderDialogAnswer(QString folder) : folder_(std::move(folder)) {
@@ -55,7 +56,12 @@ class FolderDialogAnswer {
                 QTest::keyClick(dialog, Qt::Key_Escape);
                 return;
             }
-            dialog->selectFile(folder_);
+            // The technician opens the folder and chooses it with nothing
+            // typed: the dialog answers with the folder it shows.
+            dialog->setDirectory(folder_);
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                name->clear();
+            }
             chosenText_ = choose->text();
             QTest::mouseClick(choose, Qt::LeftButton);
         });

@@ -22,6 +22,7 @@
 #include "qt/hand_over_pump.h"
 #include "qt/qt_folder_host.h"
 #include "support/firmware_folder.h"
+#include "support/gated_port_discovery.h"
 #include "support/posix_pty_pair.h"
 
 namespace tideload::test {
@@ -375,6 +376,41 @@ TEST_F(WizardWindowTest, WritesAScreenshotOfEachPage) {
     EXPECT_EQ(logs.size(), QSize(552, WizardWindow::LogPanelHeight));
     EXPECT_TRUE(logs.save(folder + QStringLiteral("/logs.png")));
     form->SetFolderHost(nullptr);
+}
+
+// A system that takes three seconds to list its serial ports: the window's
+// loop goes on meanwhile (the list comes from the port scan's thread), and
+// the port box shows the list once it has come.
+TEST(SlowPortListingTest, TheQtLoopRunsWhileThePortsAreListed) {
+    QtApp();
+    RecordingPlatform platform;
+    TApplication application(platform);
+    HandOverPump pump(application);
+    GatedPortDiscovery ports({"ttyUSB0"}, std::chrono::seconds(3));
+    TForm1 form(application, EditionFirmware, ports);
+    // Timer1 every 10 ms: the list is asked for at its second tick.
+    WizardWindow window(form, 0.01);
+    window.show();
+    int turns = 0;
+    QTimer counter;
+    QObject::connect(&counter, &QTimer::timeout, [&] { ++turns; });
+    counter.start(10);
+
+    // With the list asked for on the loop's thread, the loop would stand in
+    // the listing and nothing below could be seen before it ended.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ports.Waiting() == 1; }, 2000));
+    const int before = turns;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return turns >= before + 20; }, 2000))
+        << "the loop turned " << turns - before << " times while the ports were listed";
+    EXPECT_EQ(ports.Waiting(), 1) << "the listing is still under way";
+    EXPECT_TRUE(form.PortListPending());
+
+    ports.Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.PortListPending(); }, 5000));
+    const auto* box = dynamic_cast<QComboBox*>(window.Renderer().WidgetOf(form.cbxComPort));
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->count(), 1);
+    EXPECT_EQ(box->itemText(0), QStringLiteral("ttyUSB0"));
 }
 
 }  // namespace

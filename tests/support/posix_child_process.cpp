@@ -172,8 +172,17 @@ void ChildProcess::Pump(std::chrono::milliseconds limit) {
 }
 
 bool ChildProcess::WaitForOutput(const std::string& text, std::chrono::milliseconds limit) {
+    return WaitFor(output_, text, limit);
+}
+
+bool ChildProcess::WaitForErrors(const std::string& text, std::chrono::milliseconds limit) {
+    return WaitFor(errors_, text, limit);
+}
+
+bool ChildProcess::WaitFor(const std::string& stream, const std::string& text,
+                           std::chrono::milliseconds limit) {
     const auto deadline = Clock::now() + limit;
-    while (output_.find(text) == std::string::npos) {
+    while (stream.find(text) == std::string::npos) {
         if (Clock::now() >= deadline || (!PipesOpen() && !Running())) {
             return false;
         }

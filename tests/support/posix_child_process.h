@@ -33,6 +33,8 @@ class ChildProcess {
     // Waits until the output holds `text` or the child ends or the time is
     // up; true when the text came.
     bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit);
+    // The same for standard error, when the streams are apart.
+    bool WaitForErrors(const std::string& text, std::chrono::milliseconds limit);
 
     // Waits for the end of the child. Returns its exit code, or -1 when it
     // did not end in time (it is then killed) or died by a signal.
@@ -56,6 +58,8 @@ class ChildProcess {
     std::string Ending() const;
 
   private:
+    bool WaitFor(const std::string& stream, const std::string& text,
+                 std::chrono::milliseconds limit);
     // Reads what the pipes hold, waiting at most `limit` for the first byte.
     void Drain(std::chrono::milliseconds limit);
     // Notes the child's end; false while it runs (with WNOHANG).

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/utf8_path.h"
 #include "support/firmware_folder.h"
 #include "vcl/win32_utf16.h"
 #include "win32/folder_host.h"
@@ -31,7 +32,7 @@ constexpr milliseconds kStepLimit{10000};
 
 // The folder as the program holds it: Windows separators, one at the end.
 std::string WindowsFolder(const TempFolder& folder) {
-    return folder.Path().string() + '\\';
+    return Utf8FromPath(folder.Path()) + '\\';
 }
 
 // The remembered folder as the registry holds it; nullopt without one.
@@ -97,7 +98,7 @@ class FolderWindowTest : public ::testing::Test {
 TEST_F(FolderWindowTest, TheFolderDialogTakesTheFolderTheUserTypes) {
     ASSERT_TRUE(driver.Window().Renderer().Shown(form.SpeedButtonFirmwareFolder));
     EXPECT_NE(StartPageText().find("No Bin/Firmware.csv"), std::string::npos) << StartPageText();
-    driver.Boxes().SaveNextAs(package.Path().string());
+    driver.Boxes().SaveNextAs(Utf8FromPath(package.Path()));
     driver.Click(form.SpeedButtonFirmwareFolder);
     ASSERT_TRUE(Uses(WindowsFolder(package))) << driver.Boxes().Transcript();
     const BoxAnswerer::Box dialog = driver.Boxes().Last();
@@ -145,7 +146,7 @@ TEST_F(FolderWindowTest, FilesSeveralItemsAndDropsDuringARunAreLeft) {
 }
 
 TEST_F(FolderWindowTest, TheChoiceIsTheFolderOfTheNextStart) {
-    ASSERT_TRUE(form.FirmwareFolderChosen(package.Path().string()));
+    ASSERT_TRUE(form.FirmwareFolderChosen(Utf8FromPath(package.Path())));
     WindowDriver next(EditionBootloader);
     Win32FolderHost nextHost(key);
     next.Form().SetFolderHost(&nextHost);

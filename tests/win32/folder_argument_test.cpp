@@ -1,6 +1,7 @@
 // tideload.exe itself, started with the firmware folder as its first
 // argument (as Explorer starts it for a folder dropped on its icon), drives
-// a whole upgrade of the simulated device on a COM-mapped pseudo-terminal.
+// a whole upgrade of the simulated device on a COM-mapped pseudo-terminal,
+// also from a folder named outside the ANSI code page.
 // The remembered folder names a folder without a package, and the program's
 // own folder holds none: only the argument can serve. The window lives in
 // another process, so it is driven by the messages that a user's mouse and
@@ -21,8 +22,10 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
+#include "platform/utf8_path.h"
 #include "support/temp_folder.h"
 #include "vcl/recording_platform.h"
 #include "vcl/win32_utf16.h"
@@ -208,15 +211,13 @@ std::string WindowTextOf(HWND window) {
     return text;
 }
 
-TEST(FolderArgumentTest, AFolderAsTheFirstArgumentUpgradesTheDevice) {
-    const std::string program = Environment("TIDELOAD_WINE_PROGRAM");
-    const std::string port = Environment("TIDELOAD_WINE_ARGUMENT_PORT");
-    const std::string package = Environment("TIDELOAD_WINE_PACKAGE");
-    const std::string received = Environment("TIDELOAD_WINE_ARGUMENT_RECEIVED");
-    if (program.empty() || port.empty() || package.empty() || received.empty()) {
-        GTEST_SKIP() << "TIDELOAD_WINE_PROGRAM, TIDELOAD_WINE_ARGUMENT_PORT, TIDELOAD_WINE_PACKAGE "
-                        "and TIDELOAD_WINE_ARGUMENT_RECEIVED name no program and device";
-    }
+// Starts tideload.exe with `folder` as its first argument, the remembered
+// folder naming one without a package, and clicks and types through the
+// upgrade of the device on `port`, which saves what it received below
+// `received`; then checks it byte for byte against the package's images.
+void UpgradeWithFolderArgument(const std::string& program, const std::string& folder,
+                               const std::string& port, const std::string& received,
+                               const std::string& package) {
     // The design the program's window is placed by.
     RecordingPlatform platform;
     TApplication application(platform);
@@ -226,11 +227,12 @@ TEST(FolderArgumentTest, AFolderAsTheFirstArgumentUpgradesTheDevice) {
     // Remembered: a folder without a package.
     const SavedSetting setting;
     const TempFolder remembered("tideload-remembered-");
-    ASSERT_EQ(Win32FolderHost().RememberFolder(remembered.Path().string()), "");
+    const std::string rememberedFolder = Utf8FromPath(remembered.Path());
+    ASSERT_EQ(Win32FolderHost().RememberFolder(rememberedFolder), "");
 
     ProgramWindow tideload;
     const std::string started =
-        tideload.Start(Utf16("\"" + program + "\" \"" + package + "\" --time-scale 0.05"));
+        tideload.Start(Utf16("\"" + program + "\" \"" + folder + "\" --time-scale 0.05"));
     ASSERT_EQ(started, "");
     ASSERT_TRUE(Within(milliseconds(30000), [&] { return tideload.Window() != nullptr; }))
         << "no window from " << program;
@@ -259,8 +261,8 @@ TEST(FolderArgumentTest, AFolderAsTheFirstArgumentUpgradesTheDevice) {
     // checked. A press before it shows, and any press on the upgrade page
     // that follows, lands on nothing that takes clicks: Yes is pressed until
     // the device has saved both images of the upgrade.
-    const std::filesystem::path saved = std::filesystem::path(Utf16(received));
-    const std::filesystem::path images = std::filesystem::path(Utf16(package)) / "Bin";
+    const std::filesystem::path saved = PathFromUtf8(received);
+    const std::filesystem::path images = PathFromUtf8(package) / "Bin";
     const std::string kernel = ReadBytes(images / "App_700.SBIN");
     const std::string application702 = ReadBytes(images / "App_702.SBIN");
     ASSERT_FALSE(kernel.empty() || application702.empty()) << "the package has no images";
@@ -281,7 +283,7 @@ TEST(FolderArgumentTest, AFolderAsTheFirstArgumentUpgradesTheDevice) {
     })) << "the window's progress bar";
 
     // The argument served this run only: the remembered folder stays.
-    EXPECT_EQ(Win32FolderHost().RememberedFolder(), remembered.Path().string());
+    EXPECT_EQ(Win32FolderHost().RememberedFolder(), rememberedFolder);
 
     boxes.AnswerNext(IDOK);
     ::PostMessageA(tideload.Window(), WM_CLOSE, 0, 0);
@@ -291,12 +293,39 @@ TEST(FolderArgumentTest, AFolderAsTheFirstArgumentUpgradesTheDevice) {
     EXPECT_EQ(boxes.Last().text, "Are you sure to exit?");
 }
 
-// A folder named outside the ANSI code page ("Ελένη") reaches the program as
-// "?" through its ANSI command line; the program reads it once it takes its
-// wide command line.
-TEST(FolderArgumentTest, AFolderWithANameOutsideTheAnsiCodePage) {
-    GTEST_SKIP() << "waits for tideload.exe to read its wide command line (wmain): the ANSI "
-                    "command line turns the folder's name into question marks";
+TEST(FolderArgumentTest, AFolderAsTheFirstArgumentUpgradesTheDevice) {
+    const std::string program = Environment("TIDELOAD_WINE_PROGRAM");
+    const std::string port = Environment("TIDELOAD_WINE_ARGUMENT_PORT");
+    const std::string package = Environment("TIDELOAD_WINE_PACKAGE");
+    const std::string received = Environment("TIDELOAD_WINE_ARGUMENT_RECEIVED");
+    if (program.empty() || port.empty() || package.empty() || received.empty()) {
+        GTEST_SKIP() << "TIDELOAD_WINE_PROGRAM, TIDELOAD_WINE_ARGUMENT_PORT, TIDELOAD_WINE_PACKAGE "
+                        "and TIDELOAD_WINE_ARGUMENT_RECEIVED name no program and device";
+    }
+    UpgradeWithFolderArgument(program, package, port, received, package);
+}
+
+// The package copied into a folder named outside the ANSI code page; the
+// program reads its wide command line and opens the images by their wide
+// names.
+TEST(FolderArgumentTest, AFolderNamedInGreekLettersUpgradesTheDeviceToo) {
+    const std::string program = Environment("TIDELOAD_WINE_PROGRAM");
+    const std::string port = Environment("TIDELOAD_WINE_GREEK_PORT");
+    const std::string package = Environment("TIDELOAD_WINE_PACKAGE");
+    const std::string received = Environment("TIDELOAD_WINE_GREEK_RECEIVED");
+    if (program.empty() || port.empty() || package.empty() || received.empty()) {
+        GTEST_SKIP() << "TIDELOAD_WINE_PROGRAM, TIDELOAD_WINE_GREEK_PORT, TIDELOAD_WINE_PACKAGE "
+                        "and TIDELOAD_WINE_GREEK_RECEIVED name no program and device";
+    }
+    const TempFolder holder("tideload-greek-");
+    // "Ελένη", two bytes a letter in UTF-8.
+    const std::filesystem::path greek =
+        holder.Path() / PathFromUtf8("\xce\x95\xce\xbb\xce\xad\xce\xbd\xce\xb7 2.4.1");
+    std::error_code error;
+    std::filesystem::copy(PathFromUtf8(package), greek, std::filesystem::copy_options::recursive,
+                          error);
+    ASSERT_FALSE(error) << "copy the package: " << error.message();
+    UpgradeWithFolderArgument(program, Utf8FromPath(greek), port, received, Utf8FromPath(greek));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "body_json.h"
 #include "refusal.h"
 #include "sentence/framing.h"
+#include "sentence/tag_block.h"
+#include "tag_json.h"
 
 namespace tideload::nmeadump {
 
@@ -40,7 +42,10 @@ const char* ResultWord(DecodeResult result) {
     return "unknown";
 }
 
-LineDump::LineDump(JsonForm form) : layer_(std::make_unique<SentenceLayer>()), form_(form) {
+LineDump::LineDump(JsonForm form, TargetTimes times, AisClock* wallClock)
+    : layer_(
+          std::make_unique<SentenceLayer>(times == TargetTimes::FromLog ? &logClock_ : wallClock)),
+      form_(form) {
     line_.reserve(kReceiveBufferSize);
 }
 
@@ -68,7 +73,21 @@ void LineDump::WriteOutcome(std::string_view text, JsonWriter& out) {
         WriteUnread(out, "refused", "holds a NUL character");
         return;
     }
-    line_.assign(text);
+    const TagBlockResult tagBlock = ReadTagBlock(text);
+    if (tagBlock.outcome == TagBlockOutcome::Refused) {
+        WriteUnread(out, "refused", tagBlock.Reason());
+        return;
+    }
+    if (tagBlock.outcome == TagBlockOutcome::Read) {
+        out.Key("tags");
+        WriteTags(out, tagBlock.tags);
+    }
+    // Taken before the sentence, so that a message the line completes gets
+    // the line's own time.
+    const bool hasTagTime =
+        tagBlock.tags.Has(kTagTime) && logClock_.TakeUnixTime(tagBlock.tags.timeMilliseconds);
+
+    line_.assign(text.substr(tagBlock.length));
     line_.append("\r\n");
     // Text a receiver appended after the check sum does not count.
     const std::size_t length = SentenceLength(line_.c_str());
@@ -98,10 +117,18 @@ void LineDump::WriteOutcome(std::string_view text, JsonWriter& out) {
         WriteUnread(out, ResultWord(result), RefusalReason(line_.c_str(), reason));
         return;
     }
+    // A line's tag block time counts before the time its sentence carries.
+    if (result == DecodeResult::Read && !hasTagTime) {
+        logClock_.TakeFix(layer_->received);
+    }
     out.Key("decoded");
     out.Bool(result == DecodeResult::Read || result == DecodeResult::MessageDecoded);
     out.Key("result");
     out.String(ResultWord(result));
+    if (result == DecodeResult::PayloadRefused) {
+        out.Key("reason");
+        out.String(PayloadRefusalReason(layer_->assembled, reason));
+    }
     out.Key("header");
     WriteHeader(out, layer_->received);
     out.Key("body");
