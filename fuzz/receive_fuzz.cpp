@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -224,7 +225,17 @@ class Session {
             return false;
         }
         form_->OpenPort.Click();
+        SettlePortScan();
         return form_->Port().Connected();
+    }
+
+    // The ports are listed, and in automatic mode tried, on the scan's
+    // thread; its list comes through the hand-overs.
+    void SettlePortScan() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (form_->PortListPending() && std::chrono::steady_clock::now() < end) {
+            CheckSynchronize(std::chrono::milliseconds(10));
+        }
     }
 
     // The device sends bytes (all at once: at most a few kilobytes, which
