@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "qt/hand_over_pump.h"
 #include "qt/port_change_watch.h"
+#include "qt/qt_folder_host.h"
 #include "qt/qt_platform.h"
 #include "qt/wizard_window.h"
 #include "tideload_version.h"
@@ -30,7 +30,8 @@ namespace {
 constexpr const char* kProgram = TIDELOAD_EDITION == 0 ? "tideload" : "tideboot";
 
 struct Options {
-    std::string firmwareFolder;  // holds Bin/; empty: the program's folder
+    // Holds Bin/; empty: the remembered folder, else the program's.
+    std::string firmwareFolder;
     double timeScale = 1.0;
 };
 
@@ -65,7 +66,8 @@ Options ReadOptions(const QApplication& qt) {
         QStringLiteral("Print the program's name and version and exit."));
     const QCommandLineOption folder(
         QStringLiteral("firmware-dir"),
-        QStringLiteral("Folder that holds Bin/ (default: the program's folder)."),
+        QStringLiteral("Folder that holds Bin/ (default: the remembered folder, else the "
+                       "program's)."),
         QStringLiteral("DIR"));
     const QCommandLineOption scale(
         QStringLiteral("time-scale"),
@@ -74,14 +76,22 @@ Options ReadOptions(const QApplication& qt) {
     parser.addOption(version);
     parser.addOption(folder);
     parser.addOption(scale);
+    // A file manager passes a folder dropped on the program's icon this way.
+    parser.addPositionalArgument(QStringLiteral("FOLDER"),
+                                 QStringLiteral("The same as --firmware-dir FOLDER."),
+                                 QStringLiteral("[FOLDER]"));
     // process() would end a bad command line with 1 and take stray arguments
     // silently; it is left the help options.
     if (!parser.parse(QCoreApplication::arguments())) {
         RefuseUsage(parser.errorText());
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        RefuseUsage(QStringLiteral("Unexpected argument '%1'.")
-                        .arg(parser.positionalArguments().constFirst()));
+    const QStringList named = parser.positionalArguments();
+    if (named.size() > 1) {
+        RefuseUsage(QStringLiteral("Unexpected argument '%1'.").arg(named.at(1)));
+    }
+    if (!named.isEmpty() && parser.isSet(folder)) {
+        RefuseUsage(QStringLiteral("Both --firmware-dir and '%1' name the firmware folder.")
+                        .arg(named.constFirst()));
     }
     parser.process(qt);
     Options options;
@@ -94,12 +104,9 @@ Options ReadOptions(const QApplication& qt) {
         }
     }
     if (parser.isSet(folder)) {
-        options.firmwareFolder = std::filesystem::absolute(parser.value(folder).toStdString())
-                                     .lexically_normal()
-                                     .string();
-        if (!options.firmwareFolder.ends_with('/')) {
-            options.firmwareFolder += '/';
-        }
+        options.firmwareFolder = parser.value(folder).toStdString();
+    } else if (!named.isEmpty()) {
+        options.firmwareFolder = named.constFirst().toStdString();
     }
     return options;
 }
@@ -130,11 +137,12 @@ int main(int argc, char** argv) {
         UdevPortDiscovery discovery;
         TForm1 form(application, TIDELOAD_EDITION, discovery);
         form.Record().program = std::string(kProgram) + " " + tideload::kVersion;
-        if (!options.firmwareFolder.empty()) {
-            form.ProgramFolder = options.firmwareFolder;
-        }
+        QtFolderHost folders;
+        form.SetFolderHost(&folders);
+        form.FindFirmwarePackage(options.firmwareFolder);
         WizardWindow window(form, options.timeScale);
         platform.SetParentWindow(&window);
+        folders.SetParentWindow(&window);
         PortChangeWatch watch(form);
         window.show();
         QApplication::exec();

@@ -13,12 +13,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "tideload_version.h"
+#include "vcl/program_arguments.h"
+#include "vcl/win32_utf16.h"
+#include "win32/folder_host.h"
 #include "win32/gdi_drawing_painter.h"
 #include "win32/hand_over_pump.h"
 #include "win32/windows_platform.h"
@@ -33,13 +35,16 @@ namespace {
 
 constexpr const char* kProgram = TIDELOAD_EDITION == 0 ? "tideload" : "tideboot";
 constexpr const char* kUsage =
-    "Usage: %s [--firmware-dir DIR] [--time-scale F]\n\n"
-    "--firmware-dir DIR\tFolder that holds Bin\\ (default: the program's folder).\n"
+    "Usage: %s [--firmware-dir DIR | DIR] [--time-scale F]\n\n"
+    "--firmware-dir DIR\tFolder that holds Bin\\ (default: the remembered folder, else the "
+    "program's).\n"
+    "DIR\tThe same as --firmware-dir DIR.\n"
     "--time-scale F\tTesting aid: multiplies every timer interval and pause (default 1).\n"
     "--version\tPrint the program's name and version and exit.";
 
 struct Options {
-    std::string firmwareFolder;  // holds Bin\; empty: the program's folder
+    // Holds Bin\; empty: the remembered folder, else the program's.
+    std::string firmwareFolder;
     double timeScale = 1.0;
 };
 
@@ -57,7 +62,8 @@ void Tell(DWORD stream, const std::string& text, UINT icon) {
         ::WriteFile(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
         return;
     }
-    ::MessageBoxA(nullptr, text.c_str(), kProgram, MB_OK | icon);
+    ::MessageBoxW(nullptr, tideload::Utf16(text).c_str(), tideload::Utf16(kProgram).c_str(),
+                  MB_OK | icon);
 }
 
 // Usage and errors; the program ends with 2 (0 for --help).
@@ -76,6 +82,16 @@ void Tell(DWORD stream, const std::string& text, UINT icon) {
 Options ReadOptions(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
+        // A folder dropped on the program's icon comes as a bare argument.
+        if (argv[i][0] != '-') {
+            if (!options.firmwareFolder.empty()) {
+                Refuse("Unexpected argument \"" + std::string(argv[i]) + "\": \"" +
+                           options.firmwareFolder + "\" names the firmware folder already.",
+                       2);
+            }
+            options.firmwareFolder = argv[i];
+            continue;
+        }
         std::string_view argument = argv[i];
         std::optional<std::string> value;
         if (const auto equals = argument.find('='); equals != std::string_view::npos) {
@@ -109,11 +125,12 @@ Options ReadOptions(int argc, char** argv) {
                 options.timeScale <= 0) {
                 Refuse("--time-scale needs a positive number, not \"" + *value + "\".", 2);
             }
+        } else if (!options.firmwareFolder.empty()) {
+            Refuse("Both --firmware-dir and \"" + options.firmwareFolder +
+                       "\" name the firmware folder.",
+                   2);
         } else {
-            options.firmwareFolder = std::filesystem::absolute(*value).lexically_normal().string();
-            if (!options.firmwareFolder.ends_with('\\') && !options.firmwareFolder.ends_with('/')) {
-                options.firmwareFolder += '\\';
-            }
+            options.firmwareFolder = *value;
         }
     }
     return options;
@@ -124,7 +141,8 @@ Options ReadOptions(int argc, char** argv) {
 int main(int argc, char** argv) {
     using namespace tideload;
 
-    const Options options = ReadOptions(argc, argv);
+    ProgramArguments arguments(argc, argv);
+    const Options options = ReadOptions(arguments.Count(), arguments.Values());
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
                                         ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
@@ -141,11 +159,12 @@ int main(int argc, char** argv) {
         SetupApiPortDiscovery discovery;
         TForm1 form(application, TIDELOAD_EDITION, discovery);
         form.Record().program = std::string(kProgram) + " " + tideload::kVersion;
-        if (!options.firmwareFolder.empty()) {
-            form.ProgramFolder = options.firmwareFolder;
-        }
+        Win32FolderHost folders;
+        form.SetFolderHost(&folders);
+        form.FindFirmwarePackage(options.firmwareFolder);
         Win32WizardWindow window(form, options.timeScale);
         platform.SetOwnerWindow(window.Handle());
+        folders.SetOwnerWindow(window.Handle());
         window.Show();
         result = window.Run();
         platform.SetOwnerWindow(nullptr);

@@ -7,6 +7,9 @@ if(TIDELOAD_SANITIZE)
 endif()
 # Qt 6 for mingw is not packaged; the Windows window is a renderer of its own.
 set(TIDELOAD_BUILD_GUI OFF)
+# Resources (icons, version information, the manifest) go into programs of
+# several folders: the language is enabled at the top.
+enable_language(RC)
 
 # CLI11 and nlohmann-json are header-only. The host's /usr/include must not
 # reach the mingw compiler (its C library headers would shadow mingw's), so

@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -224,7 +225,17 @@ class Session {
             return false;
         }
         form_->OpenPort.Click();
+        SettlePortScan();
         return form_->Port().Connected();
+    }
+
+    // The ports are listed, and in automatic mode tried, on the scan's
+    // thread; its list comes through the hand-overs.
+    void SettlePortScan() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (form_->PortListPending() && std::chrono::steady_clock::now() < end) {
+            CheckSynchronize(std::chrono::milliseconds(10));
+        }
     }
 
     // The device sends bytes (all at once: at most a few kilobytes, which
@@ -394,7 +405,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Lead(session, level, data[1], classOne);
     if (!Arrived(session.Form(), level)) {
         std::fprintf(stderr, "the lead to level %d ended in stage %d\n", level,
-                     session.Form().Stage);
+                     static_cast<int>(session.Form().Stage));
         std::abort();
     }
     session.TicksWhileBoxOpen(data[1] >> 4);

@@ -6,23 +6,37 @@
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cli_options.h"
 #include "cli_platform.h"
 #include "parallel_runs.h"
+#include "platform/utf8_path.h"
 #include "port_listing.h"
 #include "record_output.h"
 #include "run_result.h"
 #include "single_run.h"
 #include "tideload_version.h"
+#include "vcl/program_arguments.h"
 #include "wizard/listed_port_discovery.h"
 
 namespace tideload {
 namespace {
 
 volatile std::sig_atomic_t stop_requested = 0;
+
+// CLI::ExistingDirectory asks for the folder by the text's narrow code page,
+// which on Windows is not UTF-8 ("Ελένη" is not found).
+const CLI::Validator kExistingFolder(
+    [](std::string& folder) {
+        std::error_code error;
+        return std::filesystem::is_directory(PathFromUtf8(folder), error)
+                   ? std::string()
+                   : "Directory does not exist: " + folder;
+    },
+    "DIR");
 
 void RequestStop(int) {
     stop_requested = 1;
@@ -137,7 +151,7 @@ int main(int argc, char** argv) {
     auto* no = app.add_flag("--no", options.no, "answer No on the version page");
     app.add_option("--firmware-dir", options.firmware_dir,
                    "folder that holds Bin/ (default: the program's folder)")
-        ->check(CLI::ExistingDirectory);
+        ->check(kExistingFolder);
     app.add_option("--time-scale", options.time_scale,
                    "multiplies every timer interval and pause (testing aid)")
         ->check(CLI::PositiveNumber);
@@ -153,8 +167,9 @@ int main(int argc, char** argv) {
     app.footer(kFooter);
     yes->excludes(no);
     port->excludes(automatic)->excludes(auto_ports);
+    ProgramArguments arguments(argc, argv);
     try {
-        app.parse(argc, argv);
+        app.parse(arguments.Count(), arguments.Values());
     } catch (const CLI::ParseError& error) {
         const int code = app.exit(error);
         return code == 0 ? 0 : ExitUsage;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cli_platform.h"
+#include "platform/utf8_path.h"
 #include "record_output.h"
 #include "run_result.h"
 
@@ -24,7 +25,8 @@ std::vector<std::string> ChildCommand(const Options& options, const std::string&
     }
     if (!options.firmware_dir.empty()) {
         command.push_back("--firmware-dir");
-        command.push_back(std::filesystem::absolute(options.firmware_dir).string());
+        command.push_back(
+            Utf8FromPath(std::filesystem::absolute(PathFromUtf8(options.firmware_dir))));
     }
     if (options.time_scale != 1.0) {
         command.push_back("--time-scale");
@@ -33,7 +35,7 @@ std::vector<std::string> ChildCommand(const Options& options, const std::string&
     if (!options.log.empty()) {
         // One log per port in the folder, named after the device.
         command.push_back("--log");
-        command.push_back((std::filesystem::path(options.log) / "").string());
+        command.push_back(Utf8FromPath(PathFromUtf8(options.log) / ""));
     }
     return command;
 }

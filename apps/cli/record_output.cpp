@@ -5,7 +5,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/open_file.h"
 #include "json/json_writer.h"
+#include "platform/utf8_path.h"
 #include "wizard/record_json.h"
 #include "wizard/support_log_text.h"
 
@@ -14,12 +16,13 @@ namespace tideload {
 namespace {
 
 void WriteText(const std::string& path, const std::string& text) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
+    UniqueFile opened = OpenFile(path, "wb");
+    if (!opened.IsOpen()) {
         std::fprintf(stderr, "tideload-cli: cannot write the log: open %s: %s\n", path.c_str(),
                      std::strerror(errno));
         return;
     }
+    std::FILE* file = opened.Release();
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     const int write_error = errno;
     if (std::fclose(file) != 0 || !written) {
@@ -34,7 +37,8 @@ void WriteText(const std::string& path, const std::string& text) {
 
 bool LogIsFolder(const std::string& log) {
     std::error_code error;
-    return log.ends_with('/') || log.ends_with('\\') || std::filesystem::is_directory(log, error);
+    return log.ends_with('/') || log.ends_with('\\') ||
+           std::filesystem::is_directory(PathFromUtf8(log), error);
 }
 
 void WriteRecordOutputs(const Options& options, const UpgradeRecord& record,
@@ -42,7 +46,7 @@ void WriteRecordOutputs(const Options& options, const UpgradeRecord& record,
     if (!options.log.empty()) {
         const std::string path =
             LogIsFolder(options.log)
-                ? (std::filesystem::path(options.log) / SupportLogFileName(record)).string()
+                ? Utf8FromPath(PathFromUtf8(options.log) / PathFromUtf8(SupportLogFileName(record)))
                 : options.log;
         WriteText(path, SupportLogText(record, lines));
     }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cli_platform.h"
+#include "platform/utf8_path.h"
 #include "progress_view.h"
 #include "record_output.h"
 #include "run_result.h"
@@ -86,7 +87,7 @@ void AwaitConfirmation(TForm1& form, TimerLoop& loop, ProgressView& progress, st
 }
 
 std::string PortFolder(const std::string& folder) {
-    return std::filesystem::absolute(folder).lexically_normal().string();
+    return Utf8FromPath(std::filesystem::absolute(PathFromUtf8(folder)).lexically_normal());
 }
 
 }  // namespace

@@ -16,9 +16,10 @@ void TerminalPlatform::Print(std::string_view caption, std::string_view text) {
 }
 
 TModalResult TerminalPlatform::MessageBox(std::string_view text, std::string_view caption,
-                                          TMsgButtons, TMsgIcon) {
+                                          TMsgButtons buttons, TMsgIcon,
+                                          TModalResult defaultAnswer) {
     Print(caption, text);
-    return TModalResult::Ok;
+    return buttons == TMsgButtons::Ok ? TModalResult::Ok : defaultAnswer;
 }
 
 void TerminalPlatform::ShowMessage(std::string_view text) {

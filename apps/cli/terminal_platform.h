@@ -10,13 +10,13 @@ namespace tideload {
 
 // Message boxes, pauses and the clock of the headless wizard. Every box is
 // printed with its caption; boxes that ask (the exit question) are answered
-// with OK. Pauses are stretched or shrunk by the time scale.
+// with their default button. Pauses are stretched or shrunk by the time scale.
 class TerminalPlatform : public Platform {
   public:
     TerminalPlatform(std::FILE* out, double time_scale) : out_(out), time_scale_(time_scale) {}
 
     TModalResult MessageBox(std::string_view text, std::string_view caption, TMsgButtons buttons,
-                            TMsgIcon icon) override;
+                            TMsgIcon icon, TModalResult defaultAnswer) override;
     void ShowMessage(std::string_view text) override;
     void ShowException(std::string_view message) override;
     void OpenUrl(std::string_view url) override;

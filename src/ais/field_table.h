@@ -33,8 +33,13 @@ enum AisKind : std::uint8_t {
     kAisEta = 20,
 };
 
+// A layout that does not carry a numeric field of its message (type 25's
+// destination when the message is broadcast) gives it width 0: the field
+// keeps its place in the record, stored as 0, so that every layout of one
+// message shares one record and one view.
 struct AisFieldDesc {
-    std::int16_t width;  // bits; 0 for a binary field that takes the rest of the message
+    std::int16_t width;  // bits; 0 for a binary field (the rest of the message) and a field
+                         // the layout does not carry
     std::uint8_t kind;   // AisKind
     float factor;        // scale of the scaled and degree kinds, 1 elsewhere
 };
@@ -74,17 +79,14 @@ constexpr std::size_t AisStoredSize(const AisFieldDesc& field, int bitOffset) {
         case kAisTextRest:
             return static_cast<std::size_t>((kAisMaxMessageBits - bitOffset) / 6 + 1);
         case kAisBinary:
-            if (field.width == 0) {
-                return static_cast<std::size_t>((kAisMaxMessageBits - bitOffset) / 8);
-            }
-            return static_cast<std::size_t>((field.width + 7) / 8);
+            return static_cast<std::size_t>((kAisMaxMessageBits - bitOffset) / 8);
         default:
             return 0;
     }
 }
 
 constexpr bool AisIsRestField(const AisFieldDesc& field) {
-    return field.kind == kAisTextRest || (field.kind == kAisBinary && field.width == 0);
+    return field.kind == kAisTextRest || field.kind == kAisBinary;
 }
 
 // Sum of the widths of the fixed-size fields (a trailing text or binary
@@ -120,7 +122,7 @@ constexpr bool AisKindsKnown(const AisFieldDesc (&fields)[N]) {
         const bool numeric =
             field.kind != kAisText && field.kind != kAisTextRest && field.kind != kAisBinary;
         if (stored == 0 || field.width < 0 || field.width > kAisMaxMessageBits ||
-            (numeric && (field.width < 1 || field.width > 32))) {
+            (numeric && field.width > 32) || (field.kind == kAisBinary && field.width != 0)) {
             return false;
         }
         bitOffset += field.width;
@@ -159,7 +161,7 @@ inline constexpr AisFieldDesc kPositionReport[] = {
     Field(12, kAisCourse, kTenth),                                  // cog
     Field(9, kAisHeading),                                          // heading
     Field(6, kAisTimeStamp),                                        // timeStamp
-    U8(4), U8(1), U8(1),                                            // regional, spare, raim
+    U8(2), U8(3), U8(1),                                            // manoeuvre, spare, raim
     Field(19, kAisCommState),                                       // commState
 };
 
@@ -169,7 +171,7 @@ inline constexpr AisFieldDesc kBaseStationReport[] = {
     U8(1),                                     // accuracy
     Field(28, kAisLongitude, kTenThousandth),  // lon
     Field(27, kAisLatitude, kTenThousandth),   // lat
-    U8(4), U16(10), U8(1),                     // epfd, spare, raim
+    U8(4), U8(1), U16(9), U8(1),               // epfd, longRangeControl, spare, raim
     Field(19, kAisCommState),                  // commState
 };
 
@@ -190,6 +192,7 @@ inline constexpr AisFieldDesc kStaticVoyage[] = {
 inline constexpr AisFieldDesc kBinaryAddressed[] = {
     U8(6), U8(2), U32(30),              // type, repeat, mmsi
     U8(2), U32(30), U8(1), U8(1),       // sequence, destination, retransmit, spare
+    Field(10, kAisU16Dac), U8(6),       // dac, fi
     Field(0, kAisBinary),               // data
 };
 
@@ -200,6 +203,7 @@ inline constexpr AisFieldDesc kAcknowledge[] = {
 
 inline constexpr AisFieldDesc kBinaryBroadcast[] = {
     U8(6), U8(2), U32(30), U8(2),  // type, repeat, mmsi, spare
+    Field(10, kAisU16Dac), U8(6),  // dac, fi
     Field(0, kAisBinary),          // data
 };
 
@@ -212,7 +216,8 @@ inline constexpr AisFieldDesc kSarAircraft[] = {
     Field(27, kAisLatitude, kTenThousandth),   // lat
     Field(12, kAisCourse, kTenth),             // cog
     Field(6, kAisTimeStamp),                   // timeStamp
-    U8(8), U8(1), U8(3), U8(1), U8(1), U8(1),  // regional, dte, spare, assigned, raim, commSelector
+    U8(1), U8(7), U8(1), U8(3),                // altitudeSensor, spare, dte, spare2
+    U8(1), U8(1), U8(1),                       // assigned, raim, commSelector
     Field(19, kAisCommState),                  // commState
 };
 
@@ -245,12 +250,14 @@ inline constexpr AisFieldDesc kAssignedMode[] = {
     U8(4),                         // spare
 };
 
+// The DGNSS header of type 17's data is decoded; its data words follow.
 inline constexpr AisFieldDesc kGnssBroadcast[] = {
     U8(6), U8(2), U32(30), U8(2),          // type, repeat, mmsi, spare
     Field(18, kAisLongitude, kTenth),      // lon
     Field(17, kAisLatitude, kTenth),       // lat
     U8(5), U8(6), U16(10), U16(13),        // spare, gnssType, stationId, zCount
     U8(3), U8(5), U8(3),                   // sequence, words, health
+    Field(0, kAisBinary),                  // data
 };
 
 inline constexpr AisFieldDesc kClassBPosition[] = {
@@ -309,15 +316,32 @@ inline constexpr AisFieldDesc kAidToNavigation[] = {
     U8(4),                                     // spare
 };
 
-inline constexpr AisFieldDesc kChannelManagement[] = {
+// Type 22 carries either the corners of its area or, addressed, two
+// destinations in their bits (each followed by 5 spare bits).
+inline constexpr AisFieldDesc kChannelManagementBroadcast[] = {
     U8(6), U8(2), U32(30), U8(2),        // type, repeat, mmsi, spare
     U16(12), U16(12), U8(4), U8(1),      // channelA, channelB, txRxMode, power
     Field(18, kAisLongitude, kTenth),    // lonNE
     Field(17, kAisLatitude, kTenth),     // latNE
+    U32(0), U8(0),                       // destination1, spare3: not carried
     Field(18, kAisLongitude, kTenth),    // lonSW
     Field(17, kAisLatitude, kTenth),     // latSW
+    U32(0), U8(0),                       // destination2, spare4: not carried
     U8(1), U8(1), U8(1), U8(3),          // addressed, bandwidthA, bandwidthB, zoneSize
-    U32(23),                             // spare
+    U32(23),                             // spare2
+};
+
+inline constexpr AisFieldDesc kChannelManagementAddressed[] = {
+    U8(6), U8(2), U32(30), U8(2),        // type, repeat, mmsi, spare
+    U16(12), U16(12), U8(4), U8(1),      // channelA, channelB, txRxMode, power
+    Field(0, kAisLongitude, kTenth),     // lonNE: not carried
+    Field(0, kAisLatitude, kTenth),      // latNE: not carried
+    U32(30), U8(5),                      // destination1, spare3
+    Field(0, kAisLongitude, kTenth),     // lonSW: not carried
+    Field(0, kAisLatitude, kTenth),      // latSW: not carried
+    U32(30), U8(5),                      // destination2, spare4
+    U8(1), U8(1), U8(1), U8(3),          // addressed, bandwidthA, bandwidthB, zoneSize
+    U32(23),                             // spare2
 };
 
 inline constexpr AisFieldDesc kGroupAssignment[] = {
@@ -341,21 +365,47 @@ inline constexpr AisFieldDesc kStaticPartB[] = {
     Field(42, kAisText),           // vendorId
     Field(42, kAisText),           // callSign
     Field(30, kAisDimensions),     // dimensions
-    U8(6),                         // spare
+    U32(0),                        // mothershipMmsi: not carried
+    U8(4), U8(2),                  // epfd, spare
 };
 
-inline constexpr AisFieldDesc kSingleSlotAddressed[] = {
-    U8(6), U8(2), U32(30),                     // type, repeat, mmsi
-    U8(1), U8(1), U32(30),                     // addressed, structured, destination
-    Field(10, kAisU16Dac), U8(6),              // dac, fi
-    Field(82, kAisBinary),                     // data
+// An auxiliary craft (MMSI 98xxxxxxx) sends its mother ship's MMSI in the
+// bits of the dimensions.
+inline constexpr AisFieldDesc kStaticPartBAuxiliary[] = {
+    U8(6), U8(2), U32(30), U8(2),  // type, repeat, mmsi, partNumber
+    U8(8),                         // shipType
+    Field(42, kAisText),           // vendorId
+    Field(42, kAisText),           // callSign
+    Field(0, kAisDimensions),      // dimensions: not carried
+    U32(30),                       // mothershipMmsi
+    U8(4), U8(2),                  // epfd, spare
 };
 
-inline constexpr AisFieldDesc kSingleSlotBroadcast[] = {
-    U8(6), U8(2), U32(30),         // type, repeat, mmsi
-    U8(1), U8(1),                  // addressed, structured
-    Field(10, kAisU16Dac), U8(6),  // dac, fi
-    Field(112, kAisBinary),        // data
+// Types 25 and 26, by their two flags: the destination (and 2 spare bits to
+// the byte boundary) when addressed, the application identifier when
+// structured, then the data.
+inline constexpr AisFieldDesc kSlotBinaryBroadcast[] = {
+    U8(6), U8(2), U32(30), U8(1), U8(1),        // type, repeat, mmsi, addressed, structured
+    U32(0), U8(0), Field(0, kAisU16Dac), U8(0),  // destination, spare, dac, fi: not carried
+    Field(0, kAisBinary),                       // data
+};
+
+inline constexpr AisFieldDesc kSlotBinaryBroadcastStructured[] = {
+    U8(6), U8(2), U32(30), U8(1), U8(1),         // type, repeat, mmsi, addressed, structured
+    U32(0), U8(0), Field(10, kAisU16Dac), U8(6),  // destination, spare (not carried), dac, fi
+    Field(0, kAisBinary),                        // data
+};
+
+inline constexpr AisFieldDesc kSlotBinaryAddressed[] = {
+    U8(6), U8(2), U32(30), U8(1), U8(1),          // type, repeat, mmsi, addressed, structured
+    U32(30), U8(2), Field(0, kAisU16Dac), U8(0),  // destination, spare, dac, fi (not carried)
+    Field(0, kAisBinary),                         // data
+};
+
+inline constexpr AisFieldDesc kSlotBinaryAddressedStructured[] = {
+    U8(6), U8(2), U32(30), U8(1), U8(1),           // type, repeat, mmsi, addressed, structured
+    U32(30), U8(2), Field(10, kAisU16Dac), U8(6),  // destination, spare, dac, fi
+    Field(0, kAisBinary),                          // data
 };
 
 // Type 27: a position in tenths of a minute, speed in knots, course in
@@ -379,17 +429,20 @@ static_assert(AisKindsKnown(kPositionReport) && AisKindsKnown(kBaseStationReport
               AisKindsKnown(kInterrogation) && AisKindsKnown(kAssignedMode) &&
               AisKindsKnown(kGnssBroadcast) && AisKindsKnown(kClassBPosition) &&
               AisKindsKnown(kClassBExtended) && AisKindsKnown(kDataLinkManagement) &&
-              AisKindsKnown(kAidToNavigation) && AisKindsKnown(kChannelManagement) &&
-              AisKindsKnown(kGroupAssignment) && AisKindsKnown(kStaticPartA) &&
-              AisKindsKnown(kStaticPartB) && AisKindsKnown(kSingleSlotAddressed) &&
-              AisKindsKnown(kSingleSlotBroadcast) && AisKindsKnown(kLongRangeBroadcast));
+              AisKindsKnown(kAidToNavigation) && AisKindsKnown(kChannelManagementBroadcast) &&
+              AisKindsKnown(kChannelManagementAddressed) && AisKindsKnown(kGroupAssignment) &&
+              AisKindsKnown(kStaticPartA) && AisKindsKnown(kStaticPartB) &&
+              AisKindsKnown(kStaticPartBAuxiliary) && AisKindsKnown(kSlotBinaryBroadcast) &&
+              AisKindsKnown(kSlotBinaryBroadcastStructured) &&
+              AisKindsKnown(kSlotBinaryAddressed) &&
+              AisKindsKnown(kSlotBinaryAddressedStructured) && AisKindsKnown(kLongRangeBroadcast));
 
 static_assert(AisFixedBits(kPositionReport) == 168);
 static_assert(AisFixedBits(kBaseStationReport) == 168);
 static_assert(AisFixedBits(kStaticVoyage) == 424);
-static_assert(AisFixedBits(kBinaryAddressed) == 72);
+static_assert(AisFixedBits(kBinaryAddressed) == 88);
 static_assert(AisFixedBits(kAcknowledge) == 168);
-static_assert(AisFixedBits(kBinaryBroadcast) == 40);
+static_assert(AisFixedBits(kBinaryBroadcast) == 56);
 static_assert(AisFixedBits(kSarAircraft) == 168);
 static_assert(AisFixedBits(kUtcInquiry) == 72);
 static_assert(AisFixedBits(kSafetyAddressed) == 72);
@@ -401,19 +454,26 @@ static_assert(AisFixedBits(kClassBPosition) == 168);
 static_assert(AisFixedBits(kClassBExtended) == 312);
 static_assert(AisFixedBits(kDataLinkManagement) == 160);
 static_assert(AisFixedBits(kAidToNavigation) == 360);
-static_assert(AisFixedBits(kChannelManagement) == 168);
+static_assert(AisFixedBits(kChannelManagementBroadcast) == 168);
+static_assert(AisFixedBits(kChannelManagementAddressed) == 168);
 static_assert(AisFixedBits(kGroupAssignment) == 160);
 static_assert(AisFixedBits(kStaticPartA) == 160);
 static_assert(AisFixedBits(kStaticPartB) == 168);
-static_assert(AisFixedBits(kSingleSlotAddressed) == 168);
-static_assert(AisFixedBits(kSingleSlotBroadcast) == 168);
+static_assert(AisFixedBits(kStaticPartBAuxiliary) == 168);
+static_assert(AisFixedBits(kSlotBinaryBroadcast) == 40);
+static_assert(AisFixedBits(kSlotBinaryBroadcastStructured) == 56);
+static_assert(AisFixedBits(kSlotBinaryAddressed) == 72);
+static_assert(AisFixedBits(kSlotBinaryAddressedStructured) == 88);
 static_assert(AisFixedBits(kLongRangeBroadcast) == 96);
 
 }  // namespace ais_tables
 
+// No layout has more fields; readers of a table may size their arrays by it.
+inline constexpr std::size_t kAisMaxTableFields = 32;
+
 template <std::size_t N>
 constexpr AisFieldTable MakeAisFieldTable(const AisFieldDesc (&fields)[N]) {
-    static_assert(N < 256);
+    static_assert(N <= kAisMaxTableFields);
     return {static_cast<std::uint8_t>(N), fields};
 }
 

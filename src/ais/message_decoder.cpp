@@ -15,11 +15,12 @@ using namespace ais_tables;
 
 constexpr int kPayloadCapacityBits = static_cast<int>(sizeof(PayloadBits::data)) * 8;
 
-// Where the decoder looks before walking a table.
-constexpr std::uint16_t kSelectorOffset = 38;  // type 24 part number, type 25 addressed flag
+// Where the decoder looks before walking a table: the fields that choose
+// among a message's layouts, the same bits in each of them.
+constexpr std::uint16_t kMmsiOffset = 8;
+constexpr std::uint16_t kSelectorOffset = 38;    // type 24 part number, types 25/26 addressed flag
+constexpr std::uint16_t kStructuredOffset = 39;  // types 25/26
 constexpr std::uint16_t kChannelAddressedOffset = 139;  // type 22
-constexpr std::uint16_t kChannelDestination1Offset = 69;
-constexpr std::uint16_t kChannelDestination2Offset = 104;
 
 constexpr int FieldOffset(const AisFieldDesc* fields, int index) {
     int offset = 0;
@@ -28,12 +29,24 @@ constexpr int FieldOffset(const AisFieldDesc* fields, int index) {
     }
     return offset;
 }
+static_assert(FieldOffset(kStaticPartA, 2) == kMmsiOffset);
 static_assert(FieldOffset(kStaticPartA, 3) == kSelectorOffset);
 static_assert(FieldOffset(kStaticPartB, 3) == kSelectorOffset);
-static_assert(FieldOffset(kSingleSlotAddressed, 3) == kSelectorOffset);
-static_assert(FieldOffset(kChannelManagement, 12) == kChannelAddressedOffset);
-static_assert(FieldOffset(kChannelManagement, 8) == kChannelDestination1Offset);
-static_assert(FieldOffset(kChannelManagement, 10) == kChannelDestination2Offset);
+static_assert(FieldOffset(kStaticPartBAuxiliary, 3) == kSelectorOffset);
+static_assert(FieldOffset(kSlotBinaryBroadcast, 3) == kSelectorOffset);
+static_assert(FieldOffset(kSlotBinaryAddressedStructured, 4) == kStructuredOffset);
+static_assert(FieldOffset(kChannelManagementBroadcast, 16) == kChannelAddressedOffset);
+static_assert(FieldOffset(kChannelManagementAddressed, 16) == kChannelAddressedOffset);
+
+// Type 26 ends with its communication state: a selector bit and 19 bits.
+// The spare bits that pad its data to a byte boundary before the state are
+// counted as data: nothing in the message says how many there are, and a
+// reader of the data knows its own length.
+constexpr int kCommStateBits = 20;
+
+// Auxiliary craft of a mother ship: MMSI 98MIDxxxx.
+constexpr std::uint32_t kAuxiliaryFirstMmsi = 980000000;
+constexpr std::uint32_t kAuxiliaryLastMmsi = 989999999;
 
 // What the kind codes do, looked up once per field.
 enum class Conversion : std::uint8_t {
@@ -141,11 +154,11 @@ double Scaled(double value, float factor) {
 double RateOfTurn(std::uint32_t raw) {
     switch (raw & 0xFFU) {
         case 128:
-            return 9999.0;
+            return kAisRateOfTurnNotAvailable;
         case 127:
-            return 1001.0;
+            return kAisRateOfTurnOverFive;
         case 129:
-            return -1001.0;
+            return -kAisRateOfTurnOverFive;
         default:
             break;
     }
@@ -261,7 +274,9 @@ void DecodeStraightField(const PayloadBits& bits, AisMessage& message) {
     constexpr int p = BitOffsetOf<Fields>(I);
     constexpr std::size_t at = RecordOffsetOf<Fields>(I);
     static_assert(at + AisStoredSize(field, p) <= kAisMessageSize);
-    if constexpr (conversion == Conversion::kText) {
+    if constexpr (field.width == 0) {
+        std::memset(message.bytes + at, 0, AisStoredSize(field, p));
+    } else if constexpr (conversion == Conversion::kText) {
         PutText(bits, p, field.width / 6, message, at);
     } else {
         PutNumeric<conversion>(ReadFixedBits<static_cast<std::uint16_t>(p), field.width>(bits),
@@ -292,20 +307,32 @@ bool DecodeStraight(const PayloadBits& bits, AisMessage& message) {
 
 using StraightDecoder = bool (*)(const PayloadBits&, AisMessage&);
 
-// A message layout: its table, and the straight-line decoder made from it.
+// A message layout: its table, the straight-line decoder made from it, and
+// what the decoder adds beside the table's fields.
 struct AisLayout {
     AisFieldTable table;
     StraightDecoder straight;
+    std::uint16_t fixedBits;  // where a field that takes the rest of the message begins
+    // Record offset of the bit count of a binary field that takes the rest
+    // of the message; 0 for none.
+    std::uint16_t dataBitsAt;
+    // Type 26: the communication state at the message's end, after the data.
+    bool commState;
 };
 
 template <const auto& Fields>
-constexpr AisLayout Layout() {
-    return {MakeAisFieldTable(Fields), &DecodeStraight<Fields>};
+constexpr AisLayout Layout(std::size_t dataBitsAt = 0, bool commState = false) {
+    return {MakeAisFieldTable(Fields), &DecodeStraight<Fields>,
+            static_cast<std::uint16_t>(AisFixedBits(Fields)),
+            static_cast<std::uint16_t>(dataBitsAt), commState};
 }
 
-constexpr AisLayout kNoLayout{{0, nullptr}, nullptr};
+constexpr AisLayout kNoLayout{{0, nullptr}, nullptr, 0, 0, false};
 
-// Index: message type. Types 24 and 25 are chosen from the payload.
+constexpr std::size_t kSlotDataBitsAt = offsetof(AisSlotBinary, dataBits);
+
+// Index: message type. Types 22, 24, 25 and 26 are chosen from what the
+// message says, see ChooseLayout.
 constexpr AisLayout kLayoutsByType[28] = {
     kNoLayout,
     Layout<kPositionReport>(),
@@ -313,9 +340,9 @@ constexpr AisLayout kLayoutsByType[28] = {
     Layout<kPositionReport>(),
     Layout<kBaseStationReport>(),
     Layout<kStaticVoyage>(),
-    Layout<kBinaryAddressed>(),
+    Layout<kBinaryAddressed>(offsetof(AisBinaryAddressed, dataBits)),
     Layout<kAcknowledge>(),
-    Layout<kBinaryBroadcast>(),
+    Layout<kBinaryBroadcast>(offsetof(AisBinaryBroadcast, dataBits)),
     Layout<kSarAircraft>(),
     Layout<kUtcInquiry>(),
     Layout<kBaseStationReport>(),
@@ -324,30 +351,110 @@ constexpr AisLayout kLayoutsByType[28] = {
     Layout<kSafetyBroadcast>(),
     Layout<kInterrogation>(),
     Layout<kAssignedMode>(),
-    Layout<kGnssBroadcast>(),
+    Layout<kGnssBroadcast>(offsetof(AisGnssBroadcast, dataBits)),
     Layout<kClassBPosition>(),
     Layout<kClassBExtended>(),
     Layout<kDataLinkManagement>(),
     Layout<kAidToNavigation>(),
-    Layout<kChannelManagement>(),
+    kNoLayout,  // 22
     Layout<kGroupAssignment>(),
-    Layout<kStaticPartA>(),
-    Layout<kSingleSlotBroadcast>(),
-    Layout<kSingleSlotAddressed>(),
+    kNoLayout,  // 24
+    kNoLayout,  // 25
+    kNoLayout,  // 26
     Layout<kLongRangeBroadcast>(),
 };
 
+// Types 25 and 26 by [addressed][structured].
+constexpr AisLayout kSlotBinaryLayouts[2][2][2] = {
+    {{Layout<kSlotBinaryBroadcast>(kSlotDataBitsAt),
+      Layout<kSlotBinaryBroadcastStructured>(kSlotDataBitsAt)},
+     {Layout<kSlotBinaryAddressed>(kSlotDataBitsAt),
+      Layout<kSlotBinaryAddressedStructured>(kSlotDataBitsAt)}},
+    {{Layout<kSlotBinaryBroadcast>(kSlotDataBitsAt, true),
+      Layout<kSlotBinaryBroadcastStructured>(kSlotDataBitsAt, true)},
+     {Layout<kSlotBinaryAddressed>(kSlotDataBitsAt, true),
+      Layout<kSlotBinaryAddressedStructured>(kSlotDataBitsAt, true)}},
+};
+
+// What chooses among the layouts of a message, read from its bits or from
+// its decoded record: both give the same choice.
+struct LayoutSelector {
+    std::uint8_t type;
+    std::uint32_t mmsi;
+    std::uint8_t partNumber;  // type 24
+    bool addressed;           // types 22, 25, 26
+    bool structured;          // types 25, 26
+};
+
 // The layout of a message of type 1 to 27.
-AisLayout ChooseLayout(const PayloadBits& bits, std::uint8_t type) {
-    if (type == 24) {
-        const bool partB = ReadBits(bits, kSelectorOffset, 2) == 1;
-        return partB ? Layout<kStaticPartB>() : Layout<kStaticPartA>();
+AisLayout ChooseLayout(const LayoutSelector& selector) {
+    switch (selector.type) {
+        case 22:
+            return selector.addressed ? Layout<kChannelManagementAddressed>()
+                                      : Layout<kChannelManagementBroadcast>();
+        case 24:
+            if (selector.partNumber != 1) {
+                return Layout<kStaticPartA>();
+            }
+            return selector.mmsi >= kAuxiliaryFirstMmsi && selector.mmsi <= kAuxiliaryLastMmsi
+                       ? Layout<kStaticPartBAuxiliary>()
+                       : Layout<kStaticPartB>();
+        case 25:
+        case 26:
+            return kSlotBinaryLayouts[selector.type - 25][selector.addressed][selector.structured];
+        default:
+            return kLayoutsByType[selector.type];
     }
-    if (type == 25) {
-        const bool addressed = ReadBits(bits, kSelectorOffset, 1) == 1;
-        return addressed ? Layout<kSingleSlotAddressed>() : Layout<kSingleSlotBroadcast>();
+}
+
+// A selecting field must lie inside the message; bits past its end are not
+// data.
+std::uint32_t SelectorBits(const PayloadBits& bits, int bitCount, std::uint16_t offset, int width) {
+    return offset + width <= bitCount ? ReadBits(bits, offset, width) : 0;
+}
+
+LayoutSelector SelectorOf(const PayloadBits& bits, int bitCount, std::uint8_t type) {
+    LayoutSelector selector{type, 0, 0, false, false};
+    switch (type) {
+        case 22:
+            selector.addressed = SelectorBits(bits, bitCount, kChannelAddressedOffset, 1) == 1;
+            break;
+        case 24:
+            selector.mmsi = SelectorBits(bits, bitCount, kMmsiOffset, 30);
+            selector.partNumber =
+                static_cast<std::uint8_t>(SelectorBits(bits, bitCount, kSelectorOffset, 2));
+            break;
+        case 25:
+        case 26:
+            selector.addressed = SelectorBits(bits, bitCount, kSelectorOffset, 1) == 1;
+            selector.structured = SelectorBits(bits, bitCount, kStructuredOffset, 1) == 1;
+            break;
+        default:
+            break;
     }
-    return kLayoutsByType[type];
+    return selector;
+}
+
+template <class T>
+T RecordValue(const AisMessage& message, std::size_t at) {
+    T value;
+    std::memcpy(&value, message.bytes + at, sizeof value);
+    return value;
+}
+
+LayoutSelector SelectorOf(const AisMessage& message) {
+    return {message.Type(), RecordValue<std::uint32_t>(message, offsetof(AisStaticPartB, mmsi)),
+            RecordValue<std::uint8_t>(message, offsetof(AisStaticPartB, partNumber)),
+            message.Type() == 22
+                ? RecordValue<std::uint8_t>(message, offsetof(AisChannelManagement, addressed)) == 1
+                : RecordValue<std::uint8_t>(message, offsetof(AisSlotBinary, addressed)) == 1,
+            RecordValue<std::uint8_t>(message, offsetof(AisSlotBinary, structured)) == 1};
+}
+
+// Type 26's communication state takes the message's last 20 bits when the
+// message holds them after its header.
+bool HoldsCommState(int bitCount, const AisLayout& layout) {
+    return layout.commState && bitCount - kCommStateBits >= layout.fixedBits;
 }
 
 }  // namespace
@@ -356,13 +463,41 @@ bool ChooseAisFieldTable(const PayloadBits& bits, std::uint8_t type, AisFieldTab
     if (type < 1 || type > 27) {
         return false;
     }
-    table = ChooseLayout(bits, type).table;
+    const int bitCount = std::min<int>(bits.bitCount, kPayloadCapacityBits);
+    table = ChooseLayout(SelectorOf(bits, bitCount, type)).table;
     return true;
 }
 
+bool DecodedAisFieldTable(const AisMessage& message, AisFieldTable& table) {
+    if (message.Type() < 1 || message.Type() > 27) {
+        return false;
+    }
+    table = ChooseLayout(SelectorOf(message)).table;
+    return true;
+}
+
+std::size_t AisFieldPlaces(const AisFieldTable& table, std::span<AisFieldPlace> places) {
+    int p = 0;
+    std::size_t at = 0;
+    std::size_t count = 0;
+    for (int i = 0; i < table.count && count < places.size(); ++i, ++count) {
+        const AisFieldDesc& field = table.fields[i];
+        const std::size_t size = AisStoredSize(field, p);
+        places[count] = {at, size, p, field.width, AisIsRestField(field), field.kind == kAisText};
+        at += size;
+        p += field.width;
+    }
+    return count;
+}
+
+bool AisHoldsCommState(const AisMessage& message) {
+    return message.Type() == 26 &&
+           HoldsCommState(message.bitCount, ChooseLayout(SelectorOf(message)));
+}
+
 bool DecodeAisFields(const AisFieldTable& table, const PayloadBits& bits, AisMessage& message,
-                     std::uint16_t& binaryBits) {
-    binaryBits = 0;
+                     std::uint16_t& dataBits, int trailerBits) {
+    dataBits = 0;
     const int bitCount = std::min<int>(bits.bitCount, kPayloadCapacityBits);
     int p = 6;
     std::size_t at = 1;
@@ -381,11 +516,15 @@ bool DecodeAisFields(const AisFieldTable& table, const PayloadBits& bits, AisMes
         }
         if (IsNumeric(conversion)) {
             const std::size_t size = kNumericSize[static_cast<int>(conversion)];
-            if (width < 1 || width > 32 || at + size > sizeof message.bytes) {
+            if (width > 32 || at + size > sizeof message.bytes) {
                 return false;
             }
-            PutNumeric(conversion, ReadBits(bits, static_cast<std::uint16_t>(p), width), width,
-                       field.factor, message, at);
+            if (width == 0) {
+                std::memset(message.bytes + at, 0, size);
+            } else {
+                PutNumeric(conversion, ReadBits(bits, static_cast<std::uint16_t>(p), width), width,
+                           field.factor, message, at);
+            }
             p += width;
             at += size;
             continue;
@@ -409,8 +548,11 @@ bool DecodeAisFields(const AisFieldTable& table, const PayloadBits& bits, AisMes
                 break;
             }
             case Conversion::kBinary: {
+                // Bits the caller keeps for a trailer are not data, unless
+                // the message is too short to hold the trailer at all: then
+                // nothing tells data from trailer, and the bits are kept.
                 const int start = p;
-                const int end = width == 0 ? bitCount : p + width;
+                const int end = bitCount - trailerBits >= start ? bitCount - trailerBits : bitCount;
                 // Data past the record's area (a message longer than the air
                 // interface carries) refuses the message, as a text past its
                 // area does, rather than losing the tail unseen.
@@ -418,15 +560,18 @@ bool DecodeAisFields(const AisFieldTable& table, const PayloadBits& bits, AisMes
                     return false;
                 }
                 std::size_t written = 0;
-                while (p < end && written < area) {
+                for (; p < end; p += 8, ++written) {
                     message.bytes[at + written] =
                         static_cast<std::uint8_t>(ReadBits(bits, static_cast<std::uint16_t>(p), 8));
-                    ++written;
-                    p += 8;
                 }
-                if (width == 0) {
-                    binaryBits = static_cast<std::uint16_t>(end - start);
+                // The last byte's bits past the data (the trailer, or what
+                // lies past the message in the buffer) read as zero.
+                if (const int partial = (end - start) % 8; partial != 0) {
+                    message.bytes[at + written - 1] &=
+                        static_cast<std::uint8_t>(0xFF00U >> partial);
                 }
+                p = end;
+                dataBits = static_cast<std::uint16_t>(end - start);
                 break;
             }
             default:
@@ -443,26 +588,24 @@ bool DecodeAisMessage(const PayloadBits& bits, AisMessage& message) {
     if (type < 1 || type > 27) {
         return false;
     }
-    const AisLayout layout = ChooseLayout(bits, type);
-    std::uint16_t binaryBits = 0;
+    const int bitCount = std::min<int>(bits.bitCount, kPayloadCapacityBits);
+    const AisLayout layout = ChooseLayout(SelectorOf(bits, bitCount, type));
+    std::uint16_t dataBits = 0;
     if (!layout.straight(bits, message) &&
-        !DecodeAisFields(layout.table, bits, message, binaryBits)) {
+        !DecodeAisFields(layout.table, bits, message, dataBits,
+                         layout.commState ? kCommStateBits : 0)) {
         return false;
     }
-    if (type == 6) {
-        Put(message, offsetof(AisBinaryAddressed, binaryBits), binaryBits);
-    } else if (type == 8) {
-        Put(message, offsetof(AisBinaryBroadcast, binaryBits), binaryBits);
-    } else if (type == 22) {
-        // The flag must lie inside the message; bits past its end are not data.
-        const bool addressed = bits.bitCount > kChannelAddressedOffset &&
-                               ReadBits(bits, kChannelAddressedOffset, 1) == 1;
-        if (addressed) {
-            Put(message, offsetof(AisChannelManagement, destination1),
-                ReadBits(bits, kChannelDestination1Offset, 30));
-            Put(message, offsetof(AisChannelManagement, destination2),
-                ReadBits(bits, kChannelDestination2Offset, 30));
-        }
+    message.bitCount = static_cast<std::uint16_t>(bitCount);
+    if (layout.dataBitsAt != 0) {
+        Put(message, layout.dataBitsAt, dataBits);
+    }
+    if (HoldsCommState(bitCount, layout)) {
+        const auto selectorBit = static_cast<std::uint16_t>(bitCount - kCommStateBits);
+        Put(message, offsetof(AisSlotBinary, commSelector),
+            static_cast<std::uint8_t>(ReadBits(bits, selectorBit, 1)));
+        Put(message, offsetof(AisSlotBinary, commState),
+            ReadBits(bits, static_cast<std::uint16_t>(selectorBit + 1), kCommStateBits - 1));
     }
     return true;
 }

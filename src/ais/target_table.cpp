@@ -15,7 +15,6 @@ constexpr std::size_t kMmsiOffset = 2;
 
 constexpr std::uint8_t kLongRangeSpeedNotAvailable = 63;
 constexpr std::uint16_t kLongRangeCourseNotAvailable = 511;
-constexpr float kSpeedNotAvailable = 102.3F;
 constexpr float kCourseNotAvailable = 360.0F;
 
 // Copies a NUL-terminated text into dest, bounded by both areas, and drops
@@ -295,7 +294,7 @@ void AisCodec::StoreFields(const AisMessage& message, AisTarget& target, std::in
             target.lon = report.lon;
             target.lat = report.lat;
             // Not available as the other position reports have it.
-            target.sog = report.sog == kLongRangeSpeedNotAvailable ? kSpeedNotAvailable
+            target.sog = report.sog == kLongRangeSpeedNotAvailable ? kAisSpeedNotAvailable
                                                                    : static_cast<float>(report.sog);
             target.cog = report.cog == kLongRangeCourseNotAvailable
                              ? kCourseNotAvailable

@@ -36,7 +36,8 @@ bool ReadFillBits(const char* field, EncapsulationBody& body, std::int64_t most 
 }
 
 // Some receivers pad a payload by a whole character and say so with 6 fill
-// bits; the message is read without that character.
+// bits: the sentence is read and stored, but its message is refused when
+// unpacked (0..5 are the valid counts), with a reason that says so.
 constexpr std::int64_t kMostReceivedFillBits = 6;
 
 // A text field cut to its room, the rest zero; an empty field gives the

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "catalogue/ais_safety_bodies.h"
+#include "catalogue/dsc_bodies.h"
 #include "catalogue/navigation_bodies.h"
 #include "sentence/field_codecs.h"
 
@@ -136,6 +137,8 @@ union SentenceBody {
     VsdBody vsd;
     AiqBody aiq;
     SmgBody smg;
+    DscBody dsc;
+    DseBody dse;
 };
 
 #pragma pack(pop)

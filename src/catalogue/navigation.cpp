@@ -80,13 +80,15 @@ bool ParseGbs(std::span<char> line, SentenceRecord& record) {
     return last != nullptr;
 }
 
-// $--GGA,hhmmss.ss,llll.ll,a,yyyyy.yy,a,x,xx,x.x,x.x,M,x.x,M,x.x,xxxx
+// $--GGA,hhmmss.ss,llll.ll,a,yyyyy.yy,a,x,xx,x.x,x.x,M,x.x,M,x.x,xxxx[,c--c]
 // Quality 128, satellites -128 (0..99: fixes of several constellations use
 // more than 12), hdop -100000 (0..99.9), reals -100000, units a space,
 // station -1 (0..1023) when empty, or absent as some receivers leave it.
+// Some receivers append one field of their own after the station; it is
+// read past and not kept.
 bool ParseGga(std::span<char> line, SentenceRecord& record) {
     GgaBody& body = record.body.gga;
-    if (!BeginFields(line, 14)) {
+    if (!BeginFields(line, 15)) {
         return false;
     }
     char* field = ReadTime(TakeField(), body.utcTime);
@@ -107,9 +109,9 @@ bool ParseGga(std::span<char> line, SentenceRecord& record) {
     body.geoidSeparation = ReadFloatOr(TakeField(), kRealNotAvailable);
     body.separationUnit = FirstCharacter(TakeField());
     body.dgpsAge = ReadFloatOr(TakeField(), kRealNotAvailable);
-    const char* last = TakeLastField();
-    body.dgpsStation = IntegerOr<std::int16_t>(last, kShortNotAvailable);
-    return InRange(last, 0, 1023) && last != nullptr;
+    const char* station = TakeField();
+    body.dgpsStation = IntegerOr<std::int16_t>(station, kShortNotAvailable);
+    return InRange(station, 0, 1023) && TakeLastField() != nullptr;
 }
 
 // $--GLL,llll.ll,a,yyyyy.yy,a,hhmmss.ss,A[,a]   (mode a space when absent)

@@ -7,13 +7,15 @@ namespace tideload {
 
 namespace {
 
-// A date goes out only when it is a whole one of 2000 to 2099; the store may
-// hold a ZDA's empty year (-1) or month (-128), which would print as
-// nonsense digits.
+// A date goes out only when it is a whole one of the hundred years a
+// two-digit year stands for (a reader takes them back the same way); the
+// store may hold a ZDA's empty year (-1) or month (-128), which would print
+// as nonsense digits.
 void DateText(FieldText& out, std::uint16_t year, std::uint8_t month, std::uint8_t day) {
     out[0] = '\0';
-    if (year >= 2000 && year <= 2099 && month >= 1 && month <= 12 && day >= 1 && day <= 31) {
-        std::snprintf(out, sizeof out, "%02d%02d%02d", day, month, year - 2000);
+    if (year >= kFirstTwoDigitYear && year < kFirstTwoDigitYear + 100 && month >= 1 &&
+        month <= 12 && day >= 1 && day <= 31) {
+        std::snprintf(out, sizeof out, "%02d%02d%02d", day, month, year % 100);
     }
 }
 

@@ -306,7 +306,8 @@ bool ComposeTps(char* text, std::size_t capacity, const SentenceRecord& r) {
 
 // $PMOB,hhhhhh,n,hh,hh,hh...hh — identifier of six hexadecimal digits, a
 // decimal number, a code byte, an optional option byte, up to 9 data bytes.
-// A code or option field of more than two characters reads as not given.
+// A code or option field of more than two characters reads as not given
+// (code 255, option 0 with hasOption 0).
 bool ParseMob(std::span<char> line, SentenceRecord& record) {
     char* f[kMaxFields]{};
     if (!TakeFields(line, 5, f)) {
@@ -328,6 +329,7 @@ bool ParseMob(std::span<char> line, SentenceRecord& record) {
         return false;
     }
 
+    b.option = 0;
     b.hasOption = 0;
     if (!IsEmptyField(f[3]) && std::strlen(f[3]) <= 2) {
         if (!ParseHexByte(f[3], b.option)) {
@@ -336,6 +338,8 @@ bool ParseMob(std::span<char> line, SentenceRecord& record) {
         b.hasOption = 1;
     }
 
+    // Bytes past the data read stay zero: none of an earlier MOB's remain.
+    std::memset(b.data, 0, sizeof b.data);
     b.dataLength = 0;
     const std::size_t length = IsEmptyField(f[4]) ? 0 : std::strlen(f[4]);
     if (length >= 2 && length <= 2 * kMobDataMax && length % 2 == 0) {

@@ -3,14 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/open_file.h"
 #include "engine/text_copy.h"
-#include "engine/unique_file.h"
 
 namespace tideload {
 
 namespace {
 
-constexpr char kCatalogueName[] = "Bin\\Firmware.csv";
 // The catalogue is read in pieces of at most 99 characters.
 constexpr int kCataloguePiece = 100;
 
@@ -27,9 +26,9 @@ constexpr LanguageRule kLanguageRules[] = {
 constexpr int kDefaultApplication = 701;
 
 UniqueFile OpenCatalogue(std::string_view programFolder) {
-    UniqueFile file(std::fopen(ImagePath(programFolder, kCatalogueName).c_str(), "r"));
+    UniqueFile file = OpenFile(ImagePath(programFolder, kCatalogueName), "r");
     if (!file.IsOpen()) {
-        file = UniqueFile(std::fopen(ImagePath("", kCatalogueName).c_str(), "r"));
+        file = OpenFile(ImagePath("", kCatalogueName), "r");
     }
     return file;
 }
@@ -54,18 +53,19 @@ int ChooseImageFiles(DeviceRecord& record, std::uint8_t bootloaderEdition) {
         record.kernelImage[0] = '\0';
         return -1;
     }
-    if (bootloaderEdition == 0) {
-        std::snprintf(record.applicationImage, sizeof record.applicationImage, "Bin\\App_%d.SBIN",
-                      ApplicationImageNumber(record.language));
-    } else {
-        std::snprintf(record.applicationImage, sizeof record.applicationImage, "Bin\\App_%d_0.SBIN",
-                      kDefaultApplication);
-    }
+    const int application =
+        bootloaderEdition == 0 ? ApplicationImageNumber(record.language) : kDefaultApplication;
+    CopyText(record.applicationImage, CatalogueImageName(application, bootloaderEdition).c_str());
     record.imagesChosen = 1;
-    std::snprintf(record.kernelImage, sizeof record.kernelImage,
-                  bootloaderEdition == 0 ? "Bin\\App_%d.SBIN" : "Bin\\App_%d_0.SBIN",
-                  kKernelImageNumber);
+    CopyText(record.kernelImage, CatalogueImageName(kKernelImageNumber, bootloaderEdition).c_str());
     return kKernelImageNumber;
+}
+
+std::string CatalogueImageName(int number, std::uint8_t bootloaderEdition) {
+    char name[32];
+    std::snprintf(name, sizeof name,
+                  bootloaderEdition == 0 ? "Bin\\App_%d.SBIN" : "Bin\\App_%d_0.SBIN", number);
+    return name;
 }
 
 std::string ImagePath(std::string_view folder, std::string_view name) {
@@ -100,14 +100,20 @@ bool LookupFirmwareVersion(char (&version)[80], const char* name, std::string_vi
     if (!catalogue.IsOpen()) {
         return false;
     }
+    FindCatalogueRow(catalogue.get(), name, version);
+    return true;
+}
+
+bool FindCatalogueRow(std::FILE* catalogue, const char* name, char (&version)[80]) {
+    std::rewind(catalogue);
     char piece[kCataloguePiece];
-    while (std::fgets(piece, sizeof piece, catalogue.get()) != nullptr) {
+    while (std::fgets(piece, sizeof piece, catalogue) != nullptr) {
         if (std::strstr(piece, name) != nullptr) {
             CatalogueVersionField(piece, version);
             return true;
         }
     }
-    return true;
+    return false;
 }
 
 }  // namespace tideload

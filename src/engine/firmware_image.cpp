@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "engine/unique_file.h"
+#include "engine/open_file.h"
 
 namespace tideload {
 
@@ -11,7 +11,7 @@ ImageLoad LoadFirmwareImage(const std::string& path, FirmwareImage& image, std::
     image.path = path;
     image.blocks.clear();
     image.check = ImageCheck{};
-    const UniqueFile file(std::fopen(path.c_str(), "rb"));
+    const UniqueFile file = OpenFile(path, "rb");
     if (!file.IsOpen()) {
         reason = "open " + path + ": " + std::strerror(errno);
         return ImageLoad::Unreadable;

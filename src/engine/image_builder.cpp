@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/image_format.h"
-#include "engine/unique_file.h"
+#include "engine/open_file.h"
 
 namespace tideload {
 
@@ -54,7 +54,7 @@ std::vector<std::uint8_t> SyntheticFirmware(std::size_t size, std::uint32_t seed
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-    UniqueFile file(std::fopen(path.c_str(), "rb"));
+    UniqueFile file = OpenFile(path, "rb");
     if (!file.IsOpen()) {
         error = Describe("open", path);
         return false;
@@ -74,7 +74,7 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
 
 bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes,
                     std::string& error) {
-    UniqueFile file(std::fopen(path.c_str(), "wb"));
+    UniqueFile file = OpenFile(path, "wb");
     if (!file.IsOpen()) {
         error = Describe("open", path);
         return false;

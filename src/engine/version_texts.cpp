@@ -25,7 +25,11 @@ bool UpgradeEngine::FillVersionTexts() {
     }
     if (!found) {
         host_.SetUpgradeStatus("No firmware version is detected!");
-        host_.ShowError("No firmware version is detected!     ", "Error");
+        // The box names where the catalogue was looked for below the program's text.
+        host_.ShowError("No firmware version is detected!     \nno " +
+                            ImagePath("", kCatalogueName) + " in " + state_.ProgramFolder +
+                            " or in the current folder",
+                        "Error");
         return false;
     }
     CopyText(state_.CurrentVersion,

@@ -1,5 +1,6 @@
 #include "qt/control_widgets.h"
 
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -70,6 +71,23 @@ void FlatButton::paintEvent(QPaintEvent*) {
     }
     painter.setPen(palette().color(group, QPalette::ButtonText));
     painter.drawText(textArea, Qt::AlignCenter, text());
+    if (hasFocus()) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(0x50, 0x6e, 0x9a), 1.0, Qt::DotLine));
+        painter.drawRoundedRect(area.adjusted(3, 3, -3, -3), 3.0, 3.0);
+    }
+}
+
+void FlatButton::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (!event->isAutoRepeat()) {
+            click();
+        }
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void ShapeWidget::paintEvent(QPaintEvent*) {

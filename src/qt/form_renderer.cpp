@@ -1,5 +1,7 @@
 #include "qt/form_renderer.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -91,6 +93,20 @@ void SyncLabel(const TLabel& model, ClickLabel& widget) {
     widget.setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
+// A port path (/dev/serial/by-id/...) is longer than the box: the list
+// opens as wide as its longest item and the box has the whole text as its
+// tooltip. The field shows the text's end, where its cursor goes when the
+// text is set.
+void FitComboText(QComboBox& widget) {
+    const QFontMetrics metrics(widget.font());
+    int widest = 0;
+    for (int i = 0; i < widget.count(); ++i) {
+        widest = std::max(widest, metrics.horizontalAdvance(widget.itemText(i)));
+    }
+    widget.view()->setMinimumWidth(widest + 2 * metrics.averageCharWidth());
+    widget.setToolTip(widget.currentText());
+}
+
 void SyncComboItems(const TComboBox& model, QComboBox& widget) {
     QStringList items;
     for (const std::string& item : model.Items()) {
@@ -107,6 +123,15 @@ void SyncComboItems(const TComboBox& model, QComboBox& widget) {
     widget.setCurrentIndex(model.ItemIndex());
     if (widget.currentText() != ToQString(model.Text())) {
         widget.setEditText(ToQString(model.Text()));
+    }
+    FitComboText(widget);
+}
+
+// The models below `model`, depth first, in the order they were made.
+void Descendants(const TControl& model, std::vector<const TControl*>& out) {
+    for (const TControl* child : model.Children()) {
+        out.push_back(child);
+        Descendants(*child, out);
     }
 }
 
@@ -138,6 +163,53 @@ void FormRenderer::Build(TControl& root, QWidget& rootWidget,
     root.OnChanged = std::move(onRootChanged);
     bound_.push_back(&root);
     BuildChildren(root, rootWidget);
+    OrderTabs(rootWidget);
+}
+
+void FormRenderer::OrderTabs(QWidget& rootWidget) {
+    std::vector<std::pair<QPoint, QWidget*>> stops;
+    for (const auto& [model, widget] : widgets_) {
+        if (widget != &rootWidget && (widget->focusPolicy() & Qt::TabFocus) != 0) {
+            stops.emplace_back(widget->mapTo(&rootWidget, QPoint(0, 0)), widget);
+        }
+    }
+    std::sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) {
+        return a.first.y() != b.first.y() ? a.first.y() < b.first.y() : a.first.x() < b.first.x();
+    });
+    for (std::size_t i = 1; i < stops.size(); ++i) {
+        QWidget::setTabOrder(stops[i - 1].second, stops[i].second);
+    }
+}
+
+void FormRenderer::FocusPage(const TTabSheet& sheet) {
+    std::vector<const TControl*> controls;
+    Descendants(sheet, controls);
+    for (const TControl* control : controls) {
+        const auto* button = dynamic_cast<const TSpeedButton*>(control);
+        QWidget* widget = button != nullptr && button->Default() ? WidgetOf(*button) : nullptr;
+        if (widget != nullptr && widget->isVisible() && widget->isEnabled()) {
+            widget->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    // Not a button the page happens to show next to the one that was pressed.
+    if (QWidget* focused = QApplication::focusWidget();
+        focused != nullptr && focused->window() == WidgetOf(sheet)->window()) {
+        focused->clearFocus();
+    }
+}
+
+bool FormRenderer::PressPageButton(bool cancel) {
+    for (const auto& [model, widget] : widgets_) {
+        const auto* button = dynamic_cast<const TSpeedButton*>(model);
+        if (button == nullptr || (cancel ? button->Cancel() : button->Default()) == false ||
+            !widget->isVisible() || !widget->isEnabled()) {
+            continue;
+        }
+        static_cast<QAbstractButton*>(widget)->click();
+        return true;
+    }
+    return false;
 }
 
 QWidget* FormRenderer::WidgetOf(const TControl& model) const {
@@ -182,15 +254,17 @@ QWidget* FormRenderer::Create(TControl& model, QWidget& parent) {
         sync = [this, pages, widget] {
             ApplyCommon(*pages, *widget);
             if (QWidget* active =
-                    pages->ActivePage() != nullptr ? WidgetOf(*pages->ActivePage()) : nullptr) {
+                    pages->ActivePage() != nullptr ? WidgetOf(*pages->ActivePage()) : nullptr;
+                active != nullptr && active != widget->currentWidget()) {
                 widget->setCurrentWidget(active);
+                FocusPage(*pages->ActivePage());
             }
         };
         created = widget;
     } else if (auto* button = dynamic_cast<TSpeedButton*>(&model)) {
         auto* widget = new FlatButton(&parent);
-        // A speed button never takes the keyboard focus.
-        widget->setFocusPolicy(Qt::NoFocus);
+        // Tab reaches it, Space and Enter press it.
+        widget->setFocusPolicy(Qt::StrongFocus);
         QObject::connect(widget, &QAbstractButton::clicked,
                          [this, button] { Forward([button] { button->Click(); }); });
         sync = [button, widget] {
@@ -199,6 +273,14 @@ QWidget* FormRenderer::Create(TControl& model, QWidget& parent) {
             widget->setToolTip(ToQString(button->Hint()));
             widget->SetDownState(button->Down());
             widget->SetFlat(button->Flat());
+            // A default button that comes up after its page (Yes, Finish)
+            // takes the focus that nothing holds.
+            if (button->Default() && widget->isVisible() && widget->isEnabled()) {
+                QWidget* focused = widget->window()->focusWidget();
+                if (focused == nullptr || !focused->isVisible()) {
+                    widget->setFocus(Qt::OtherFocusReason);
+                }
+            }
         };
         created = widget;
     } else if (auto* radio = dynamic_cast<TRadioButton*>(&model)) {
@@ -262,6 +344,9 @@ QWidget* FormRenderer::Create(TControl& model, QWidget& parent) {
     } else if (auto* memo = dynamic_cast<TMemo*>(&model)) {
         auto* widget = new QPlainTextEdit(&parent);
         widget->setReadOnly(true);
+        // A log is read and copied from, and lies below the window's
+        // visible part until the log panel shows: Tab passes it by.
+        widget->setFocusPolicy(Qt::ClickFocus);
         widget->setMaximumBlockCount(static_cast<int>(TMemo::MaxLines));
         widget->setPlainText(JoinLines(memo->Lines()));
         memo->OnLineAdded = [widget](TMemo&, const std::string& line) {

@@ -7,6 +7,7 @@
 
 #include "vcl/application.h"
 #include "vcl/controls.h"
+#include "vcl/page_control.h"
 
 namespace tideload {
 
@@ -33,9 +34,19 @@ class FormRenderer {
     // The widget that shows `model`; null when it has none.
     QWidget* WidgetOf(const TControl& model) const;
 
+    // Presses the shown and enabled speed button that is the page's default
+    // (Enter) or its cancel (Esc); false when none is shown.
+    bool PressPageButton(bool cancel);
+    // Puts the keyboard focus on the page's default button; while it is
+    // hidden or disabled, on nothing, so that Enter waits for it.
+    void FocusPage(const TTabSheet& sheet);
+
   private:
     QWidget* Create(TControl& model, QWidget& parent);
     void BuildChildren(TControl& model, QWidget& widget);
+    // Tab goes through the controls as they read on the page: top to
+    // bottom, then left to right.
+    void OrderTabs(QWidget& rootWidget);
     // Runs a call from the user into the models, showing an exception that
     // escapes it.
     void Forward(const std::function<void()>& call);

@@ -30,7 +30,8 @@ QMessageBox::Icon ToQIcon(TMsgIcon icon) {
 }  // namespace
 
 TModalResult QtPlatform::MessageBox(std::string_view text, std::string_view caption,
-                                    TMsgButtons buttons, TMsgIcon icon) {
+                                    TMsgButtons buttons, TMsgIcon icon,
+                                    TModalResult defaultAnswer) {
     const QMessageBox::StandardButtons choice = buttons == TMsgButtons::OkCancel
                                                     ? (QMessageBox::Ok | QMessageBox::Cancel)
                                                     : QMessageBox::Ok;
@@ -39,6 +40,9 @@ TModalResult QtPlatform::MessageBox(std::string_view text, std::string_view capt
     box.setDefaultButton(QMessageBox::Ok);
     if (buttons == TMsgButtons::OkCancel) {
         box.setEscapeButton(QMessageBox::Cancel);
+        if (defaultAnswer == TModalResult::Cancel) {
+            box.setDefaultButton(QMessageBox::Cancel);
+        }
     }
     const int answer = box.exec();
     if (buttons == TMsgButtons::Ok) {
@@ -48,11 +52,11 @@ TModalResult QtPlatform::MessageBox(std::string_view text, std::string_view capt
 }
 
 void QtPlatform::ShowMessage(std::string_view text) {
-    MessageBox(text, ApplicationTitle(), TMsgButtons::Ok, TMsgIcon::None);
+    MessageBox(text, ApplicationTitle(), TMsgButtons::Ok, TMsgIcon::None, TModalResult::Ok);
 }
 
 void QtPlatform::ShowException(std::string_view message) {
-    MessageBox(message, ApplicationTitle(), TMsgButtons::Ok, TMsgIcon::Error);
+    MessageBox(message, ApplicationTitle(), TMsgButtons::Ok, TMsgIcon::Error, TModalResult::Ok);
 }
 
 std::string QtPlatform::AskSaveFileName(std::string_view title, std::string_view suggestedName) {

@@ -22,7 +22,7 @@ class QtPlatform : public Platform {
     void SetApplication(const TApplication* application) { application_ = application; }
 
     TModalResult MessageBox(std::string_view text, std::string_view caption, TMsgButtons buttons,
-                            TMsgIcon icon) override;
+                            TMsgIcon icon, TModalResult defaultAnswer) override;
     void ShowMessage(std::string_view text) override;
     void ShowException(std::string_view message) override;
     void OpenUrl(std::string_view url) override;

@@ -3,8 +3,15 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QShortcut>
+#include <QShowEvent>
+#include <QUrl>
 #include <exception>
 
 #include "qt/pictures.h"
@@ -17,6 +24,7 @@ WizardWindow::WizardWindow(TForm1& form, double timeScale)
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       form_(form),
+      guard_(QCoreApplication::applicationName()),
       renderer_(form.Application(), pictures_),
       timers_(form.Application(), timeScale),
       designedHeight_(form.Height()) {
@@ -26,6 +34,7 @@ WizardWindow::WizardWindow(TForm1& form, double timeScale)
     setPalette(colours);
     setAutoFillBackground(true);
     setFont(ToQFont(form.Font()));
+    setAcceptDrops(true);
 
     renderer_.Build(form_, *this, [this](TControl&) { FormChanged(); });
     for (TTimer* timer : {&form_.Timer1, &form_.TimerUpgrade, &form_.TimerConnection}) {
@@ -33,10 +42,15 @@ WizardWindow::WizardWindow(TForm1& form, double timeScale)
     }
     auto* toggle = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
     QObject::connect(toggle, &QShortcut::activated, [this] { ShowLogPanel(!LogPanelShown()); });
+    form_.Application().SetTransferGuard(&guard_);
     FormChanged();
 }
 
-WizardWindow::~WizardWindow() = default;
+WizardWindow::~WizardWindow() {
+    if (form_.Application().Guard() == &guard_) {
+        form_.Application().SetTransferGuard(nullptr);
+    }
+}
 
 bool WizardWindow::LogPanelShown() const {
     return form_.Height() >= LogPanelHeight;
@@ -69,6 +83,57 @@ void WizardWindow::closeEvent(QCloseEvent* event) {
     }
     if (form_.Closed()) {
         event->accept();
+    }
+}
+
+void WizardWindow::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool escape = event->key() == Qt::Key_Escape;
+    if ((enter || escape) && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (!event->isAutoRepeat()) {
+            renderer_.PressPageButton(escape);
+        }
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void WizardWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (const TTabSheet* page = form_.PageControlFirmwareUpgradeStage.ActivePage()) {
+        renderer_.FocusPage(*page);
+    }
+}
+
+QString WizardWindow::DroppedFolder(const QMimeData* mime) const {
+    if (mime == nullptr || !mime->hasUrls() || mime->urls().size() != 1 ||
+        !form_.AcceptsFirmwareFolder()) {
+        return {};
+    }
+    const QUrl& url = mime->urls().constFirst();
+    if (!url.isLocalFile() || !QFileInfo(url.toLocalFile()).isDir()) {
+        return {};
+    }
+    return url.toLocalFile();
+}
+
+void WizardWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFolder(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void WizardWindow::dropEvent(QDropEvent* event) {
+    const QString folder = DroppedFolder(event->mimeData());
+    if (folder.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    try {
+        form_.FirmwareFolderChosen(FromQString(folder));
+    } catch (const std::exception& error) {
+        form_.Application().HandleException(error);
     }
 }
 

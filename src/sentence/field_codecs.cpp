@@ -158,6 +158,7 @@ char* ReadTime(char* field, TimeOfDay& time) {
         time.hour = kHourNotAvailable;
         time.minute = kMinuteNotAvailable;
         time.second = kSecondNotAvailable;
+        time.hundredths = 0;
     } else {
         const double x = ReadReal(field);
         time.hour = static_cast<std::uint8_t>(TruncateToInteger(x * 0.0001));
@@ -183,7 +184,7 @@ char* ReadDate(char* field, CalendarDate& date) {
         for (const char* p = field; IsDigit(*p); ++p) {
             n = n * 10U + static_cast<std::uint64_t>(*p - '0');
         }
-        date.year = static_cast<std::uint16_t>(n % 100U + 2000U);
+        date.year = static_cast<std::uint16_t>(FullYear(static_cast<unsigned>(n % 100U)));
         date.month = static_cast<std::uint8_t>((n / 100U) % 100U);
         date.day = static_cast<std::uint8_t>(n / 10000U);
     }

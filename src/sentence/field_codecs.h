@@ -20,10 +20,10 @@ struct Position {
 };
 
 struct TimeOfDay {
-    std::uint8_t hour;    // 24 not available
-    std::uint8_t minute;  // 60 not available
-    std::uint8_t second;  // 60 not available
-    std::uint8_t hundredths;
+    std::uint8_t hour;        // 24 not available
+    std::uint8_t minute;      // 60 not available
+    std::uint8_t second;      // 60 not available
+    std::uint8_t hundredths;  // 0 when the time is not available
 };
 
 struct CalendarDate {
@@ -39,6 +39,14 @@ inline constexpr float kLongitudeNotAvailable = 181.0F;
 inline constexpr std::uint8_t kHourNotAvailable = 24;
 inline constexpr std::uint8_t kMinuteNotAvailable = 60;
 inline constexpr std::uint8_t kSecondNotAvailable = 60;
+
+// The first year of the hundred years two-digit years stand for.
+inline constexpr unsigned kFirstTwoDigitYear = 1980;
+
+// The full year of a two-digit year (0..99).
+constexpr unsigned FullYear(unsigned twoDigitYear) {
+    return twoDigitYear >= kFirstTwoDigitYear % 100 ? 1900 + twoDigitYear : 2000 + twoDigitYear;
+}
 
 struct DegreesMinutes {
     std::int16_t degrees;
@@ -78,12 +86,14 @@ float MinutesToDegrees(float value, float limit);
 
 DegreesMinutes SplitDegrees(float degrees);
 
-// hhmmss.ss; an empty field gives 24:60:60 and leaves hundredths alone.
-// Returns the next field (taken with ","), or nullptr.
+// hhmmss.ss; an empty field gives 24:60:60 and 0 hundredths, so nothing of
+// an earlier sentence's time stays in the body. Returns the next field
+// (taken with ","), or nullptr.
 char* ReadTime(char* field, TimeOfDay& time);
 
-// ddmmyy, years 2000 to 2099; an empty field gives all zero. Returns the
-// next field (taken with ","), or nullptr.
+// ddmmyy; two-digit years 80 to 99 are 1980 to 1999, 00 to 79 are 2000 to
+// 2079. An empty field gives all zero. Returns the next field (taken with
+// ","), or nullptr.
 char* ReadDate(char* field, CalendarDate& date);
 
 // Upper-case hexadecimal digits only; only the last two digits count; an

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "catalogue/ais_safety.h"
+#include "catalogue/dsc.h"
 #include "catalogue/navigation.h"
 #include "catalogue/proprietary.h"
 #include "sentence/framing.h"
@@ -18,9 +19,11 @@ namespace {
 constexpr FormatterRow kFormatters[] = {
     // key    group              parse       compose       update       fetch     forms
     // The forms: NMEA 2.x without the mode or station fields, 3.x, and 4.1
-    // with navigational status or system and signal identifiers; a short
-    // DTM of datum and subdivision only. GSV's parser works out its own.
-    {"GGA", GroupPosition, ParseGga, nullptr, UpdateGga, nullptr, FieldForms({13, 14})},
+    // with navigational status or system and signal identifiers; a GGA with
+    // a receiver's own field after the station; a short DTM of datum and
+    // subdivision only; a DSC without its expansion indicator. GSV's and
+    // DSE's parsers work out their own.
+    {"GGA", GroupPosition, ParseGga, nullptr, UpdateGga, nullptr, FieldForms({13, 14, 15})},
     {"GLL", GroupPosition, ParseGll, nullptr, UpdateGll, nullptr, FieldForms({6, 7})},
     {"GBS", GroupPosition, ParseGbs, ComposeGbs, UpdateGbs, FetchGbs, FieldForms({8, 10})},
     {"GSA", GroupPosition, ParseGsa, ComposeGsa, UpdateGsa, FetchGsa, FieldForms({17, 18})},
@@ -54,8 +57,8 @@ constexpr FormatterRow kFormatters[] = {
     {"VDO", GroupAis, ParseVdm, ComposeVdm, nullptr, nullptr},
     {"TXT", GroupAis, ParseTxt, nullptr, nullptr, nullptr},
 
-    {"DSC", GroupDsc, nullptr, nullptr, nullptr, nullptr},
-    {"DSE", GroupDsc, nullptr, nullptr, nullptr, nullptr},
+    {"DSC", GroupDsc, ParseDsc, nullptr, nullptr, nullptr, FieldForms({10, 11})},
+    {"DSE", GroupDsc, ParseDse, nullptr, nullptr, nullptr},
     {"DSI", GroupDsc, nullptr, nullptr, nullptr, nullptr},
     {"DSR", GroupDsc, nullptr, nullptr, nullptr, nullptr},
 

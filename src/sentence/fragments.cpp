@@ -10,8 +10,6 @@ namespace {
 
 constexpr std::uint8_t kNotSixBit = 255;
 constexpr std::uint32_t kSixBitMax = 63;
-// A VDM or VDO may say 6: a whole padding character.
-constexpr std::size_t kMaxFillBits = 6;
 
 // The 6-bit alphabet by character code: "0".."W" give 0..39, "`".."w" give
 // 40..63. A table, because payload characters are close to random and

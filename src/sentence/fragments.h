@@ -57,10 +57,14 @@ struct FragmentSlots {
 bool AssembleFragment(FragmentSlots& vdm, FragmentSlots& vdo, const SentenceRecord& record,
                       FragmentRecord& assembled);
 
+// Fill bits complete the last character of a payload: 0 to 5. Six would be a
+// whole character of padding, which no message has.
+inline constexpr std::size_t kMaxFillBits = 5;
+
 // Unpacks the armoured payload (its first payloadLength characters) into its
 // 6 * characters - fill bits. A length past kMaxPayloadCharacters, fill bits
-// above 6 or above what the payload holds, or a character outside the 6-bit
-// alphabet (a NUL among them) fail.
+// above kMaxFillBits or above what the payload holds, or a character outside
+// the 6-bit alphabet (a NUL among them) fail.
 bool UnpackPayload(const FragmentRecord& assembled, PayloadBits& bits);
 
 // "0".."W" give 0..39, "`".."w" give 40..63; anything else 255.

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "serial/line_loss.h"
 #include "vcl/exception.h"
 
 namespace tideload {
@@ -90,7 +91,41 @@ void TThreadComm::CreateHandle() {
 
 PortError TThreadComm::LastPortError() const {
     std::lock_guard guard(lock_);
-    return port_.LastError();
+    return line_lost_ && line_failure_.Failed() ? line_failure_ : port_.LastError();
+}
+
+void TThreadComm::MarkLineLost(const PortError& failure) {
+    if (!line_lost_) {
+        line_lost_ = true;
+        line_failure_ = failure;
+    }
+}
+
+void TThreadComm::NoteTransfer() {
+    transfer_error_ = port_.TransferError();
+    if (LineLostCode(transfer_error_)) {
+        MarkLineLost(port_.LastError());
+    }
+}
+
+bool TThreadComm::CheckLine() {
+    if (!connected_) {
+        return false;
+    }
+    std::lock_guard guard(lock_);
+    int errors = 0;
+    COMSTAT comstat;
+    ClearCommError(errors, comstat);
+    if ((errors & CE_IOE) != 0) {
+        MarkLineLost(port_.LastError());
+    }
+    return line_lost_;
+}
+
+void TThreadComm::DeviceRemoved() {
+    if (connected_) {
+        MarkLineLost(RemovalFailure(DevicePath(device_name_)));
+    }
 }
 
 void TThreadComm::Open() {
@@ -98,6 +133,9 @@ void TThreadComm::Open() {
     if (connected_) {
         throw Exception::WithCode(kPortAlreadyOpen, -1);
     }
+    transfer_error_ = 0;
+    line_lost_ = false;
+    line_failure_ = PortError{};
     CreateHandle();
     if (!connected_) {
         return;
@@ -139,6 +177,8 @@ void TThreadComm::Close() {
     }
     port_.Close();
     connected_ = false;
+    line_lost_ = false;
+    line_failure_ = PortError{};
     if (failure) {
         std::rethrow_exception(failure);
     }
@@ -161,7 +201,10 @@ std::int32_t TThreadComm::Write(const void* buffer, std::int32_t count) {
     if (buffer == nullptr || count <= 0) {
         return 0;
     }
-    return port_.Write(static_cast<const std::uint8_t*>(buffer), count, WriteLimit(count));
+    const int written =
+        port_.Write(static_cast<const std::uint8_t*>(buffer), count, WriteLimit(count));
+    NoteTransfer();
+    return written;
 }
 
 std::int32_t TThreadComm::Read(void* buffer, std::int32_t count) {
@@ -172,7 +215,9 @@ std::int32_t TThreadComm::Read(void* buffer, std::int32_t count) {
     if (buffer == nullptr || count <= 0) {
         return 0;
     }
-    return port_.Read(static_cast<std::uint8_t*>(buffer), count, kReadLimit);
+    const int got = port_.Read(static_cast<std::uint8_t*>(buffer), count, kReadLimit);
+    NoteTransfer();
+    return got;
 }
 
 void TThreadComm::UpdateDataControlBlock() {
@@ -263,10 +308,19 @@ void TThreadComm::SetFlowControl(TFlowControl value) {
 }
 
 void TThreadComm::HandleCommEvent(TCommEventThread* sender, std::uint32_t event_mask) {
-    static_cast<void>(sender);
     int errors = 0;
     COMSTAT comstat;
     ClearCommError(errors, comstat);
+    // A failed wait for events tells the loss in its own code even when the
+    // driver's error bits look clear.
+    if ((event_mask & EV_ERR) != 0 && sender != nullptr &&
+        LineLostCode(sender->WaitFailure().code)) {
+        MarkLineLost(sender->WaitFailure());
+        errors |= CE_IOE;
+    }
+    if ((errors & CE_IOE) != 0) {
+        MarkLineLost(port_.LastError());
+    }
 
     // A handler may close the port; from then on no further handler runs.
     const std::uint64_t session = session_;

@@ -105,11 +105,16 @@ class TThreadComm : public TComponent {
     void Open();
     void Close();
     bool Connected() const { return connected_; }
-    // Bytes written, 0 after a write error, -1 when the port is not open.
+    // Bytes written, fewer after a write error (LastTransferError tells
+    // it), -1 when the port is not open.
     std::int32_t Write(const void* buffer, std::int32_t count);
-    // Bytes read, 0 after a read error or for a count of 0, -1 when the port
-    // is not open. Waits at most about a second for bytes not yet there.
+    // Bytes read, 0 after a read error (LastTransferError tells it) or for a
+    // count of 0, -1 when the port is not open. Waits at most about a second
+    // for bytes not yet there.
     std::int32_t Read(void* buffer, std::int32_t count);
+    // The system's error code of the last Read or Write: 0 when it moved
+    // what it could (a read that met its time limit included).
+    int LastTransferError() const { return transfer_error_; }
     void Lock() { lock_.lock(); }
     void Unlock() { lock_.unlock(); }
     // Applies the settings to the open port; nothing while closed.
@@ -119,8 +124,20 @@ class TThreadComm : public TComponent {
     // code on Windows), 0 after a success.
     int LastOpenError() const { return last_open_error_; }
     // The port's last failing call, what it was called on and the system's
-    // text: "open /dev/ttyUSB0: Device or resource busy (errno 16)".
+    // text: "open /dev/ttyUSB0: Device or resource busy (errno 16)". Once
+    // the line is lost, the failure that told it.
     PortError LastPortError() const;
+
+    // The line of the open port is gone: a read, write or wait for events
+    // failed with a code that means so (LineLostCode), the driver reported
+    // the loss, CheckLine found it or the system reported the device
+    // removed. Cleared by Open and Close.
+    bool LineLost() const { return line_lost_; }
+    // Asks the driver whether the open port's device is still there; true
+    // when the line is lost.
+    bool CheckLine();
+    // The system reports the open port's device removed: the line is lost.
+    void DeviceRemoved();
 
   protected:
     virtual void CreateHandle();
@@ -177,7 +194,12 @@ class TThreadComm : public TComponent {
     // queues; each returns 0 or the system's error code.
     int ApplyDataControlBlock();
     int SetUpQueues();
-    void ClearCommError(int& errors, COMSTAT& comstat) const;
+    // The driver's error bits and queues; CE_IOE when its device is gone.
+    void ClearCommError(int& errors, COMSTAT& comstat);
+    // Notes the failure of a Read or Write; a code of a lost line loses it.
+    void NoteTransfer();
+    // The first failure that told the loss is kept.
+    void MarkLineLost(const PortError& failure);
     // Applies the settings again after a change of one of them.
     void SettingChanged();
     std::chrono::milliseconds WriteLimit(std::int32_t count) const;
@@ -198,6 +220,9 @@ class TThreadComm : public TComponent {
     std::unique_ptr<TCommEventChars> event_chars_;
 
     int last_open_error_ = 0;
+    int transfer_error_ = 0;
+    bool line_lost_ = false;
+    PortError line_failure_;
     // Counts openings, so that a dispatch under way notices a Close made by
     // one of its handlers and calls no further handler.
     std::uint64_t session_ = 0;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "serial/comm_port.h"
+#include "serial/port_error.h"
 #include "vcl/synchronize.h"
 
 namespace tideload {
@@ -62,6 +63,9 @@ class TCommEventThread : public TThread {
     TCommEvent OnCommEvent;
 
     std::uint32_t EventMask() const { return event_mask_; }
+    // Why the wait for events failed when it gave EV_ERR: on Windows the
+    // code of WaitCommEvent. Empty on Linux, where the hang-up tells the loss.
+    const PortError& WaitFailure() const { return wait_failure_; }
     std::uint32_t MonitoredMask() const { return monitored_; }
     std::uint32_t SuspendTime() const { return suspend_time_; }
 
@@ -80,6 +84,7 @@ class TCommEventThread : public TThread {
     std::uint32_t suspend_time_;
     std::uint32_t monitored_;
     std::uint32_t event_mask_ = 0;
+    PortError wait_failure_;
     std::unique_ptr<Wait> wait_;
 };
 

@@ -41,7 +41,7 @@ int TThreadComm::SetUpQueues() {
     return 0;
 }
 
-void TThreadComm::ClearCommError(int& errors, COMSTAT& comstat) const {
+void TThreadComm::ClearCommError(int& errors, COMSTAT& comstat) {
     const PortStatus status = port_.Status();
     errors = status.hung_up ? CE_IOE : 0;
     comstat.cbInQue = status.in_queue;

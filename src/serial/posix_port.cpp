@@ -220,6 +220,11 @@ int PosixPort::Fail(std::string_view call, int code) {
     return code;
 }
 
+int PosixPort::FailTransfer(std::string_view call, int code) {
+    transfer_error_ = code;
+    return Fail(call, code);
+}
+
 int PosixPort::Apply(const LineSettings& settings) {
     if (!fd_.valid()) {
         return Fail("tcgetattr", EBADF);
@@ -276,6 +281,7 @@ int PosixPort::Apply(const LineSettings& settings) {
 }
 
 int PosixPort::Read(std::uint8_t* buffer, int count, std::chrono::milliseconds limit) {
+    transfer_error_ = 0;
     if (!fd_.valid() || count <= 0) {
         return 0;
     }
@@ -296,14 +302,14 @@ int PosixPort::Read(std::uint8_t* buffer, int count, std::chrono::milliseconds l
             break;
         }
         if (errno != EAGAIN) {
-            Fail("read", errno);
+            FailTransfer("read", errno);
             break;
         }
         // The limit is how long the caller waits for bytes that may never
         // come, not a failure.
         const Readiness ready = WaitReady(fd_.get(), POLLIN, deadline);
         if (ready == Readiness::PollFailed) {
-            Fail("poll", errno);
+            FailTransfer("poll", errno);
         }
         if (ready != Readiness::Ready) {
             break;
@@ -313,6 +319,7 @@ int PosixPort::Read(std::uint8_t* buffer, int count, std::chrono::milliseconds l
 }
 
 int PosixPort::Write(const std::uint8_t* buffer, int count, std::chrono::milliseconds limit) {
+    transfer_error_ = 0;
     if (!fd_.valid() || count <= 0) {
         return 0;
     }
@@ -331,14 +338,14 @@ int PosixPort::Write(const std::uint8_t* buffer, int count, std::chrono::millise
             break;
         }
         if (errno != EAGAIN) {
-            Fail("write", errno);
+            FailTransfer("write", errno);
             break;
         }
         const Readiness ready = WaitReady(fd_.get(), POLLOUT, deadline);
         if (ready == Readiness::PollFailed) {
-            Fail("poll", errno);
+            FailTransfer("poll", errno);
         } else if (ready == Readiness::TimedOut) {
-            Fail("write", ETIMEDOUT);
+            FailTransfer("write", ETIMEDOUT);
         }
         if (ready != Readiness::Ready) {
             break;

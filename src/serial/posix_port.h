@@ -81,6 +81,9 @@ class PosixPort {
     // "lock file" on the lock file's path, and a write that did not finish
     // within its limit as call "write" with ETIMEDOUT.
     const PortError& LastError() const { return last_error_; }
+    // The errno of the last Read or Write: 0 when it moved what it could (a
+    // read that met its limit included), ETIMEDOUT for a write that did not.
+    int TransferError() const { return transfer_error_; }
 
     // Bytes received since Open: those read plus those waiting. It grows
     // with every byte that arrives, whoever reads, so the event thread can
@@ -93,12 +96,15 @@ class PosixPort {
     int OpenLocked();
     // Records the failure of `call` on the port's path; returns `code`.
     int Fail(std::string_view call, int code);
+    // The same for a call of Read or Write.
+    int FailTransfer(std::string_view call, int code);
 
     UucpLock lock_;
     UniqueFd fd_;
     std::unique_ptr<Saved> saved_;
     std::string path_;
     PortError last_error_;
+    int transfer_error_ = 0;
     std::atomic<std::uint64_t> bytes_read_{0};
 };
 

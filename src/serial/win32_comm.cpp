@@ -74,11 +74,12 @@ int TThreadComm::SetUpQueues() {
     return 0;
 }
 
-void TThreadComm::ClearCommError(int& errors, COMSTAT& comstat) const {
+void TThreadComm::ClearCommError(int& errors, COMSTAT& comstat) {
     DWORD bits = 0;
     ::COMSTAT status{};
     if (!::ClearCommError(port_.Handle(), &bits, &status)) {
         // The device is gone (a pulled USB adapter): as the Linux port tells it.
+        port_.RecordLastError("ClearCommError");
         errors = CE_IOE;
         comstat = COMSTAT{};
         return;

@@ -65,7 +65,8 @@ void TCommEventThread::Execute() {
         DWORD mask = 0;
         ::ResetEvent(record.hEvent);
         bool detected = ::WaitCommEvent(port, &mask, &record) != 0;
-        if (!detected && ::GetLastError() == ERROR_IO_PENDING) {
+        DWORD failure = detected ? 0 : ::GetLastError();
+        if (failure == ERROR_IO_PENDING) {
             const HANDLE waits[2] = {wait_->stop, record.hEvent};
             if (::WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) {
                 // Ended. Setting the mask again ends a pending WaitCommEvent
@@ -78,10 +79,13 @@ void TCommEventThread::Execute() {
             }
             DWORD ignored = 0;
             detected = ::GetOverlappedResult(port, &record, &ignored, FALSE) != 0;
+            failure = detected ? 0 : ::GetLastError();
         }
         if (!detected) {
-            // A pulled USB adapter: WaitCommEvent fails from now on.
+            // A pulled USB adapter: WaitCommEvent fails from now on. Its code
+            // tells the loss even when the driver's error bits look clear.
             line_alive = false;
+            wait_failure_ = SystemFailure("WaitCommEvent", port_.Path(), static_cast<int>(failure));
             Deliver(EV_ERR);
         } else if (mask != 0) {
             Deliver(mask);

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <string>
 
+#include "vcl/win32_utf16.h"
+
 namespace tideload {
 namespace {
 
@@ -26,19 +28,6 @@ void ClearErrors(HANDLE handle) {
 int LastErrorCode(DWORD fallback) {
     const DWORD error = ::GetLastError();
     return static_cast<int>(error != 0 ? error : fallback);
-}
-
-// Port names come as UTF-8, as every text of ours.
-std::wstring WidePath(const std::string& path) {
-    const int size =
-        ::MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
-    if (size <= 0) {
-        return {};
-    }
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), wide.data(),
-                          size);
-    return wide;
 }
 
 }  // namespace
@@ -99,7 +88,7 @@ int Win32Port::Open(const std::string& path) {
     if (io_->read.hEvent == nullptr || io_->write.hEvent == nullptr) {
         return Fail("CreateEventA", ERROR_NOT_ENOUGH_MEMORY);
     }
-    HANDLE handle = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+    HANDLE handle = ::CreateFileW(Utf16(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return Fail("CreateFileW", LastErrorCode(ERROR_FILE_NOT_FOUND));
@@ -144,6 +133,11 @@ int Win32Port::Fail(std::string_view call, int code) {
     return code;
 }
 
+int Win32Port::FailTransfer(std::string_view call, int code) {
+    transfer_error_ = code;
+    return Fail(call, code);
+}
+
 int Win32Port::Finish(Transfer transfer, std::chrono::milliseconds limit) {
     OVERLAPPED& record = transfer == Transfer::Read ? io_->read : io_->write;
     // The transfer's own error comes through GetOverlappedResult; it is told
@@ -159,19 +153,24 @@ int Win32Port::Finish(Transfer transfer, std::chrono::milliseconds limit) {
         return static_cast<int>(moved);
     }
     const DWORD error = ::GetLastError();
-    if (error != ERROR_OPERATION_ABORTED) {
-        Fail(call, static_cast<int>(error));
+    // Aborted by our own cancel at the limit: a read's limit is how long the
+    // caller waits for bytes that may never come, a write's is a failure.
+    // ERROR_TIMEOUT rather than the wait's WAIT_TIMEOUT: it is an error
+    // code, and wine has a text for it. Aborted otherwise, the transfer was
+    // ended by the driver (its device went).
+    if (late && error == ERROR_OPERATION_ABORTED) {
+        if (transfer == Transfer::Write) {
+            FailTransfer(call, ERROR_TIMEOUT);
+        }
+    } else {
+        FailTransfer(call, static_cast<int>(error));
         ClearErrors(handle_);
-    } else if (late && transfer == Transfer::Write) {
-        // A read's limit is how long the caller waits for bytes that may
-        // never come; a write's is a failure. ERROR_TIMEOUT rather than the
-        // wait's WAIT_TIMEOUT: it is an error code, and wine has a text for it.
-        Fail(call, ERROR_TIMEOUT);
     }
     return static_cast<int>(moved);
 }
 
 int Win32Port::Read(std::uint8_t* buffer, int count, std::chrono::milliseconds limit) {
+    transfer_error_ = 0;
     if (!IsOpen() || count <= 0) {
         return 0;
     }
@@ -183,7 +182,7 @@ int Win32Port::Read(std::uint8_t* buffer, int count, std::chrono::milliseconds l
         return static_cast<int>(got);
     }
     if (const DWORD error = ::GetLastError(); error != ERROR_IO_PENDING) {
-        Fail("ReadFile", static_cast<int>(error));
+        FailTransfer("ReadFile", static_cast<int>(error));
         ClearErrors(handle_);
         return 0;
     }
@@ -191,6 +190,7 @@ int Win32Port::Read(std::uint8_t* buffer, int count, std::chrono::milliseconds l
 }
 
 int Win32Port::Write(const std::uint8_t* buffer, int count, std::chrono::milliseconds limit) {
+    transfer_error_ = 0;
     if (!IsOpen() || count <= 0) {
         return 0;
     }
@@ -201,7 +201,7 @@ int Win32Port::Write(const std::uint8_t* buffer, int count, std::chrono::millise
         return static_cast<int>(put);
     }
     if (const DWORD error = ::GetLastError(); error != ERROR_IO_PENDING) {
-        Fail("WriteFile", static_cast<int>(error));
+        FailTransfer("WriteFile", static_cast<int>(error));
         ClearErrors(handle_);
         return 0;
     }

@@ -49,9 +49,15 @@ class Win32Port {
     // that its owner recorded; a successful Open clears it. A write that did
     // not finish within its limit is told as "WriteFile" with ERROR_TIMEOUT.
     const PortError& LastError() const { return last_error_; }
+    // The GetLastError code of the last Read or Write: 0 when it moved what
+    // it could (a read that met its limit included), ERROR_TIMEOUT for a
+    // write that did not.
+    int TransferError() const { return transfer_error_; }
     // Records that `call`, made by the owner on Handle() (GetCommState,
     // SetupComm...), failed with GetLastError; returns that code, never 0.
     int RecordLastError(std::string_view call);
+    // The device path of the open port.
+    const std::string& Path() const { return path_; }
 
   private:
     // The overlapped records of reads and of writes, each with its event.
@@ -63,11 +69,14 @@ class Win32Port {
     int Finish(Transfer transfer, std::chrono::milliseconds limit);
     // Records the failure of `call` on the port's path; returns `code`.
     int Fail(std::string_view call, int code);
+    // The same for a call of Read or Write.
+    int FailTransfer(std::string_view call, int code);
 
     void* handle_;
     std::unique_ptr<Overlapped> io_;
     std::string path_;
     PortError last_error_;
+    int transfer_error_ = 0;
 };
 
 }  // namespace tideload

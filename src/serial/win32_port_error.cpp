@@ -4,6 +4,8 @@
 
 #include <iterator>
 
+#include "vcl/win32_utf16.h"
+
 namespace tideload {
 
 std::string SystemErrorText(int code) {
@@ -17,18 +19,7 @@ std::string SystemErrorText(int code) {
                           wide[length - 1] == L'.' || wide[length - 1] == L' ')) {
         --length;
     }
-    if (length == 0) {
-        return {};
-    }
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), nullptr, 0,
-                                           nullptr, nullptr);
-    if (size <= 0) {
-        return {};
-    }
-    std::string text(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), text.data(), size, nullptr,
-                          nullptr);
-    return text;
+    return Utf8(std::wstring_view(wide, length));
 }
 
 std::string_view SystemCodeName() {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "vcl/component.h"
+#include "vcl/transfer_guard.h"
 
 namespace tideload {
 
@@ -29,9 +30,11 @@ class Platform {
   public:
     virtual ~Platform() = default;
 
-    // A modal box; returns the button that closed it.
+    // A modal box; returns the button that closed it. `defaultAnswer` is
+    // the button that Enter presses (Cancel only with OkCancel).
     virtual TModalResult MessageBox(std::string_view text, std::string_view caption,
-                                    TMsgButtons buttons, TMsgIcon icon) = 0;
+                                    TMsgButtons buttons, TMsgIcon icon,
+                                    TModalResult defaultAnswer) = 0;
     // The plain message box: the text and an OK button.
     virtual void ShowMessage(std::string_view text) = 0;
     // The box for an exception that no handler caught.
@@ -75,15 +78,20 @@ class TApplication : public TComponent {
     void SetExeName(std::string_view exeName) { exeName_ = exeName; }
 
     TModalResult MessageBox(std::string_view text, std::string_view caption, TMsgButtons buttons,
-                            TMsgIcon icon) {
+                            TMsgIcon icon, TModalResult defaultAnswer = TModalResult::Ok) {
         Notify(caption, text);
-        return platform_.MessageBox(text, caption, buttons, icon);
+        return platform_.MessageBox(text, caption, buttons, icon, defaultAnswer);
     }
     // The platform's plain message box.
     void ShowMessage(std::string_view text) {
         Notify("", text);
         platform_.ShowMessage(text);
     }
+
+    // What holds the system off while an upgrade's transfer runs; null when
+    // nothing does (the terminal wizard). The window that owns it sets it.
+    TransferGuard* Guard() const { return guard_; }
+    void SetTransferGuard(TransferGuard* guard) { guard_ = guard; }
 
     // Hears of every box before it is shown (the run's record keeps them).
     std::function<void(std::string_view caption, std::string_view text)> OnBox;
@@ -106,6 +114,7 @@ class TApplication : public TComponent {
     }
 
     Platform& platform_;
+    TransferGuard* guard_ = nullptr;
     std::string title_;
     std::string exeName_ = ProgramFileName();
     bool terminated_ = false;

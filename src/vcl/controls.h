@@ -163,6 +163,12 @@ class TSpeedButton : public TControl {
     void SetFlat(bool flat) { Store(flat_, flat); }
     const std::string& Hint() const { return hint_; }
     void SetHint(std::string_view hint) { Store(hint_, std::string(hint)); }
+    // The button that Enter (Default) or Esc (Cancel) presses while its
+    // page shows it; set once at design.
+    bool Default() const { return default_; }
+    void SetDefault(bool isDefault) { default_ = isDefault; }
+    bool Cancel() const { return cancel_; }
+    void SetCancel(bool isCancel) { cancel_ = isCancel; }
 
     // The user's click: sets the down state by the group rules, then runs OnClick.
     void Click();
@@ -174,6 +180,8 @@ class TSpeedButton : public TControl {
     int groupIndex_ = 0;
     bool allowAllUp_ = false;
     bool flat_ = false;
+    bool default_ = false;
+    bool cancel_ = false;
     std::string hint_;
 };
 

@@ -3,15 +3,16 @@
 namespace tideload {
 
 TModalResult RecordingPlatform::MessageBox(std::string_view text, std::string_view caption,
-                                           TMsgButtons buttons, TMsgIcon icon) {
-    entries_.push_back(
-        Entry{Kind::MessageBox, std::string(text), std::string(caption), buttons, icon, 0});
+                                           TMsgButtons buttons, TMsgIcon icon,
+                                           TModalResult defaultAnswer) {
+    entries_.push_back(Entry{Kind::MessageBox, std::string(text), std::string(caption), buttons,
+                             icon, 0, defaultAnswer});
     if (WhileBoxOpen) {
         const Entry entry = entries_.back();
         WhileBoxOpen(entry);
     }
     if (answers_.empty()) {
-        return TModalResult::Ok;
+        return buttons == TMsgButtons::Ok ? TModalResult::Ok : defaultAnswer;
     }
     const TModalResult answer = answers_.front();
     answers_.pop_front();

@@ -10,8 +10,9 @@
 namespace tideload {
 
 // A platform for headless runs of the wizard: it answers message boxes from
-// a script (OK when the script is empty), records every box, address and
-// pause, returns a clock that the caller sets, and never blocks.
+// a script (when the script is empty, with the box's default button, as
+// Enter would), records every box, address and pause, returns a clock that
+// the caller sets, and never blocks.
 class RecordingPlatform : public Platform {
   public:
     enum class Kind { MessageBox, ShowMessage, Exception, OpenUrl, Pause };
@@ -23,10 +24,11 @@ class RecordingPlatform : public Platform {
         TMsgButtons buttons = TMsgButtons::Ok;
         TMsgIcon icon = TMsgIcon::None;
         int milliseconds = 0;
+        TModalResult defaultAnswer = TModalResult::Ok;
     };
 
     TModalResult MessageBox(std::string_view text, std::string_view caption, TMsgButtons buttons,
-                            TMsgIcon icon) override;
+                            TMsgIcon icon, TModalResult defaultAnswer) override;
     void ShowMessage(std::string_view text) override;
     void ShowException(std::string_view message) override;
     void OpenUrl(std::string_view url) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <iterator>
 #include <string>
 
 #include "vcl/application.h"
@@ -20,27 +21,31 @@ TLocalDateTime LocalClock() {
 }
 
 std::string ProgramFileName() {
-    char path[MAX_PATH * 4];
-    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    // A length equal to the buffer's means the path was cut short.
-    if (length == 0 || length >= sizeof path) {
+    // The wide name: the ANSI one turns a folder "Ελένη" into "?????".
+    // Room for the longest path Windows takes; a length equal to the
+    // buffer's means the path was cut short.
+    std::wstring path(32768, L'\0');
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0 || length >= path.size()) {
         return {};
     }
-    return std::string(path, length);
+    path.resize(length);
+    return Utf8(path);
 }
 
 std::string FolderOfPath(std::string_view path) {
-    // Windows takes both separators; GetModuleFileNameA gives backslashes.
+    // Windows takes both separators; GetModuleFileNameW gives backslashes.
     return std::string(path.substr(0, path.find_last_of("\\/") + 1));
 }
 
 namespace {
 
 std::string SystemText(DWORD code) {
-    char text[256] = {};
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, code, 0, text, sizeof text, nullptr);
-    std::string message(text, length);
+    wchar_t text[256] = {};
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                       text, static_cast<DWORD>(std::size(text)), nullptr);
+    std::string message = Utf8(std::wstring_view(text, length));
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
         message.pop_back();
     }

@@ -9,6 +9,7 @@
 #include "pictures/wizard_picture_catalogue.h"
 #include "vcl/image.h"
 #include "vcl/page_control.h"
+#include "vcl/win32_utf16.h"
 #include "win32/dpi.h"
 #include "win32/gdi_drawing_painter.h"
 #include "win32/window_text.h"
@@ -30,7 +31,7 @@ bool SameRect(const RECT& a, const RECT& b) {
 
 void SetWindowTextIfChanged(HWND window, const std::string& text) {
     if (WindowText(window) != text) {
-        ::SetWindowTextA(window, text.c_str());
+        SetWindowTextUtf8(window, text);
     }
 }
 
@@ -181,7 +182,7 @@ void Win32FormRenderer::SetDpi(UINT dpi) {
     for (Bound& bound : bound_) {
         bound.lastArea = RECT{};
         if (bound.native != nullptr) {
-            ::SendMessageA(bound.native, WM_SETFONT,
+            ::SendMessageW(bound.native, WM_SETFONT,
                            reinterpret_cast<WPARAM>(FontOf(bound.model->Font())), TRUE);
         }
     }
@@ -219,9 +220,9 @@ void Win32FormRenderer::OrderTabStops() {
                                previousModel != nullptr &&
                                previousModel->Kind() == TControlKind::RadioButton &&
                                previousModel->Parent() == model.Parent();
-        auto style = static_cast<DWORD>(::GetWindowLongPtrA(native, GWL_STYLE));
+        auto style = static_cast<DWORD>(::GetWindowLongPtrW(native, GWL_STYLE));
         style = sameGroup ? style & ~static_cast<DWORD>(WS_GROUP) : style | WS_GROUP;
-        ::SetWindowLongPtrA(native, GWL_STYLE, static_cast<LONG_PTR>(style));
+        ::SetWindowLongPtrW(native, GWL_STYLE, static_cast<LONG_PTR>(style));
         previous = native;
         previousModel = &model;
     }
@@ -256,47 +257,48 @@ void Win32FormRenderer::BindTree(TControl& model) {
 }
 
 HWND Win32FormRenderer::CreateNative(TControl& model, int id) {
-    const char* type = nullptr;
+    const wchar_t* type = nullptr;
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
     DWORD extended = 0;
     switch (model.Kind()) {
         case TControlKind::ComboBox:
-            type = WC_COMBOBOXA;
+            type = WC_COMBOBOXW;
             style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL;
             break;
         case TControlKind::Edit:
-            type = WC_EDITA;
+            type = WC_EDITW;
             style |= WS_TABSTOP | ES_AUTOHSCROLL |
                      (static_cast<const TEdit&>(model).ReadOnly() ? ES_READONLY : 0);
             extended = WS_EX_CLIENTEDGE;
             break;
         case TControlKind::RadioButton:
-            type = WC_BUTTONA;
+            type = WC_BUTTONW;
             style |= WS_TABSTOP | BS_RADIOBUTTON;
             break;
         case TControlKind::ProgressBar:
-            type = PROGRESS_CLASSA;
+            type = PROGRESS_CLASSW;
             style |= static_cast<const TProgressBar&>(model).Smooth() ? PBS_SMOOTH : 0;
             break;
         case TControlKind::Memo:
-            type = WC_EDITA;
+            type = WC_EDITW;
             style |= WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL;
             extended = WS_EX_CLIENTEDGE;
             break;
         case TControlKind::SpeedButton:
             // A real button, so that the keyboard and screen readers reach
             // it, painted as the design draws it.
-            type = WC_BUTTONA;
+            type = WC_BUTTONW;
             style |= WS_TABSTOP | BS_OWNERDRAW;
             break;
         default:
             return nullptr;
     }
-    HWND native = ::CreateWindowExA(extended, type, "", style, 0, 0, 0, 0, window_,
+    // Unicode controls: they keep every letter of the UTF-8 texts they show.
+    HWND native = ::CreateWindowExW(extended, type, L"", style, 0, 0, 0, 0, window_,
                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                    ::GetModuleHandleA(nullptr), nullptr);
+                                    ::GetModuleHandleW(nullptr), nullptr);
     if (model.Kind() == TControlKind::Memo) {
-        ::SendMessageA(native, EM_SETLIMITTEXT, 0, 0);
+        ::SendMessageW(native, EM_SETLIMITTEXT, 0, 0);
     }
     return native;
 }
@@ -365,10 +367,13 @@ HFONT Win32FormRenderer::FontOf(const TFont& font) {
         return found->second;
     }
     // A negative height is the character height, as the model counts it.
-    HFONT created = ::CreateFontA(-scale_.Px(font.Height > 0 ? font.Height : 13), 0, 0, 0,
-                                  font.Bold ? FW_BOLD : FW_NORMAL, font.Italic ? TRUE : FALSE,
-                                  FALSE, FALSE, ANSI_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                  ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, font.Name.c_str());
+    // DEFAULT_CHARSET: the font's letters beyond the ANSI code page (Greek,
+    // Polish) are drawn too.
+    HFONT created =
+        ::CreateFontW(-scale_.Px(font.Height > 0 ? font.Height : 13), 0, 0, 0,
+                      font.Bold ? FW_BOLD : FW_NORMAL, font.Italic ? TRUE : FALSE, FALSE, FALSE,
+                      DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
+                      DEFAULT_PITCH | FF_SWISS, Utf16(font.Name).c_str());
     fonts_[key] = created;
     return created;
 }
@@ -381,15 +386,14 @@ RECT Win32FormRenderer::LabelArea(const TLabel& label, bool& wrap) {
     const int height = area.bottom - area.top;
     const int saved = ::SaveDC(canvas_);
     ::SelectObject(canvas_, FontOf(label.Font()));
-    TEXTMETRICA metrics{};
-    ::GetTextMetricsA(canvas_, &metrics);
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(canvas_, &metrics);
     const int lineHeight = metrics.tmHeight;
     wrap = height >= 2 * lineHeight;
     if (!wrap && label.Alignment() == TAlignment::LeftJustify) {
         const std::string& text = label.Caption();
         RECT measured{0, 0, 0, 0};
-        ::DrawTextA(canvas_, text.c_str(), static_cast<int>(text.size()), &measured,
-                    DT_CALCRECT | DT_NOPREFIX);
+        DrawTextUtf8(canvas_, text, &measured, DT_CALCRECT | DT_NOPREFIX);
         const int needed = measured.right + scale_.Px(2);
         const int room = std::max(
             width, scale_.Px(label.Left() + label.RoomToTheRight()) - scale_.Px(label.Left()));
@@ -399,8 +403,7 @@ RECT Win32FormRenderer::LabelArea(const TLabel& label, bool& wrap) {
         } else {
             wrap = true;
             RECT wrapped{0, 0, room, 0};
-            ::DrawTextA(canvas_, text.c_str(), static_cast<int>(text.size()), &wrapped,
-                        DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+            DrawTextUtf8(canvas_, text, &wrapped, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
             area.right = area.left + room;
             area.bottom = area.top + std::max(height, static_cast<int>(wrapped.bottom));
         }
@@ -425,10 +428,10 @@ void Win32FormRenderer::ModelChanged(Bound& bound) {
 void Win32FormRenderer::CreateTips() {
     const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_TAB_CLASSES};
     ::InitCommonControlsEx(&classes);
-    tips_ = ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
+    tips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                               WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
-                              ::GetModuleHandleA(nullptr), nullptr);
+                              ::GetModuleHandleW(nullptr), nullptr);
     if (tips_ == nullptr) {
         return;
     }
@@ -438,13 +441,14 @@ void Win32FormRenderer::CreateTips() {
         }
         // Tied to the button's window: a hidden button shows no tip.
         Tip tip{i, static_cast<const TSpeedButton*>(bound_[i].model)->Hint()};
-        TOOLINFOA tool{};
+        std::wstring text = Utf16(tip.text);
+        TOOLINFOW tool{};
         tool.cbSize = sizeof tool;
         tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
         tool.hwnd = window_;
         tool.uId = reinterpret_cast<UINT_PTR>(bound_[i].native);
-        tool.lpszText = tip.text.data();
-        ::SendMessageA(tips_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+        tool.lpszText = text.data();
+        ::SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
         tipTools_.push_back(std::move(tip));
     }
 }
@@ -457,13 +461,14 @@ void Win32FormRenderer::SyncTips() {
             continue;
         }
         tip.text = button.Hint();
-        TOOLINFOA tool{};
+        std::wstring text = Utf16(tip.text);
+        TOOLINFOW tool{};
         tool.cbSize = sizeof tool;
         tool.uFlags = TTF_IDISHWND;
         tool.hwnd = window_;
         tool.uId = reinterpret_cast<UINT_PTR>(bound.native);
-        tool.lpszText = tip.text.data();
-        ::SendMessageA(tips_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+        tool.lpszText = text.data();
+        ::SendMessageW(tips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
     }
 }
 
@@ -473,8 +478,8 @@ void Win32FormRenderer::SyncNative(Bound& bound) {
     HWND native = bound.native;
     // A new font lays a combo box's edit field out afresh, caret included.
     HFONT font = FontOf(model.Font());
-    if (reinterpret_cast<HFONT>(::SendMessageA(native, WM_GETFONT, 0, 0)) != font) {
-        ::SendMessageA(native, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    if (reinterpret_cast<HFONT>(::SendMessageW(native, WM_GETFONT, 0, 0)) != font) {
+        ::SendMessageW(native, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     }
     switch (model.Kind()) {
         case TControlKind::ComboBox:
@@ -482,7 +487,7 @@ void Win32FormRenderer::SyncNative(Bound& bound) {
             break;
         case TControlKind::Edit: {
             const auto& edit = static_cast<const TEdit&>(model);
-            ::SendMessageA(native, EM_SETREADONLY, edit.ReadOnly() ? TRUE : FALSE, 0);
+            ::SendMessageW(native, EM_SETREADONLY, edit.ReadOnly() ? TRUE : FALSE, 0);
             SetWindowTextIfChanged(native, edit.Text());
             break;
         }
@@ -492,13 +497,13 @@ void Win32FormRenderer::SyncNative(Bound& bound) {
         case TControlKind::RadioButton: {
             const auto& radio = static_cast<const TRadioButton&>(model);
             SetWindowTextIfChanged(native, radio.Caption());
-            ::SendMessageA(native, BM_SETCHECK, radio.Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
+            ::SendMessageW(native, BM_SETCHECK, radio.Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
             break;
         }
         case TControlKind::ProgressBar: {
             const auto& bar = static_cast<const TProgressBar&>(model);
-            ::SendMessageA(native, PBM_SETRANGE32, static_cast<WPARAM>(bar.Min()), bar.Max());
-            ::SendMessageA(native, PBM_SETPOS, static_cast<WPARAM>(bar.Position()), 0);
+            ::SendMessageW(native, PBM_SETRANGE32, static_cast<WPARAM>(bar.Min()), bar.Max());
+            ::SendMessageW(native, PBM_SETPOS, static_cast<WPARAM>(bar.Position()), 0);
             break;
         }
         case TControlKind::Memo: {
@@ -517,25 +522,25 @@ void Win32FormRenderer::SyncNative(Bound& bound) {
 }
 
 void Win32FormRenderer::SyncComboBox(const TComboBox& combo, HWND native) {
-    const auto count = static_cast<std::size_t>(::SendMessageA(native, CB_GETCOUNT, 0, 0));
+    const auto count = static_cast<std::size_t>(::SendMessageW(native, CB_GETCOUNT, 0, 0));
     bool same = count == combo.Items().size();
     for (std::size_t i = 0; same && i < count; ++i) {
-        const auto length = ::SendMessageA(native, CB_GETLBTEXTLEN, i, 0);
-        std::string item(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
-        ::SendMessageA(native, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()));
+        const auto length = ::SendMessageW(native, CB_GETLBTEXTLEN, i, 0);
+        std::wstring item(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, L'\0');
+        ::SendMessageW(native, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()));
         item.resize(static_cast<std::size_t>(std::max<LRESULT>(length, 0)));
-        same = item == combo.Items()[i];
+        same = Utf8(item) == combo.Items()[i];
     }
     if (!same) {
-        ::SendMessageA(native, CB_RESETCONTENT, 0, 0);
+        ::SendMessageW(native, CB_RESETCONTENT, 0, 0);
         for (const std::string& item : combo.Items()) {
-            ::SendMessageA(native, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+            ::SendMessageW(native, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf16(item).c_str()));
         }
     }
     // Setting the selection rewrites the edit field and moves its caret,
     // so only a change is passed on.
-    if (::SendMessageA(native, CB_GETCURSEL, 0, 0) != combo.ItemIndex()) {
-        ::SendMessageA(native, CB_SETCURSEL, static_cast<WPARAM>(combo.ItemIndex()), 0);
+    if (::SendMessageW(native, CB_GETCURSEL, 0, 0) != combo.ItemIndex()) {
+        ::SendMessageW(native, CB_SETCURSEL, static_cast<WPARAM>(combo.ItemIndex()), 0);
     }
     SetWindowTextIfChanged(native, combo.Text());
 }
@@ -558,7 +563,7 @@ void Win32FormRenderer::PlaceNatives() {
             if (model.Kind() == TControlKind::ComboBox) {
                 // The selection field as high as the design has the box; the
                 // window holds the drop-down list below it.
-                ::SendMessageA(bound.native, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
+                ::SendMessageW(bound.native, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
                                std::max(height - scale_.Px(6), 1));
                 ::SetWindowPos(bound.native, nullptr, area.left, area.top, width,
                                height + scale_.Px(kDropDownHeight), SWP_NOZORDER | SWP_NOACTIVATE);
@@ -746,8 +751,7 @@ void Win32FormRenderer::PaintLabel(HDC dc, const TLabel& label) {
             format |= DT_LEFT;
             break;
     }
-    const std::string& text = label.Caption();
-    ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &area, format);
+    DrawTextUtf8(dc, label.Caption(), &area, format);
     ::RestoreDC(dc, saved);
 }
 
@@ -843,10 +847,10 @@ void Win32FormRenderer::PaintSpeedButton(HDC dc, const TSpeedButton& button, con
         RECT emboss = area;
         ::OffsetRect(&emboss, step, step);
         ::SetTextColor(dc, RGB(0xff, 0xff, 0xff));
-        ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &emboss, format);
+        DrawTextUtf8(dc, text, &emboss, format);
     }
     ::SetTextColor(dc, enabled ? button.Font().Color : kDisabledText);
-    ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &area, format);
+    DrawTextUtf8(dc, text, &area, format);
     ::RestoreDC(dc, saved);
     if (look.focused) {
         RECT focus = Inflated(place, -scale_.Px(3), -scale_.Px(3));
@@ -896,8 +900,7 @@ void Win32FormRenderer::PaintStatusBar(HDC dc, const TStatusBar& bar, const RECT
         RECT cell{left, place.top + gap, left + scale_.Px(panel.Width), place.bottom - gap};
         ::DrawEdge(dc, &cell, BDR_SUNKENOUTER, BF_RECT);
         RECT text = Inflated(cell, -gap, 0);
-        ::DrawTextA(dc, panel.Text.c_str(), static_cast<int>(panel.Text.size()), &text,
-                    DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        DrawTextUtf8(dc, panel.Text, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         left = cell.right + gap;
     }
     ::RestoreDC(dc, saved);
@@ -987,7 +990,7 @@ void Win32FormRenderer::ComboBoxCommand(Bound& bound, WORD code) {
     if (code == CBN_EDITUPDATE) {
         // Sent while the edit field is still taking the key (and the only
         // notice wine gives of typing): the text is read once it is done.
-        ::PostMessageA(window_, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(control), CBN_EDITCHANGE),
+        ::PostMessageW(window_, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(control), CBN_EDITCHANGE),
                        reinterpret_cast<LPARAM>(control));
     } else if (code == CBN_EDITCHANGE) {
         const std::string text = WindowText(control);
@@ -997,7 +1000,7 @@ void Win32FormRenderer::ComboBoxCommand(Bound& bound, WORD code) {
             }
         });
     } else if (code == CBN_SELCHANGE) {
-        const auto index = static_cast<int>(::SendMessageA(control, CB_GETCURSEL, 0, 0));
+        const auto index = static_cast<int>(::SendMessageW(control, CB_GETCURSEL, 0, 0));
         Forward([combo, index] { combo->UserSelect(index); });
         SyncNative(bound);
     }

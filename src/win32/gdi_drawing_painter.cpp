@@ -13,6 +13,8 @@ using std::min;
 #include <type_traits>
 #include <vector>
 
+#include "win32/window_text.h"
+
 namespace tideload {
 namespace {
 
@@ -288,10 +290,10 @@ class Painter {
         });
     }
     void Do(const draw_op::Text& op) const {
-        HFONT font = ::CreateFontA(-op.font.pixelSize, 0, 0, 0, op.font.bold ? FW_BOLD : FW_NORMAL,
-                                   op.font.italic ? TRUE : FALSE, FALSE, FALSE, ANSI_CHARSET,
+        HFONT font = ::CreateFontW(-op.font.pixelSize, 0, 0, 0, op.font.bold ? FW_BOLD : FW_NORMAL,
+                                   op.font.italic ? TRUE : FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                                    OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
-                                   DEFAULT_PITCH | FF_SWISS, "Arial");
+                                   DEFAULT_PITCH | FF_SWISS, L"Arial");
         const int saved = ::SaveDC(dc_);
         // The drawing's own coordinates, placed and scaled as the shapes are.
         ::SetGraphicsMode(dc_, GM_ADVANCED);
@@ -310,8 +312,8 @@ class Painter {
                   static_cast<LONG>(std::lround(op.area.y)),
                   static_cast<LONG>(std::lround(op.area.x + op.area.width)),
                   static_cast<LONG>(std::lround(op.area.y + op.area.height))};
-        ::DrawTextA(dc_, op.text.c_str(), static_cast<int>(op.text.size()), &area,
-                    DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+        DrawTextUtf8(dc_, op.text, &area,
+                     DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
         ::RestoreDC(dc_, saved);
         ::DeleteObject(font);
     }

@@ -2,12 +2,14 @@
 
 #include <vector>
 
+#include "vcl/win32_utf16.h"
 #include "win32/window_text.h"
 
 namespace tideload {
 namespace {
 
 constexpr char kLineBreak[] = "\r\n";
+constexpr wchar_t kWideLineBreak[] = L"\r\n";
 constexpr std::size_t kLineBreakLength = 2;
 
 }  // namespace
@@ -33,8 +35,8 @@ void Win32MemoFeed::Cleared() {
     pendingLines_ = 0;
     refill_ = false;
     shownLines_ = 0;
-    if (::GetWindowTextLengthA(native_) > 0) {
-        ::SetWindowTextA(native_, "");
+    if (::GetWindowTextLengthW(native_) > 0) {
+        ::SetWindowTextW(native_, L"");
     }
 }
 
@@ -47,10 +49,11 @@ void Win32MemoFeed::Flush() {
         return;
     }
     // The first line of an empty edit has no break before it.
-    const char* text = pending_.c_str() + (shownLines_ == 0 ? kLineBreakLength : 0);
-    const int end = ::GetWindowTextLengthA(native_);
-    ::SendMessageA(native_, EM_SETSEL, end, end);
-    ::SendMessageA(native_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
+    const std::wstring text =
+        Utf16(std::string_view(pending_).substr(shownLines_ == 0 ? kLineBreakLength : 0));
+    const int end = ::GetWindowTextLengthW(native_);
+    ::SendMessageW(native_, EM_SETSEL, end, end);
+    ::SendMessageW(native_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
     shownLines_ += pendingLines_;
     pending_.clear();
     pendingLines_ = 0;
@@ -71,7 +74,7 @@ void Win32MemoFeed::Refill() {
         }
         text += lines[i];
     }
-    ::SetWindowTextA(native_, text.c_str());
+    SetWindowTextUtf8(native_, text);
     shownLines_ = model_.Lines().size();
     pending_.clear();
     pendingLines_ = 0;
@@ -82,26 +85,26 @@ void Win32MemoFeed::Refill() {
 bool Win32MemoFeed::DropOldest(std::size_t count) {
     // The model drops a quarter of its lines at once, so this is rare; the
     // edit's own line numbers count wrapped lines, so the breaks are found
-    // in its text.
-    const std::string text = WindowText(native_);
+    // in its text, where the selection counts UTF-16 characters.
+    const std::wstring text = WideWindowText(native_);
     std::size_t cut = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t found = text.find(kLineBreak, cut);
-        if (found == std::string::npos) {
+        const std::size_t found = text.find(kWideLineBreak, cut);
+        if (found == std::wstring::npos) {
             return false;
         }
         cut = found + kLineBreakLength;
     }
-    ::SendMessageA(native_, EM_SETSEL, 0, static_cast<LPARAM>(cut));
-    ::SendMessageA(native_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(""));
+    ::SendMessageW(native_, EM_SETSEL, 0, static_cast<LPARAM>(cut));
+    ::SendMessageW(native_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
     shownLines_ -= count;
     return true;
 }
 
 void Win32MemoFeed::ScrollToEnd() {
-    const int end = ::GetWindowTextLengthA(native_);
-    ::SendMessageA(native_, EM_SETSEL, end, end);
-    ::SendMessageA(native_, EM_SCROLLCARET, 0, 0);
+    const int end = ::GetWindowTextLengthW(native_);
+    ::SendMessageW(native_, EM_SETSEL, end, end);
+    ::SendMessageW(native_, EM_SCROLLCARET, 0, 0);
 }
 
 }  // namespace tideload

@@ -47,12 +47,14 @@ std::wstring DocumentsFolder() {
 }  // namespace
 
 TModalResult WindowsPlatform::MessageBox(std::string_view text, std::string_view caption,
-                                         TMsgButtons buttons, TMsgIcon icon) {
-    const std::string body(text);
-    const std::string title(caption);
-    const UINT style = (buttons == TMsgButtons::OkCancel ? MB_OKCANCEL : MB_OK) | IconStyle(icon) |
-                       MB_DEFBUTTON1 | (owner_ != nullptr ? MB_APPLMODAL : MB_TASKMODAL);
-    const int answer = ::MessageBoxA(owner_, body.c_str(), title.c_str(), style);
+                                         TMsgButtons buttons, TMsgIcon icon,
+                                         TModalResult defaultAnswer) {
+    const bool askCancel = buttons == TMsgButtons::OkCancel;
+    const UINT style =
+        (askCancel ? MB_OKCANCEL : MB_OK) | IconStyle(icon) |
+        (askCancel && defaultAnswer == TModalResult::Cancel ? MB_DEFBUTTON2 : MB_DEFBUTTON1) |
+        (owner_ != nullptr ? MB_APPLMODAL : MB_TASKMODAL);
+    const int answer = ::MessageBoxW(owner_, Utf16(text).c_str(), Utf16(caption).c_str(), style);
     if (buttons == TMsgButtons::Ok) {
         return TModalResult::Ok;
     }
@@ -60,11 +62,11 @@ TModalResult WindowsPlatform::MessageBox(std::string_view text, std::string_view
 }
 
 void WindowsPlatform::ShowMessage(std::string_view text) {
-    MessageBox(text, ApplicationTitle(), TMsgButtons::Ok, TMsgIcon::None);
+    MessageBox(text, ApplicationTitle(), TMsgButtons::Ok, TMsgIcon::None, TModalResult::Ok);
 }
 
 void WindowsPlatform::ShowException(std::string_view message) {
-    MessageBox(message, ApplicationTitle(), TMsgButtons::Ok, TMsgIcon::Error);
+    MessageBox(message, ApplicationTitle(), TMsgButtons::Ok, TMsgIcon::Error, TModalResult::Ok);
 }
 
 std::string WindowsPlatform::AskSaveFileName(std::string_view title,
@@ -94,14 +96,13 @@ std::string WindowsPlatform::AskSaveFileName(std::string_view title,
         char text[96];
         std::snprintf(text, sizeof text, "GetSaveFileNameW failed (CommDlgExtendedError 0x%04lX).",
                       static_cast<unsigned long>(failure));
-        MessageBox(text, title, TMsgButtons::Ok, TMsgIcon::Error);
+        MessageBox(text, title, TMsgButtons::Ok, TMsgIcon::Error, TModalResult::Ok);
     }
     return {};
 }
 
 void WindowsPlatform::OpenUrl(std::string_view url) {
-    const std::string address(url);
-    ::ShellExecuteA(owner_, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    ::ShellExecuteW(owner_, L"open", Utf16(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void WindowsPlatform::Pause(int milliseconds) {

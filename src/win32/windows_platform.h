@@ -5,7 +5,7 @@
 #include <windows.h>
 
 // The component layer's MessageBox is its own; the system's is called by its
-// A name, so the macro that renames every MessageBox goes.
+// W name, so the macro that renames every MessageBox goes.
 #undef MessageBox
 
 namespace tideload {
@@ -26,7 +26,7 @@ class WindowsPlatform : public Platform {
     void SetApplication(const TApplication* application) { application_ = application; }
 
     TModalResult MessageBox(std::string_view text, std::string_view caption, TMsgButtons buttons,
-                            TMsgIcon icon) override;
+                            TMsgIcon icon, TModalResult defaultAnswer) override;
     void ShowMessage(std::string_view text) override;
     void ShowException(std::string_view message) override;
     void OpenUrl(std::string_view url) override;

@@ -10,7 +10,9 @@
 #include <limits>
 #include <string>
 
+#include "vcl/win32_utf16.h"
 #include "win32/dpi.h"
+#include "win32/folder_drop.h"
 #include "win32/window_text.h"
 #include "wizard/log_panel_fit.h"
 #include "wizard/win32_port_change_window.h"
@@ -18,7 +20,7 @@
 namespace tideload {
 namespace {
 
-constexpr const char* kWindowClass = "tideload.WizardWindow";
+constexpr const wchar_t* kWindowClass = L"tideload.WizardWindow";
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 // Tab and the arrows walk the child controls as in a dialog.
 constexpr DWORD kExtendedStyle = WS_EX_CONTROLPARENT;
@@ -39,20 +41,22 @@ SIZE FrameOf(HWND window) {
 MONITORINFO MonitorOf(HWND window) {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
-    ::GetMonitorInfoA(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    ::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
     return monitor;
 }
 
+// A Unicode window: its caption and its controls keep every letter of the
+// form's UTF-8 texts.
 void RegisterWindowClass(WNDPROC procedure) {
-    WNDCLASSEXA type{};
+    WNDCLASSEXW type{};
     type.cbSize = sizeof type;
     type.style = CS_DBLCLKS;
     type.lpfnWndProc = procedure;
-    type.hInstance = ::GetModuleHandleA(nullptr);
-    type.hIcon = ::LoadIconA(type.hInstance, MAKEINTRESOURCEA(kIconResource));
-    type.hCursor = ::LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
+    type.hInstance = ::GetModuleHandleW(nullptr);
+    type.hIcon = ::LoadIconW(type.hInstance, MAKEINTRESOURCEW(kIconResource));
+    type.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     type.lpszClassName = kWindowClass;
-    ::RegisterClassExA(&type);
+    ::RegisterClassExW(&type);
 }
 
 }  // namespace
@@ -73,13 +77,15 @@ Win32WizardWindow::Win32WizardWindow(TForm1& form, double timeScale)
     RegisterWindowClass(Procedure);
     RECT frame{0, 0, form.Width(), form.Height()};
     ::AdjustWindowRectEx(&frame, kStyle, FALSE, kExtendedStyle);
-    window_ = ::CreateWindowExA(kExtendedStyle, kWindowClass, form.Caption().c_str(), kStyle,
+    window_ = ::CreateWindowExW(kExtendedStyle, kWindowClass, Utf16(form.Caption()).c_str(), kStyle,
                                 CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
                                 frame.bottom - frame.top, nullptr, nullptr,
-                                ::GetModuleHandleA(nullptr), this);
+                                ::GetModuleHandleW(nullptr), this);
+    guard_ = std::make_unique<WindowsTransferGuard>(window_);
+    form.Application().SetTransferGuard(guard_.get());
     // Focus marks and access key underlines hidden until the keyboard is
     // used, as a dialog starts.
-    ::SendMessageA(window_, WM_CHANGEUISTATE,
+    ::SendMessageW(window_, WM_CHANGEUISTATE,
                    MAKEWPARAM(UIS_INITIALIZE, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
     renderer_ = std::make_unique<Win32FormRenderer>(form.Application(), window_);
     renderer_->OnReachChanged = [this] { KeepFocus(); };
@@ -89,13 +95,14 @@ Win32WizardWindow::Win32WizardWindow(TForm1& form, double timeScale)
         Arm(i);
     }
     ACCEL toggle{FCONTROL | FVIRTKEY, 'L', static_cast<WORD>(LogPanelCommand)};
-    shortcuts_ = ::CreateAcceleratorTableA(&toggle, 1);
-    DEV_BROADCAST_DEVICEINTERFACE_A filter{};
+    shortcuts_ = ::CreateAcceleratorTableW(&toggle, 1);
+    DEV_BROADCAST_DEVICEINTERFACE_W filter{};
     filter.dbcc_size = sizeof filter;
     filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
     filter.dbcc_classguid = GUID_DEVINTERFACE_COMPORT;
     portNotification_ =
-        ::RegisterDeviceNotificationA(window_, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
+        ::RegisterDeviceNotificationW(window_, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
+    ::DragAcceptFiles(window_, TRUE);
     FormChanged();
 }
 
@@ -110,8 +117,12 @@ Win32WizardWindow::~Win32WizardWindow() {
         ::DestroyAcceleratorTable(shortcuts_);
     }
     renderer_.reset();
+    if (form_.Application().Guard() == guard_.get()) {
+        form_.Application().SetTransferGuard(nullptr);
+    }
+    guard_.reset();
     if (window_ != nullptr) {
-        ::SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+        ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         ::DestroyWindow(window_);
     }
 }
@@ -142,19 +153,19 @@ void Win32WizardWindow::Show() {
 
 int Win32WizardWindow::Run() {
     MSG message;
-    while (::GetMessageA(&message, nullptr, 0, 0) > 0) {
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (TranslateKeys(message)) {
             continue;
         }
         ::TranslateMessage(&message);
-        ::DispatchMessageA(&message);
+        ::DispatchMessageW(&message);
     }
     return static_cast<int>(message.wParam);
 }
 
 bool Win32WizardWindow::TranslateKeys(MSG& message) {
-    return ::TranslateAcceleratorA(window_, shortcuts_, &message) != 0 ||
-           ::IsDialogMessageA(window_, &message) != FALSE;
+    return ::TranslateAcceleratorW(window_, shortcuts_, &message) != 0 ||
+           ::IsDialogMessageW(window_, &message) != FALSE;
 }
 
 const Win32WizardWindow::PageKeys* Win32WizardWindow::CurrentKeys() const {
@@ -234,7 +245,7 @@ void Win32WizardWindow::FormChanged() {
         return;
     }
     if (WindowText(window_) != form_.Caption()) {
-        ::SetWindowTextA(window_, form_.Caption().c_str());
+        SetWindowTextUtf8(window_, form_.Caption());
     }
     // A minimised window has no client to measure; the form does not change
     // its size while nobody sees it.
@@ -293,14 +304,39 @@ void Win32WizardWindow::Close() {
     }
 }
 
+void Win32WizardWindow::PortChanged(WPARAM event, LPARAM broadcast) {
+    const PortRemoval removal = RemovedPort(event, reinterpret_cast<const void*>(broadcast));
+    try {
+        if (removal.removed) {
+            form_.PortRemoved(removal.name);
+        } else {
+            form_.PortsChanged();
+        }
+    } catch (const std::exception& error) {
+        form_.Application().HandleException(error);
+    }
+}
+
+void Win32WizardWindow::FolderDropped(HDROP drop) {
+    const std::string folder = DroppedFolder(drop);
+    if (folder.empty()) {
+        return;
+    }
+    try {
+        form_.FirmwareFolderChosen(folder);
+    } catch (const std::exception& error) {
+        form_.Application().HandleException(error);
+    }
+}
+
 void Win32WizardWindow::ContextMenu(LPARAM where) {
     POINT point{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
     if (point.x == -1 && point.y == -1) {
         ::GetCursorPos(&point);
     }
     HMENU menu = ::CreatePopupMenu();
-    ::AppendMenuA(menu, MF_STRING | (LogPanelShown() ? MF_CHECKED : MF_UNCHECKED), LogPanelCommand,
-                  "Show the log panel\tCtrl+L");
+    ::AppendMenuW(menu, MF_STRING | (LogPanelShown() ? MF_CHECKED : MF_UNCHECKED), LogPanelCommand,
+                  L"Show the log panel\tCtrl+L");
     const BOOL chosen = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, point.x, point.y, 0,
                                          window_, nullptr);
     ::DestroyMenu(menu);
@@ -312,13 +348,13 @@ void Win32WizardWindow::ContextMenu(LPARAM where) {
 LRESULT CALLBACK Win32WizardWindow::Procedure(HWND window, UINT message, WPARAM wparam,
                                               LPARAM lparam) {
     if (message == WM_NCCREATE) {
-        const auto* creation = reinterpret_cast<const CREATESTRUCTA*>(lparam);
-        ::SetWindowLongPtrA(window, GWLP_USERDATA,
+        const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+        ::SetWindowLongPtrW(window, GWLP_USERDATA,
                             reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
     }
-    auto* self = reinterpret_cast<Win32WizardWindow*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+    auto* self = reinterpret_cast<Win32WizardWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
     if (self == nullptr || self->renderer_ == nullptr) {
-        return ::DefWindowProcA(window, message, wparam, lparam);
+        return ::DefWindowProcW(window, message, wparam, lparam);
     }
     return self->Handle(message, wparam, lparam);
 }
@@ -420,7 +456,7 @@ LRESULT Win32WizardWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
                 ::GetCursorPos(&cursor);
                 ::ScreenToClient(window_, &cursor);
                 if (renderer_->OverClickable(cursor)) {
-                    ::SetCursor(::LoadCursorA(nullptr, MAKEINTRESOURCEA(32649)));  // IDC_HAND
+                    ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(32649)));  // IDC_HAND
                     return TRUE;
                 }
             }
@@ -431,17 +467,24 @@ LRESULT Win32WizardWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_DEVICECHANGE: {
             const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lparam);
             if (header != nullptr && IsPortChange(wparam, header->dbch_devicetype)) {
-                form_.PortsChanged();
+                PortChanged(wparam, lparam);
             }
             return TRUE;
         }
+        case WM_DROPFILES:
+            FolderDropped(reinterpret_cast<HDROP>(wparam));
+            return 0;
         case WM_CLOSE:
             Close();
             return 0;
+        // A shutdown or log-off asks first; during a transfer the answer is
+        // no, and the system shows the guard's reason.
+        case WM_QUERYENDSESSION:
+            return guard_->Held() ? FALSE : TRUE;
         default:
             break;
     }
-    return ::DefWindowProcA(window_, message, wparam, lparam);
+    return ::DefWindowProcW(window_, message, wparam, lparam);
 }
 
 }  // namespace tideload

@@ -5,10 +5,13 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <array>
 #include <memory>
 
 #include "win32/form_renderer.h"
+#include "win32/windows_transfer_guard.h"
 #include "wizard/log_panel_fit.h"
 
 namespace tideload {
@@ -18,7 +21,9 @@ namespace tideload {
 // through the renderer (rescaled when the window moves to a screen of
 // another DPI), the form's three timers on SetTimer, the close box into the
 // form's close handler, port arrivals and removals (WM_DEVICECHANGE) into
-// the port refresh, and the log panel below the visible part shown with
+// the port refresh, the transfer guard (a shutdown is refused while a
+// transfer runs), a folder dropped from Explorer (WM_DROPFILES) into the
+// firmware folder, and the log panel below the visible part shown with
 // Ctrl+L or the window's context menu: as the design has it where the
 // screen is tall enough, else with its memos shortened so that the window
 // fits its screen (the wizard above keeps its size; the memos scroll).
@@ -40,6 +45,7 @@ class Win32WizardWindow {
     HWND Handle() const { return window_; }
     TForm1& Form() const { return form_; }
     Win32FormRenderer& Renderer() { return *renderer_; }
+    const WindowsTransferGuard& Guard() const { return *guard_; }
 
     bool LogPanelShown() const;
     void ShowLogPanel(bool shown);
@@ -69,7 +75,10 @@ class Win32WizardWindow {
     void Arm(std::size_t timer);
     void Tick(std::size_t timer);
     void ContextMenu(LPARAM where);
+    void FolderDropped(HDROP drop);
     void Close();
+    // A port came or went; a removal of the open port ends its run.
+    void PortChanged(WPARAM event, LPARAM broadcast);
     // The client height, in the form's pixels, that the window's screen
     // leaves below its frame.
     int ClientRoom() const;
@@ -89,6 +98,7 @@ class Win32WizardWindow {
     HWND window_ = nullptr;
     HACCEL shortcuts_ = nullptr;
     HDEVNOTIFY portNotification_ = nullptr;
+    std::unique_ptr<WindowsTransferGuard> guard_;
     std::unique_ptr<Win32FormRenderer> renderer_;
     std::array<TTimer*, 3> timers_;
     std::array<PageKeys, 4> pageKeys_;

@@ -43,7 +43,9 @@ void Bullet(TShape& shape, int left, int top) {
 }  // namespace
 
 TForm1::TForm1(TApplication& application, std::uint8_t edition, PortDiscovery& discovery)
-    : TForm("Form1", application), discovery_(discovery), engine_(*this, *this) {
+    : TForm("Form1", application),
+      engine_(*this, *this),
+      portScan_(discovery, [this](const PortList& list) { PortsListed(list); }) {
     Form1 = this;
     BuildDesign();
     BindEvents();
@@ -58,13 +60,16 @@ TForm1::TForm1(TApplication& application, std::uint8_t edition, PortDiscovery& d
     CreateSerialPort();
     ResetWizardPages();
     ResetUpgradeState();
-    ProgramFolder = FolderOfPath(application.ExeName());
+    programFirmwareFolder_ = ProgramFirmwareFolder(FolderOfPath(application.ExeName()));
+    ProgramFolder = programFirmwareFolder_;
     BootloaderEdition = edition != 0 ? 1 : 0;
     engine_.Record().edition = BootloaderEdition != 0 ? "bootloader" : "firmware";
     application.OnBox = [this](std::string_view caption, std::string_view text) {
         engine_.Record().AddBox(caption, text);
     };
+    OnRunChange = [this] { FollowTransfer(); };
     ShowEditionTitles();
+    FindFirmwarePackage("");
     SetHeight(430);
     cbxBaudRate.Clear();
     for (TBaudRate rate : BaudIndexTable) {
@@ -74,9 +79,13 @@ TForm1::TForm1(TApplication& application, std::uint8_t edition, PortDiscovery& d
     Timer1.SetInterval(1000);
     Timer1.SetEnabled(true);
     PortRefreshPending = 1;
+    portScan_.Start();
 }
 
 TForm1::~TForm1() {
+    windowGone_ = true;
+    FollowTransfer();
+    OnRunChange = nullptr;
     Application().OnBox = nullptr;
     if (Comm) {
         Comm->Close();
@@ -88,7 +97,8 @@ TForm1::~TForm1() {
 
 // The form as designed: places, texts, colours, fonts and start values.
 void TForm1::BuildDesign() {
-    SetBounds(0, 0, 552, 808);
+    // With the log panel shown the window still fits a screen 768 high.
+    SetBounds(0, 0, 552, 680);
     SetColor(clSkyBlue);
     SetFont(ArialFont(13));
 
@@ -130,13 +140,22 @@ void TForm1::BuildDesign() {
     SpeedButtonStart.SetBounds(2, 2, 145, 66);
     FlatButton(SpeedButtonStart, "Start", 27, true);
     SpeedButtonStart.SetHint("Start the Firmware Upgrade");
+    SpeedButtonStart.SetDefault(true);
     BevelExit1.SetBounds(430, 250, 90, 32);
     SpeedButtonExit1.SetBounds(2, 2, 86, 28);
     FlatButton(SpeedButtonExit1, "Exit", 16);
+    SpeedButtonExit1.SetCancel(true);
     BevelSaveLog.SetBounds(300, 250, 120, 32);
     SpeedButtonSaveLog.SetBounds(2, 2, 116, 28);
     FlatButton(SpeedButtonSaveLog, "Save log...", 16);
     SpeedButtonSaveLog.SetHint("Save what happened in the last run, for support");
+    StaticTextFirmwarePackage.SetBounds(46, 142, 474, 28);
+    StaticTextFirmwarePackage.SetFont(ArialFont(11, false, false, clNavy));
+    BevelFirmwareFolder.SetBounds(10, 250, 170, 32);
+    BevelFirmwareFolder.SetVisible(false);
+    SpeedButtonFirmwareFolder.SetBounds(2, 2, 166, 28);
+    FlatButton(SpeedButtonFirmwareFolder, "Firmware folder...", 16);
+    SpeedButtonFirmwareFolder.SetHint("Choose the folder that holds the firmware package (Bin)");
 
     ImageConnectDevice.SetBounds(6, 4, 32, 32);
     LabelConnectDeviceTitle.SetBounds(44, 8, 480, 24);
@@ -192,9 +211,11 @@ void TForm1::BuildDesign() {
     FlatButton(OpenPort, "Continue", 16);
     OpenPort.SetGroupIndex(101);
     OpenPort.SetAllowAllUp(true);
+    OpenPort.SetDefault(true);
     BevelCancel.SetBounds(420, 140, 100, 36);
     SpeedButtonCancel.SetBounds(2, 2, 96, 32);
     FlatButton(SpeedButtonCancel, "Cancel", 16);
+    SpeedButtonCancel.SetCancel(true);
 
     ImageFrmVer.SetBounds(6, 4, 32, 32);
     LabelFrmVerTitle.SetBounds(44, 8, 480, 24);
@@ -232,9 +253,11 @@ void TForm1::BuildDesign() {
     SpeedButtonFrmVerWantToContinueYes.SetBounds(340, 206, 80, 30);
     FlatButton(SpeedButtonFrmVerWantToContinueYes, "Yes", 13);
     SpeedButtonFrmVerWantToContinueYes.SetFlat(false);
+    SpeedButtonFrmVerWantToContinueYes.SetDefault(true);
     SpeedButtonFrmVerWantToContinueNo.SetBounds(430, 206, 80, 30);
     FlatButton(SpeedButtonFrmVerWantToContinueNo, "No", 13);
     SpeedButtonFrmVerWantToContinueNo.SetFlat(false);
+    SpeedButtonFrmVerWantToContinueNo.SetCancel(true);
 
     ImageFrmUpg.SetBounds(6, 4, 32, 32);
     LabelFrmUpgTitle.SetBounds(44, 8, 480, 24);
@@ -256,9 +279,11 @@ void TForm1::BuildDesign() {
     SpeedButtonFrmUpgFinish.SetBounds(2, 2, 86, 28);
     FlatButton(SpeedButtonFrmUpgFinish, "Finish", 16);
     SpeedButtonFrmUpgFinish.SetEnabled(false);
+    SpeedButtonFrmUpgFinish.SetDefault(true);
     BevelExit.SetBounds(430, 250, 90, 32);
     SpeedButtonExit.SetBounds(2, 2, 86, 28);
     FlatButton(SpeedButtonExit, "Exit", 16);
+    SpeedButtonExit.SetCancel(true);
 
     lblUpgradeStatus.SetBounds(10, 306, 532, 18);
     lblUpgradeStatus.SetFont(ArialFont(13, true));
@@ -280,17 +305,17 @@ void TForm1::BuildDesign() {
     LabelProgressPersent.SetCaption("0%");
     LabelProgressPersent.SetFont(ArialFont(13, true));
 
-    PanelView.SetBounds(0, 430, 552, 355);
-    Panel2.SetBounds(0, 0, 552, 81);
-    MemoTX.SetBounds(0, 81, 279, 274);
+    PanelView.SetBounds(0, 430, 552, 227);
+    Panel2.SetBounds(0, 0, 552, 20);
+    MemoTX.SetBounds(0, 20, 279, 207);
     MemoTX.SetScrollBarVertical(true);
-    MemoRX.SetBounds(279, 81, 273, 274);
+    MemoRX.SetBounds(279, 20, 273, 207);
     MemoRX.SetScrollBarVertical(true);
     for (TMemo* memo : {&MemoTX, &MemoRX}) {
         memo->PopupItems.push_back({"Save log...", [this] { SaveLogClick(this); }});
     }
 
-    StatusBar1.SetBounds(0, 785, 552, 23);
+    StatusBar1.SetBounds(0, 657, 552, 23);
     StatusBar1.SetVisible(false);
     StatusBar1.AddPanel(100, "Disconnect");
     StatusBar1.AddPanel(130, "");
@@ -309,6 +334,9 @@ void TForm1::BindEvents() {
     SpeedButtonStart.OnClick = [this](TObject* sender) { SpeedButtonStartClick(sender); };
     SpeedButtonExit1.OnClick = [this](TObject* sender) { SpeedButtonExitClick(sender); };
     SpeedButtonSaveLog.OnClick = [this](TObject* sender) { SaveLogClick(sender); };
+    SpeedButtonFirmwareFolder.OnClick = [this](TObject* sender) {
+        SpeedButtonFirmwareFolderClick(sender);
+    };
     SpeedButtonExit.OnClick = [this](TObject* sender) { SpeedButtonExitClick(sender); };
     StaticTextStartTitle.OnDblClick = [this](TObject* sender) {
         StaticTextStartTitleDblClick(sender);
@@ -402,6 +430,7 @@ void TForm1::ResetUpgradeState() {
     UpgradeFinished = 0;
     TransferActive = 0;
     Stage = StageIdle;
+    awaitingAvailablePorts_ = false;
     UpgradePart = 0;
     DeviceInfoReady = 0;
     UpgradePlan = 0;
@@ -430,13 +459,20 @@ void TForm1::SetProgress(int percent) {
 }
 
 void TForm1::FormClose(TObject*, TCloseAction& action) {
-    const TModalResult answer = Application().MessageBox("Are you sure to exit?", "Exit!     ",
-                                                         TMsgButtons::OkCancel, TMsgIcon::Warning);
+    // Enter must not end a transfer: that question's default is Cancel.
+    const TModalResult answer =
+        TransferRunning() ? Application().MessageBox(TransferCloseQuestion(), TransferCloseCaption,
+                                                     TMsgButtons::OkCancel, TMsgIcon::Warning,
+                                                     TModalResult::Cancel)
+                          : Application().MessageBox("Are you sure to exit?", "Exit!     ",
+                                                     TMsgButtons::OkCancel, TMsgIcon::Warning);
     if (answer != TModalResult::Ok) {
         action = TCloseAction::caNone;
         return;
     }
     action = TCloseAction::caFree;
+    windowGone_ = true;
+    FollowTransfer();
     if (Comm->Connected()) {
         Comm->Close();
     }

@@ -14,7 +14,10 @@
 #include "vcl/image.h"
 #include "vcl/page_control.h"
 #include "vcl/timer.h"
+#include "wizard/firmware_folder.h"
+#include "wizard/folder_host.h"
 #include "wizard/port_discovery.h"
+#include "wizard/port_scan.h"
 #include "wizard/support_log.h"
 
 namespace tideload {
@@ -61,6 +64,12 @@ class TForm1 : public TForm, public WizardState, public EngineHost {
     // Shown after a run that failed: what support needs, in one file.
     TBevel BevelSaveLog{"BevelSaveLog", &TabSheetStart};
     TSpeedButton SpeedButtonSaveLog{"SpeedButtonSaveLog", &BevelSaveLog};
+    // The firmware folder in use and what its package holds, told before
+    // anything is connected; the button (shown when the window offers a
+    // chooser) opens the system's folder chooser.
+    TStaticText StaticTextFirmwarePackage{"StaticTextFirmwarePackage", &TabSheetStart};
+    TBevel BevelFirmwareFolder{"BevelFirmwareFolder", &TabSheetStart};
+    TSpeedButton SpeedButtonFirmwareFolder{"SpeedButtonFirmwareFolder", &BevelFirmwareFolder};
 
     TTabSheet TabSheetConnectDevice{"TabSheetConnectDevice", PageControlFirmwareUpgradeStage};
     TImage ImageConnectDevice{"ImageConnectDevice", &TabSheetConnectDevice};
@@ -173,6 +182,8 @@ class TForm1 : public TForm, public WizardState, public EngineHost {
     // the record of the last run and its line traffic, as one text file
     // where the user chooses.
     void SaveLogClick(TObject* sender);
+    // "Firmware folder...": the chooser, then as FirmwareFolderChosen.
+    void SpeedButtonFirmwareFolderClick(TObject* sender);
 
     // ----- window operations used across the wizard and by the engine
     void ShowEditionTitles();
@@ -191,17 +202,43 @@ class TForm1 : public TForm, public WizardState, public EngineHost {
     void DrawImageFrame(int frame, TImage& image, const TImageList& list);
     void AnimateConnecting();
 
+    // ----- the firmware folder (firmware_folder_handlers.cpp)
+    // The window's chooser and remembered folder; null: neither is offered.
+    void SetFolderHost(FolderHost* host);
+    // Looks for the package in `named` (a folder argument; empty: none),
+    // then in the remembered folder, then in the program's, takes the folder
+    // as ProgramFolder and tells on the start page what it holds.
+    void FindFirmwarePackage(std::string_view named);
+    // A folder may be chosen: the start page shows and no run is on.
+    bool AcceptsFirmwareFolder() const;
+    // A folder chosen in the chooser or dropped on the window: checked and
+    // taken, and remembered when its package is usable. False when refused
+    // (a run is on).
+    bool FirmwareFolderChosen(std::string_view folder);
+    const FirmwareFolderChoice& FirmwareFolderInUse() const { return firmware_; }
+
     // ----- line reception
     void CommRxChar(TObject* sender, std::uint32_t count);
     // The port reports the loss of the line.
     void CommError(TObject* sender, int errors);
+    // The line is gone (an adapter pulled, the device switched off): once
+    // the device has been found, the run ends at once with the words for a
+    // lost line, rather than when the stall watch runs out.
+    void LoseLine();
     void WatchIdentification(const char* line);
     bool SendText(const std::uint8_t* bytes, int length) override;
 
     // ----- port discovery and automatic detection
+    // Ask the port scan, which runs on a thread of its own, for the present
+    // ports, or for those that open for exclusive use too; the lists come
+    // to PortsListed. Listing opens no port; only the start of automatic
+    // detection asks for the ports to be tried.
     void EnumeratePresentPorts();
     void EnumerateAvailablePorts();
-    void KeepHeldPortAvailable();
+    // A scan's lists, on the window's thread.
+    void PortsListed(const PortList& list);
+    // A list asked for has not come yet.
+    bool PortListPending() const { return portScan_.Busy(); }
     void FillPortCombo();
     // The port that cbxComPort names: the device behind a listed item, else
     // the text typed.
@@ -214,6 +251,11 @@ class TForm1 : public TForm, public WizardState, public EngineHost {
     void SelectBaudIndex(int index);
     // The system reports that serial devices came or went.
     void PortsChanged() { PortRefreshPending = 1; }
+    // The system reports that the serial port `name` ("COM5") went; empty
+    // when the report does not say which (a device interface went), and the
+    // open port is then asked whether its device is still there. The run on
+    // that port loses its line.
+    void PortRemoved(std::string_view name);
 
     // ----- the rest of what the engine asks of the window
     void LogTx(std::string_view line) override;
@@ -229,6 +271,16 @@ class TForm1 : public TForm, public WizardState, public EngineHost {
     void SetUpgradeMessage(int index, std::string_view text) override;
     void SetUpgradeMessageColour(int index, Colour colour) override;
     void EnableFinish() override;
+
+    // ----- a running transfer: the close question and the transfer guard
+    static constexpr std::string_view TransferCloseCaption = "Upgrade running";
+    // The question that closing asks while TransferRunning(): what runs, and
+    // what closing would do to the transponder.
+    std::string TransferCloseQuestion() const;
+    // Begins the application's transfer guard when the transfer starts and
+    // ends it when the transfer is over or the window goes; called on every
+    // change of Stage and UpgradeFinished.
+    void FollowTransfer();
 
     TComm& Port() const { return *Comm; }
     const UpgradeEngine& Engine() const { return engine_; }
@@ -285,15 +337,27 @@ class TForm1 : public TForm, public WizardState, public EngineHost {
     void ManualConnectingStep();
     void VersionPageStep();
     void SetModeControlsEnabled(bool enabled);
+    // The run's start after the port page: the connection's first step and
+    // its timer.
+    void BeginConnection();
+    // Automatic detection starts once the ports have been tried.
+    void BeginAutoDetection();
+    // What the port box shows for `port`: its listed name, else the name.
+    std::string ShownPortName(std::string_view port) const;
     // Opens the port with the settings made; a refusal of the settings is
     // shown as the exception it is (when `report`) and leaves the port closed.
     bool OpenComm(bool report);
     void RecordPort(const std::string& port);
     void RecordPortFailure();
+    // A lost line ends the run from the device's finding until its end.
+    bool LineLossEndsRun() const;
     void OfferLine(const char* line);
     TLabel* UpgradeMessage(int index);
+    void ShowFirmwareFolder(FirmwareFolderChoice choice);
 
-    PortDiscovery& discovery_;
+    FolderHost* folderHost_ = nullptr;
+    std::string programFirmwareFolder_;
+    FirmwareFolderChoice firmware_;
     UpgradeEngine engine_;
     SupportLog lines_;
     std::string rxLineShown_;  // the received line in the memo's UTF-8
@@ -301,6 +365,15 @@ class TForm1 : public TForm, public WizardState, public EngineHost {
     int stallCounter_ = 0;
     int lastBlockNumber_ = 0;
     bool connectingDownwards_ = false;
+    bool transferGuarded_ = false;
+    // The window closes (or is destroyed): the guard is not begun again.
+    bool windowGone_ = false;
+    std::array<std::string, MaxPorts> presentNames_{};
+    // Continue was pressed in automatic mode; the run waits for the ports
+    // to be tried.
+    bool awaitingAvailablePorts_ = false;
+    // Last, so that its thread ends before anything it hands lists to.
+    PortScan portScan_;
 };
 
 // The one main window of the program.

@@ -53,6 +53,10 @@ void TForm1::SaveLogClick(TObject*) {
 void TForm1::StaticTextStartTitleDblClick(TObject*) {
     BootloaderEdition = static_cast<std::uint8_t>(1 - BootloaderEdition);
     ShowEditionTitles();
+    // The other edition needs other images of the package.
+    FirmwareFolderChoice recheck = firmware_;
+    recheck.check = CheckFirmwarePackage(recheck.folder, BootloaderEdition);
+    ShowFirmwareFolder(std::move(recheck));
 }
 
 }  // namespace tideload

@@ -23,6 +23,9 @@ void TForm1::CommRxChar(TObject*, std::uint32_t count) {
             static_cast<std::int32_t>(std::min<std::uint32_t>(remaining, ReceiveBufferSize));
         const std::int32_t got = Comm->Read(buffer, wanted);
         if (got < 1) {
+            if (Comm->LineLost()) {
+                LoseLine();
+            }
             return;
         }
         remaining -= std::min(remaining, static_cast<std::uint32_t>(got));
@@ -56,11 +59,19 @@ void TForm1::CommRxChar(TObject*, std::uint32_t count) {
 }
 
 void TForm1::CommError(TObject*, int errors) {
-    // The line is gone (an adapter pulled, the device switched off). Once the
-    // device has been found, waiting for the stall watch would only delay
-    // its message; before that the connection's own time limits apply.
-    if ((errors & CE_IOE) == 0 || Stage < StageReadInfo || Stage > StageProgramming ||
-        UpgradeFinished != 0) {
+    if ((errors & CE_IOE) != 0) {
+        LoseLine();
+    }
+}
+
+bool TForm1::LineLossEndsRun() const {
+    return Stage >= StageReadInfo && Stage <= StageProgramming && UpgradeFinished == 0;
+}
+
+void TForm1::LoseLine() {
+    // Once the device has been found, waiting for the stall watch would only
+    // delay the message; before that the connection's own time limits apply.
+    if (!LineLossEndsRun()) {
         return;
     }
     // A device that writes its flash must not be switched off because the
@@ -108,7 +119,28 @@ bool TForm1::SendText(const std::uint8_t* bytes, int length) {
         return false;
     }
     // A block or text cut short by the write time limit did not reach the device.
-    return Comm->Write(bytes, length) == length;
+    if (Comm->Write(bytes, length) == length) {
+        return true;
+    }
+    // A write that found the line gone ends the run at the next upgrade tick,
+    // with the words for a lost line: told as a failed send, the engine would
+    // end it with its own.
+    return Comm->LineLost() && LineLossEndsRun();
+}
+
+void TForm1::PortRemoved(std::string_view name) {
+    PortsChanged();
+    if (!Comm->Connected()) {
+        return;
+    }
+    if (name.empty()) {
+        Comm->CheckLine();
+    } else if (DevicePath(name) == DevicePath(Comm->DeviceName())) {
+        Comm->DeviceRemoved();
+    }
+    if (Comm->LineLost()) {
+        LoseLine();
+    }
 }
 
 }  // namespace tideload

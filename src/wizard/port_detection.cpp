@@ -14,70 +14,47 @@ constexpr int TicksPerAutoPort = 4;
 }  // namespace
 
 void TForm1::EnumeratePresentPorts() {
-    const int count = discovery_.ListPresentPorts(PresentPorts);
-    if (count < 0) {
-        return;
-    }
-    PresentPortCount = std::min(count, MaxPorts);
+    portScan_.Request(PortScanKind::Present);
 }
 
 void TForm1::EnumerateAvailablePorts() {
-    if (PresentPortCount <= 0) {
-        AvailablePortCount = 0;
-        return;
-    }
-    AvailablePorts.fill(PortName{});
-    AvailablePortCount = 0;
-    const std::span<const PortName> present(PresentPorts.data(),
-                                            static_cast<std::size_t>(PresentPortCount));
-    const int count = discovery_.ListAvailablePorts(present, AvailablePorts);
-    if (count < 0) {
-        ShowMessage("Error!");
-        return;
-    }
-    AvailablePortCount = std::min(count, MaxPorts);
-    KeepHeldPortAvailable();
+    portScan_.Request(PortScanKind::Available);
 }
 
-// The exclusive-open test fails for the port this window holds open, yet
-// during an automatic scan that port is the one being tried: a list rebuilt
-// then (two ticks after start, or on a device change) must keep it, or a
-// single device that is slow to answer is reported as occupied.
-void TForm1::KeepHeldPortAvailable() {
-    if (!Comm->Connected()) {
-        return;
+void TForm1::PortsListed(const PortList& list) {
+    if (list.presentCount >= 0) {
+        PresentPortCount = list.presentCount;
+        PresentPorts = list.present;
+        presentNames_ = list.shownNames;
     }
-    const auto available_end = AvailablePorts.begin() + AvailablePortCount;
-    const auto held =
-        std::find_if(AvailablePorts.begin(), available_end,
-                     [this](const PortName& name) { return name.View() == Comm->DeviceName(); });
-    if (held != available_end || AvailablePortCount == MaxPorts) {
-        return;
+    if (list.availabilityChecked) {
+        AvailablePorts = list.available;
+        AvailablePortCount = std::max(list.availableCount, 0);
+        if (list.availableCount < 0) {
+            ShowMessage("Error!");
+        }
     }
-    const auto present_end = PresentPorts.begin() + PresentPortCount;
-    const auto in_present =
-        std::find_if(PresentPorts.begin(), present_end,
-                     [this](const PortName& name) { return name.View() == Comm->DeviceName(); });
-    if (in_present == present_end) {
-        return;
+    FillPortCombo();
+    if (awaitingAvailablePorts_ && list.availabilityChecked && Stage == StageStarting) {
+        BeginAutoDetection();
     }
-    // Keep the list in the order of the present ports.
-    const auto position =
-        std::find_if(AvailablePorts.begin(), available_end, [&](const PortName& name) {
-            return std::find_if(PresentPorts.begin(), in_present, [&](const PortName& earlier) {
-                       return earlier == name;
-                   }) == in_present;
-        });
-    std::move_backward(position, available_end, available_end + 1);
-    *position = *in_present;
-    ++AvailablePortCount;
+}
+
+std::string TForm1::ShownPortName(std::string_view port) const {
+    for (int i = 0; i < PresentPortCount; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        if (PresentPorts[at].View() == port) {
+            return presentNames_[at];
+        }
+    }
+    return std::string(port);
 }
 
 void TForm1::FillPortCombo() {
     cbxBaudRate.SetItemIndex(0);
     cbxComPort.Clear();
     for (int i = 0; i < PresentPortCount; ++i) {
-        cbxComPort.AddItem(discovery_.FriendlyName(PresentPorts[static_cast<std::size_t>(i)]));
+        cbxComPort.AddItem(presentNames_[static_cast<std::size_t>(i)]);
     }
     if (PresentPortCount > 0) {
         cbxComPort.SetItemIndex(0);
@@ -89,8 +66,6 @@ void TForm1::FillPortCombo() {
 
 void TForm1::RadioButtonConnectionModeAutoClick(TObject*) {
     EnumeratePresentPorts();
-    EnumerateAvailablePorts();
-    FillPortCombo();
     if (RadioButtonConnectionModeAuto.Checked()) {
         PageControlDetectComPortMode.SetActivePage(&TabSheetAutoConnectComPort);
         StaticTextSerialPortNote1.SetCaption("Auto detect serial port and baud rate!");

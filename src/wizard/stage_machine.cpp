@@ -29,9 +29,9 @@ void TForm1::Timer1Timer(TObject*) {
         if (refreshDelay_ >= 2) {
             PortRefreshPending = 0;
             refreshDelay_ = 0;
+            // The port box lists what is present; whether a port is free
+            // matters only to automatic detection, which tries them itself.
             EnumeratePresentPorts();
-            EnumerateAvailablePorts();
-            FillPortCombo();
         }
     }
     if (ConnectionActive == 1) {
@@ -41,6 +41,10 @@ void TForm1::Timer1Timer(TObject*) {
 }
 
 void TForm1::TimerUpgradeTimer(TObject*) {
+    // A write that found the line gone is told from here (SendText).
+    if (Comm->LineLost()) {
+        LoseLine();
+    }
     if ((Stage != StageTransfer && Stage != StageProgramming) || UpgradeFinished != 0) {
         return;
     }
@@ -304,42 +308,62 @@ void TForm1::OpenPortClick(TObject*) {
         lines_.Clear();
         Stage = StageStarting;
         if (RadioButtonConnectionModeAuto.Checked()) {
-            EnumeratePresentPorts();
+            // Which ports are free is known only by opening them, seconds a
+            // port for some: they are tried on the scan's thread, and the run
+            // goes on when the list comes (PortsListed). Discontinue, Cancel
+            // or a reset meanwhile end the wait.
+            awaitingAvailablePorts_ = true;
             EnumerateAvailablePorts();
-            FillPortCombo();
-            cbxComPort.SetItemIndex(0);
-            if (AvailablePortCount > 0) {
-                const int items = static_cast<int>(cbxComPort.Items().size());
-                for (int i = 0; i < PresentPortCount && i < items; ++i) {
-                    cbxComPort.SetItemIndex(i);
-                    if (PresentPorts[static_cast<std::size_t>(i)] == AvailablePorts[0]) {
-                        EditAutoDetectComPort.SetText(cbxComPort.Text());
-                        break;
-                    }
-                }
-                cbxBaudRate.SetItemIndex(0);
-                EditAutoDetectBaudRate.SetText(cbxBaudRate.Text());
-            } else {
-                EditAutoDetectComPort.SetText("N/A");
-                EditAutoDetectBaudRate.SetText("N/A");
-            }
-        }
-        AdvancePage();
-        ConnectionStep();
-        if (Stage == StageIdle) {
+            OpenPort.SetCaption("Discontinue");
+            ShowConnectionState(1, TextConnecting);
+            SetModeControlsEnabled(false);
+            lbl2ndAISUpgradeStatus.SetCaption("");
             return;
         }
-        ++StageTicks;
-        ConnectionActive = 1;
-        TimerConnection.SetEnabled(true);
-        OpenPort.SetCaption("Discontinue");
-        ShowConnectionState(1, TextConnecting);
-        SetModeControlsEnabled(false);
-    } else {
-        OpenPort.SetCaption("Continue");
-        ShowConnectionState(0, TextDisconnect);
-        SetModeControlsEnabled(true);
+        BeginConnection();
+        return;
     }
+    OpenPort.SetCaption("Continue");
+    ShowConnectionState(0, TextDisconnect);
+    SetModeControlsEnabled(true);
+    lbl2ndAISUpgradeStatus.SetCaption("");
+}
+
+void TForm1::BeginAutoDetection() {
+    awaitingAvailablePorts_ = false;
+    // The ticks that passed while the ports were tried do not count.
+    StageTicks = 0;
+    cbxComPort.SetItemIndex(0);
+    if (AvailablePortCount > 0) {
+        const int items = static_cast<int>(cbxComPort.Items().size());
+        for (int i = 0; i < PresentPortCount && i < items; ++i) {
+            cbxComPort.SetItemIndex(i);
+            if (PresentPorts[static_cast<std::size_t>(i)] == AvailablePorts[0]) {
+                EditAutoDetectComPort.SetText(cbxComPort.Text());
+                break;
+            }
+        }
+        cbxBaudRate.SetItemIndex(0);
+        EditAutoDetectBaudRate.SetText(cbxBaudRate.Text());
+    } else {
+        EditAutoDetectComPort.SetText("N/A");
+        EditAutoDetectBaudRate.SetText("N/A");
+    }
+    BeginConnection();
+}
+
+void TForm1::BeginConnection() {
+    AdvancePage();
+    ConnectionStep();
+    if (Stage == StageIdle) {
+        return;
+    }
+    ++StageTicks;
+    ConnectionActive = 1;
+    TimerConnection.SetEnabled(true);
+    OpenPort.SetCaption("Discontinue");
+    ShowConnectionState(1, TextConnecting);
+    SetModeControlsEnabled(false);
     lbl2ndAISUpgradeStatus.SetCaption("");
 }
 
@@ -404,8 +428,7 @@ void TForm1::RecordPort(const std::string& port) {
         return;
     }
     record.port = port;
-    PortName name;
-    record.portFriendlyName = name.Assign(port) ? discovery_.FriendlyName(name) : port;
+    record.portFriendlyName = ShownPortName(port);
 }
 
 }  // namespace tideload

@@ -4,6 +4,11 @@
 
 #include <dbt.h>
 
+#include <cstddef>
+#include <cwchar>
+
+#include "vcl/win32_utf16.h"
+
 namespace tideload {
 namespace {
 
@@ -36,6 +41,25 @@ bool RegisterWindowClass() {
 bool IsPortChange(std::uintptr_t event, std::uint32_t device_type) {
     return (event == DBT_DEVICEARRIVAL || event == DBT_DEVICEREMOVECOMPLETE) &&
            (device_type == DBT_DEVTYP_PORT || device_type == DBT_DEVTYP_DEVICEINTERFACE);
+}
+
+PortRemoval RemovedPort(std::uintptr_t event, const void* broadcast) {
+    const auto* header = static_cast<const DEV_BROADCAST_HDR*>(broadcast);
+    if (event != DBT_DEVICEREMOVECOMPLETE || header == nullptr) {
+        return {};
+    }
+    if (header->dbch_devicetype == DBT_DEVTYP_DEVICEINTERFACE) {
+        return {true, {}};
+    }
+    if (header->dbch_devicetype != DBT_DEVTYP_PORT) {
+        return {};
+    }
+    // The name fills the rest of the broadcast, which says how long it is.
+    const auto* port = static_cast<const DEV_BROADCAST_PORT_W*>(broadcast);
+    constexpr std::size_t kNameOffset = offsetof(DEV_BROADCAST_PORT_W, dbcp_name);
+    const std::size_t room =
+        port->dbcp_size > kNameOffset ? (port->dbcp_size - kNameOffset) / sizeof(wchar_t) : 0;
+    return {true, Utf8(std::wstring_view(port->dbcp_name, ::wcsnlen(port->dbcp_name, room)))};
 }
 
 PortChangeWindow::PortChangeWindow() {

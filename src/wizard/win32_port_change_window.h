@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace tideload {
 
@@ -8,6 +9,16 @@ namespace tideload {
 // arrival or a completed removal (`event`, the message's wParam) of a port
 // or of a device interface (`device_type`, the dbch_devicetype of its header).
 bool IsPortChange(std::uintptr_t event, std::uint32_t device_type);
+
+// What a WM_DEVICECHANGE tells of a serial port that went: whether a port
+// or a port's device interface was removed, and the port's name ("COM5")
+// when the message names it (a port's broadcast does, an interface's does
+// not). `broadcast` is the message's lParam as a Unicode window gets it.
+struct PortRemoval {
+    bool removed = false;
+    std::string name;
+};
+PortRemoval RemovedPort(std::uintptr_t event, const void* broadcast);
 
 // Hears of serial ports that come or go: a message-only window registered
 // with RegisterDeviceNotification for the COM port interface. It belongs to

@@ -30,7 +30,7 @@ struct PositionFields {
     std::uint32_t cog = 3600;
     std::uint32_t heading = 511;
     std::uint32_t timeStamp = 42;
-    std::uint32_t regional = 9;
+    std::uint32_t manoeuvre = 2;
     std::uint32_t raim = 1;
     std::uint32_t commState = 0x5A5A5;
 };
@@ -39,7 +39,7 @@ BitWriter PositionReport(const PositionFields& f) {
     BitWriter w;
     w.Put(f.type, 6).Put(3, 2).Put(f.mmsi, 30).Put(f.navStatus, 4).Put(f.rot, 8).Put(f.sog, 10);
     w.Put(f.accuracy, 1).PutSigned(f.lon, 28).PutSigned(f.lat, 27).Put(f.cog, 12);
-    w.Put(f.heading, 9).Put(f.timeStamp, 6).Put(f.regional, 4).Put(0, 1).Put(f.raim, 1);
+    w.Put(f.heading, 9).Put(f.timeStamp, 6).Put(f.manoeuvre, 2).Put(0, 3).Put(f.raim, 1);
     w.Put(f.commState, 19);
     return w;
 }
@@ -116,7 +116,8 @@ TEST(DecodeAisMessage, PositionReportFieldsInTableOrder) {
     EXPECT_FLOAT_EQ(+r.cog, 224.0F);
     EXPECT_EQ(+r.heading, 215);
     EXPECT_EQ(+r.timeStamp, 42);
-    EXPECT_EQ(+r.regional, 9);
+    EXPECT_EQ(+r.manoeuvre, 2);
+    EXPECT_EQ(+r.spare, 0);
     EXPECT_EQ(+r.raim, 1);
     EXPECT_EQ(+r.commState, 0x5A5A5U);
 }
@@ -173,6 +174,7 @@ TEST(DecodeAisMessage, ShortMessageStopsAtFirstFieldThatDoesNotFit) {
     bits.bitCount = 100;  // ends inside the latitude (bits 89 to 115)
     const Decoded decoded = Decode(bits);
     ASSERT_TRUE(decoded.ok);
+    EXPECT_EQ(decoded.message.bitCount, 100) << "the length tells unreached fields from zeros";
     const auto r = decoded.message.As<AisPositionReport>();
     EXPECT_EQ(+r.mmsi, 244670316U);
     EXPECT_FLOAT_EQ(+r.sog, 12.3F);
@@ -272,45 +274,97 @@ TEST(DecodeAisMessage, Type24PartNumberChoosesTheTable) {
     EXPECT_EQ(+b.dimensions, (1U << 21) | (15U << 12) | 5U);
 }
 
-TEST(DecodeAisMessage, Type25AddressedFlagChoosesTheTable) {
-    BitWriter broadcast;
-    broadcast.Put(25, 6).Put(0, 2).Put(563648328, 30).Put(0, 1).Put(1, 1).Put(2, 10).Put(6, 6);
-    for (int i = 0; i < 14; ++i) {
-        broadcast.Put(static_cast<std::uint32_t>(0x10 + i), 8);
+// Types 25 and 26 by their two flags: the destination with its 2 spare bits
+// when addressed, the application identifier when structured, data to the
+// end (type 26: to its communication state, the last 20 bits).
+TEST(DecodeAisMessage, SlotBinaryLayoutsFollowTheirFlags) {
+    struct Case {
+        const char* legend;
+        std::uint32_t type;
+        std::uint32_t addressed;
+        std::uint32_t structured;
+        int dataBits;
+        std::uint32_t destination;
+        std::uint16_t dac;
+        std::uint8_t fi;
+        std::uint8_t firstByte;
+        std::uint32_t commState;
+    };
+    const Case cases[] = {
+        {"25 broadcast, unstructured: data from bit 40", 25, 0, 0, 128, 0, 0, 0, 0xA5, 0},
+        {"25 broadcast, structured", 25, 0, 1, 112, 0, 2, 6, 0xA5, 0},
+        {"25 addressed, unstructured: spare bits before the data", 25, 1, 0, 96, 134218384, 0, 0,
+         0xA5, 0},
+        {"25 addressed, structured", 25, 1, 1, 80, 134218384, 0x3FF, 0x3F, 0xA5, 0},
+        {"25 of 100 bits keeps its data", 25, 0, 1, 44, 0, 2, 6, 0xA5, 0},
+        {"26 broadcast: the state is not data", 26, 0, 0, 108, 0, 0, 0, 0xA5, 0x4ABCD},
+        {"26 addressed, structured", 26, 1, 1, 60, 838351848, 368, 35, 0xA5, 0x4ABCD},
+        {"26 of two slots", 26, 0, 1, 368, 0, 1, 31, 0xA5, 0x4ABCD},
+    };
+    for (const Case& c : cases) {
+        BitWriter w;
+        w.Put(c.type, 6).Put(1, 2).Put(563648328, 30).Put(c.addressed, 1).Put(c.structured, 1);
+        if (c.addressed == 1) {
+            w.Put(c.destination, 30).Put(3, 2);
+        }
+        if (c.structured == 1) {
+            w.Put(c.dac, 10).Put(c.fi, 6);
+        }
+        w.Put(0xA5, 8);
+        for (int i = 8; i < c.dataBits; ++i) {
+            w.Put(1, 1);
+        }
+        if (c.type == 26) {
+            w.Put(1, 1).Put(c.commState, 19);
+        }
+        const Decoded decoded = Decode(w.Bits());
+        ASSERT_TRUE(decoded.ok) << c.legend;
+        const auto m = decoded.message.As<AisSlotBinary>();
+        EXPECT_EQ(+m.addressed, c.addressed) << c.legend;
+        EXPECT_EQ(+m.structured, c.structured) << c.legend;
+        EXPECT_EQ(+m.destination, c.destination) << c.legend;
+        EXPECT_EQ(+m.spare, c.addressed == 1 ? 3 : 0) << c.legend;
+        EXPECT_EQ(+m.dac, c.dac) << c.legend;
+        EXPECT_EQ(+m.fi, c.fi) << c.legend;
+        EXPECT_EQ(+m.dataBits, c.dataBits) << c.legend;
+        EXPECT_EQ(+m.data[0], c.firstByte) << c.legend;
+        const int last = (c.dataBits - 1) / 8;
+        const int used = c.dataBits - 8 * last;
+        EXPECT_EQ(+m.data[last], 0xFF & (0xFF00 >> used)) << c.legend << ": bits past the data";
+        EXPECT_EQ(+m.data[last + 1], 0) << c.legend;
+        EXPECT_EQ(+m.commSelector, c.type == 26 ? 1 : 0) << c.legend;
+        EXPECT_EQ(+m.commState, c.commState) << c.legend;
+        EXPECT_EQ(decoded.message.bitCount, w.Size()) << c.legend;
     }
-    Decoded decoded = Decode(broadcast.Bits());
-    ASSERT_TRUE(decoded.ok);
-    const auto b = decoded.message.As<AisSingleSlotBroadcast>();
-    EXPECT_EQ(+b.structured, 1);
-    EXPECT_EQ(+b.dac, 2);
-    EXPECT_EQ(+b.fi, 6);
-    for (int i = 0; i < 14; ++i) {
-        EXPECT_EQ(+b.data[i], 0x10 + i) << "byte " << i;
-    }
-
-    BitWriter addressed;
-    addressed.Put(25, 6).Put(0, 2).Put(440006460, 30).Put(1, 1).Put(0, 1).Put(134218384, 30);
-    addressed.Put(0x3FF, 10).Put(0x3F, 6).Put(0xFFFFFFFF, 32).Put(0xFFFFFFFF, 32).Put(0x3FFFF, 18);
-    decoded = Decode(addressed.Bits());
-    ASSERT_TRUE(decoded.ok);
-    const auto a = decoded.message.As<AisSingleSlotAddressed>();
-    EXPECT_EQ(+a.destination, 134218384U);
-    EXPECT_EQ(+a.dac, 0x3FF);
-    EXPECT_EQ(+a.data[9], 0xFF);
-    EXPECT_EQ(+a.data[10], 0xC0);  // 82 bits: the last byte holds two of them
 }
 
-TEST(DecodeAisMessage, Type26UsesTheAddressedTable) {
+// Type 26 shorter than its header and state: nothing tells data from
+// state, so the bits stay data and no state is read.
+TEST(DecodeAisMessage, Type26TooShortForItsStateKeepsTheBitsAsData) {
     BitWriter w;
-    w.Put(26, 6).Put(1, 2).Put(137920605, 30).Put(1, 1).Put(1, 1).Put(838351848, 30);
-    w.Put(368, 10).Put(35, 6).Put(0xCCBF02A1, 32).Put(0, 32).Put(0, 18);
+    w.Put(26, 6).Put(0, 2).Put(16777280, 30).Put(0, 1).Put(0, 1).Put(0xFFFF, 16);
     const Decoded decoded = Decode(w.Bits());
     ASSERT_TRUE(decoded.ok);
-    const auto m = decoded.message.As<AisSingleSlotAddressed>();
-    EXPECT_EQ(+m.destination, 838351848U);
-    EXPECT_EQ(+m.dac, 368);
-    EXPECT_EQ(+m.fi, 35);
-    EXPECT_EQ(+m.data[0], 0xCC);
+    const auto m = decoded.message.As<AisSlotBinary>();
+    EXPECT_EQ(+m.dataBits, 16);
+    EXPECT_EQ(+m.data[1], 0xFF);
+    EXPECT_EQ(+m.commState, 0U);
+    EXPECT_FALSE(AisHoldsCommState(decoded.message));
+}
+
+TEST(DecodeAisMessage, Type24PartBOfAnAuxiliaryCraftCarriesItsMotherShip) {
+    for (const std::uint32_t mmsi : {271041815U, 982710418U}) {
+        BitWriter w;
+        w.Put(24, 6).Put(0, 2).Put(mmsi, 30).Put(1, 2).Put(60, 8).PutText("1D00014", 7);
+        w.PutText("TC6163", 7).Put(271041815, 30).Put(3, 4).Put(0, 2);
+        const Decoded decoded = Decode(w.Bits());
+        ASSERT_TRUE(decoded.ok);
+        const auto b = decoded.message.As<AisStaticPartB>();
+        const bool auxiliary = mmsi / 10000000 == 98;
+        EXPECT_EQ(+b.dimensions, auxiliary ? 0U : 271041815U) << mmsi;
+        EXPECT_EQ(+b.mothershipMmsi, auxiliary ? 271041815U : 0U) << mmsi;
+        EXPECT_EQ(+b.epfd, 3) << mmsi;
+    }
 }
 
 TEST(DecodeAisMessage, LongRangeBroadcastFields) {
@@ -340,22 +394,36 @@ BitWriter Type8(int dataBits) {
     return w;
 }
 
+// The application identifier (16 bits) comes first, the data after it.
 TEST(DecodeAisMessage, BinaryDataTakesTheRestOfTheMessage) {
-    Decoded decoded = Decode(Type8(128).Bits());
+    Decoded decoded = Decode(Type8(16 + 120).Bits());
     ASSERT_TRUE(decoded.ok);
     auto m = decoded.message.As<AisBinaryBroadcast>();
-    EXPECT_EQ(+m.binaryBits, 128);
-    EXPECT_EQ(+m.data[0], 0x92);   // 1001 0010
-    EXPECT_EQ(+m.data[15], 0x92);  // data bit 120 is in phase with bit 0
-    EXPECT_EQ(+m.data[16], 0);
+    EXPECT_EQ(+m.dac, 0x249);  // 1001 0010 01
+    EXPECT_EQ(+m.fi, 0x09);    // 00 1001
+    EXPECT_EQ(+m.dataBits, 120);
+    EXPECT_EQ(+m.data[0], 0x24);   // data bit 0 is bit 16 of the pattern: 0010 0100
+    EXPECT_EQ(+m.data[14], 0x49);  // 0100 1001
+    EXPECT_EQ(+m.data[15], 0);
 
-    // 170 bits: 130 bits of data, the 17th byte holds the last two.
-    decoded = Decode(Type8(130).Bits());
+    // 170 bits: 114 bits of data, the 15th byte holds the last two.
+    decoded = Decode(Type8(16 + 114).Bits());
     ASSERT_TRUE(decoded.ok);
     m = decoded.message.As<AisBinaryBroadcast>();
-    EXPECT_EQ(+m.binaryBits, 130) << "the two bits past the last whole byte count";
-    EXPECT_EQ(+m.data[16], 0x40);  // bits 128, 129 of the data: 0, 1
-    EXPECT_EQ(+m.data[17], 0);
+    EXPECT_EQ(+m.dataBits, 114) << "the two bits past the last whole byte count";
+    EXPECT_EQ(+m.data[14], 0x40);  // bits 128, 129 of the pattern: 0, 1
+    EXPECT_EQ(+m.data[15], 0);
+}
+
+// A message that ends inside the application identifier has no data.
+TEST(DecodeAisMessage, BinaryMessageShorterThanItsIdentifierHasNoData) {
+    const Decoded decoded = Decode(Type8(14).Bits());
+    ASSERT_TRUE(decoded.ok);
+    const auto m = decoded.message.As<AisBinaryBroadcast>();
+    EXPECT_EQ(+m.dac, 0x249);
+    EXPECT_EQ(+m.fi, 0) << "two bits short of the function identifier";
+    EXPECT_EQ(+m.dataBits, 0);
+    EXPECT_EQ(+m.data[0], 0);
 }
 
 TEST(DecodeAisMessage, BinaryAddressedKeepsItsHeader) {
@@ -367,10 +435,11 @@ TEST(DecodeAisMessage, BinaryAddressedKeepsItsHeader) {
     const auto m = decoded.message.As<AisBinaryAddressed>();
     EXPECT_EQ(+m.sequence, 3);
     EXPECT_EQ(+m.destination, 313240222U);
-    EXPECT_EQ(+m.binaryBits, 64);
-    EXPECT_EQ(+m.data[0], 669 >> 2);
-    EXPECT_EQ(+m.data[2], 0xEB);
-    EXPECT_EQ(+m.data[7], 0xF1);
+    EXPECT_EQ(+m.dac, 669);
+    EXPECT_EQ(+m.fi, 11);
+    EXPECT_EQ(+m.dataBits, 48);
+    EXPECT_EQ(+m.data[0], 0xEB);
+    EXPECT_EQ(+m.data[5], 0xF1);
 }
 
 // The data and text areas hold what 168 characters carry. A longer payload
@@ -382,17 +451,32 @@ TEST(DecodeAisMessage, PayloadPastItsAreaIsRefusedWithoutWritingPastIt) {
     struct Case {
         const char* legend;
         std::uint32_t type;
-        std::size_t areaEnd;
-        std::size_t areaBytes;
+        std::size_t recordEnd;   // nothing is written past it
+        std::size_t areaAt;      // the data or text area
+        std::size_t dataBitsAt;  // 0 for a text
+        std::size_t fullLength;  // bits of data, or characters, of a 1008-bit message
+        std::uint16_t longest;   // bits of the longest message whose data fits the area
     };
+    // The payload is all ones: types 25 and 26 are addressed and structured.
     const Case cases[] = {
-        {"type 6 data", 6, offsetof(AisBinaryAddressed, binaryBits), kAisType6DataBytes},
-        {"type 8 data", 8, offsetof(AisBinaryBroadcast, binaryBits), kAisType8DataBytes},
-        {"type 12 text", 12, sizeof(AisSafetyAddressed), 157},
-        {"type 14 text", 14, sizeof(AisSafetyBroadcast), 162},
+        {"type 6 data", 6, sizeof(AisBinaryAddressed), offsetof(AisBinaryAddressed, data),
+         offsetof(AisBinaryAddressed, dataBits), kAisType6DataBytes * 8, 1008},
+        {"type 8 data", 8, sizeof(AisBinaryBroadcast), offsetof(AisBinaryBroadcast, data),
+         offsetof(AisBinaryBroadcast, dataBits), kAisType8DataBytes * 8, 1008},
+        {"type 12 text", 12, sizeof(AisSafetyAddressed), offsetof(AisSafetyAddressed, text), 0, 156,
+         1008},
+        {"type 14 text", 14, sizeof(AisSafetyBroadcast), offsetof(AisSafetyBroadcast, text), 0, 161,
+         1008},
+        {"type 17 data", 17, sizeof(AisGnssBroadcast), offsetof(AisGnssBroadcast, data),
+         offsetof(AisGnssBroadcast, dataBits), kAisType17DataBytes * 8, 1008},
+        {"type 25 data", 25, offsetof(AisSlotBinary, commSelector), offsetof(AisSlotBinary, data),
+         offsetof(AisSlotBinary, dataBits), 1008 - 88, 1008},
+        // The communication state after the data leaves it room for 20 bits
+        // more.
+        {"type 26 data", 26, sizeof(AisSlotBinary), offsetof(AisSlotBinary, data),
+         offsetof(AisSlotBinary, dataBits), 1008 - 88 - 20, 1028},
     };
     for (const Case& c : cases) {
-        const bool binary = c.type == 6 || c.type == 8;
         for (const std::uint16_t bitCount :
              {std::uint16_t{kAisMaxMessageBits}, std::uint16_t{1016}, std::uint16_t{65535}}) {
             PayloadBits bits{};
@@ -400,24 +484,27 @@ TEST(DecodeAisMessage, PayloadPastItsAreaIsRefusedWithoutWritingPastIt) {
             bits.data[0] = static_cast<std::uint8_t>(c.type << 2 | 1);
             bits.bitCount = bitCount;
             const Decoded decoded = Decode(bits);
-            const bool fits = bitCount == kAisMaxMessageBits;
-            ASSERT_EQ(decoded.ok, fits) << c.legend << " of " << bitCount << " bits";
+            ASSERT_EQ(decoded.ok, bitCount <= c.longest)
+                << c.legend << " of " << bitCount << " bits";
             const std::uint8_t* bytes = decoded.message.bytes;
-            const std::size_t tail = binary ? c.areaEnd + 2 : c.areaEnd;
-            for (std::size_t i = tail; i < kAisMessageSize; ++i) {
+            for (std::size_t i = c.recordEnd; i < kAisMessageSize; ++i) {
                 ASSERT_EQ(bytes[i], 0) << c.legend << " byte " << i;
             }
-            if (!fits) {
+            if (bitCount != kAisMaxMessageBits) {
                 continue;
             }
-            if (binary) {
+            if (c.dataBitsAt != 0) {
                 std::uint16_t length = 0;
-                std::memcpy(&length, bytes + c.areaEnd, sizeof length);
-                EXPECT_EQ(length, c.areaBytes * 8) << c.legend;
-                EXPECT_EQ(bytes[c.areaEnd - 1], 0xFF) << c.legend;
+                std::memcpy(&length, bytes + c.dataBitsAt, sizeof length);
+                EXPECT_EQ(length, c.fullLength) << c.legend;
+                const std::size_t last = c.areaAt + (c.fullLength - 1) / 8;
+                EXPECT_EQ(bytes[last], c.fullLength % 8 == 0 ? 0xFF : 0xF0) << c.legend;
+                if (last + 1 < c.dataBitsAt) {
+                    EXPECT_EQ(bytes[last + 1], 0) << c.legend;
+                }
             } else {
-                const char* text = reinterpret_cast<const char*>(bytes + c.areaEnd - c.areaBytes);
-                EXPECT_EQ(std::strlen(text), c.areaBytes - 1) << c.legend;
+                const char* text = reinterpret_cast<const char*>(bytes + c.areaAt);
+                EXPECT_EQ(std::strlen(text), c.fullLength) << c.legend;
             }
         }
     }
@@ -444,9 +531,12 @@ TEST(DecodeAisMessage, Type22DestinationsOnlyWhenAddressed) {
         EXPECT_EQ(+m.channelB, 8);
         EXPECT_EQ(+m.addressed, addressedFlag);
         EXPECT_EQ(+m.zoneSize, 4);
-        EXPECT_NE(+m.lonNE, 0.0F) << "the destination bits are decoded as corners too";
-        EXPECT_EQ(+m.destination1, addressedFlag == 1 ? 28144881U : 0U);
-        EXPECT_EQ(+m.destination2, addressedFlag == 1 ? 268435519U : 0U);
+        // Addressed, the bits of the corners are the destinations.
+        const bool addressed = addressedFlag == 1;
+        EXPECT_EQ(+m.destination1, addressed ? 28144881U : 0U);
+        EXPECT_EQ(+m.destination2, addressed ? 268435519U : 0U);
+        EXPECT_NEAR(+m.lonNE, addressed ? 0.0 : (28144881 >> 12) / 600.0, 1e-5);
+        EXPECT_NEAR(+m.latSW, addressed ? 0.0 : (268435519 & 0xFFF) * 32 / 600.0, 1e-5);
     }
 }
 
@@ -472,6 +562,7 @@ TEST(DecodeAisMessage, ShortType22HasNoDestinations) {
     EXPECT_EQ(+m.addressed, 0);
     EXPECT_EQ(+m.destination1, 0U);
     EXPECT_EQ(+m.destination2, 0U);
+    EXPECT_NEAR(+m.lonNE, 0x3FFFF / 600.0 - 0x40000 / 600.0, 1e-5) << "decoded as a corner";
 }
 
 TEST(DecodeAisFields, UnknownKindFails) {
@@ -480,8 +571,8 @@ TEST(DecodeAisFields, UnknownKindFails) {
     BitWriter w;
     w.Put(1, 6).Put(0xFF, 8);
     AisMessage message{};
-    std::uint16_t binaryBits = 0;
-    EXPECT_FALSE(DecodeAisFields(table, w.Bits(), message, binaryBits));
+    std::uint16_t dataBits = 0;
+    EXPECT_FALSE(DecodeAisFields(table, w.Bits(), message, dataBits));
 }
 
 // Real traffic with values checked by hand in the file's comments.
@@ -669,23 +760,37 @@ TEST_F(GpsdSample, NamesTextsAndChannelManagement) {
 
 TEST_F(GpsdSample, BinaryMessages) {
     const auto m8 = Find(8, 366999712).As<AisBinaryBroadcast>();
-    EXPECT_EQ(+m8.binaryBits, 16 + 256);
-    EXPECT_EQ(+m8.data[0], (366 << 6 | 56) >> 8);
-    EXPECT_EQ(+m8.data[1], (366 << 6 | 56) & 0xFF);
-    EXPECT_EQ(+m8.data[2], 0x3A);
-    EXPECT_EQ(+m8.data[33], 0xFB);
+    EXPECT_EQ(+m8.dac, 366);
+    EXPECT_EQ(+m8.fi, 56);
+    EXPECT_EQ(+m8.dataBits, 256);
+    EXPECT_EQ(+m8.data[0], 0x3A);
+    EXPECT_EQ(+m8.data[31], 0xFB);
 
     const auto m6 = Find(6, 150834090).As<AisBinaryAddressed>();
     EXPECT_EQ(+m6.sequence, 3);
     EXPECT_EQ(+m6.destination, 313240222U);
-    EXPECT_EQ(+m6.binaryBits, 16 + 48);
-    EXPECT_EQ(+m6.data[2], 0xEB);
+    EXPECT_EQ(+m6.dac, 669);
+    EXPECT_EQ(+m6.fi, 11);
+    EXPECT_EQ(+m6.dataBits, 48);
+    EXPECT_EQ(+m6.data[0], 0xEB);
 
-    const auto m25 = Find(25, 563648328).As<AisSingleSlotBroadcast>();
+    const auto m25 = Find(25, 563648328).As<AisSlotBinary>();
     EXPECT_EQ(+m25.addressed, 0);
     EXPECT_EQ(+m25.dac << 6 | m25.fi, 134);
+    EXPECT_EQ(+m25.dataBits, 112);
     EXPECT_EQ(+m25.data[0], 0x08);
     EXPECT_EQ(+m25.data[13], 0x08);
+
+    // The application identifier of an addressed type 26 follows the 2
+    // spare bits after the destination; data ends before the last 20 bits.
+    const auto m26 = Find(26, 137920605).As<AisSlotBinary>();
+    EXPECT_EQ(+m26.destination, 838351848U);
+    EXPECT_EQ(+m26.spare, 1);
+    EXPECT_EQ(+m26.dac, 450);
+    EXPECT_EQ(+m26.fi, 15);
+    EXPECT_EQ(+m26.dataBits, 256 - 88 - 20);
+    EXPECT_EQ(+m26.commSelector, 0);
+    EXPECT_EQ(+m26.commState, 4096U);
 }
 
 }  // namespace

@@ -182,7 +182,7 @@ TEST_F(TargetTable, LongRangeBroadcastUpdatesItsStation) {
 }
 
 TEST_F(TargetTable, Type26ReachesItsStation) {
-    AisSingleSlotAddressed message{};
+    AisSlotBinary message{};
     message.type = 26;
     message.mmsi = 137920605;
     message.destination = 838351848;

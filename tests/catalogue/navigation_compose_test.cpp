@@ -31,9 +31,25 @@ TEST(NavigationCompose, RmcExactText) {
     };
     const Case cases[] = {
         {"every field",
-         Rmc({12, 35, 19, 0}, 'A', {48.125F, -11.0625F}, 22.4F, 84.4F, {2094, 3, 23}, 3.1F, 'W',
+         Rmc({12, 35, 19, 0}, 'A', {48.125F, -11.0625F}, 22.4F, 84.4F, {1994, 3, 23}, 3.1F, 'W',
              'A'),
          "$GPRMC,123519.00,A,4807.50000,N,01103.75000,W,22.400,84.40,230394,3.10,W,A*36\r\n"},
+        {"1980, the first year two digits stand for",
+         Rmc(kNoTime, 'V', {91.0F, 181.0F}, kRealNotAvailable, kRealNotAvailable, {1980, 1, 1},
+             kRealNotAvailable, kMarkNotAvailable, 'N'),
+         "$GPRMC,,V,,,,,,,010180,,,N*5B\r\n"},
+        {"2079, the last",
+         Rmc(kNoTime, 'V', {91.0F, 181.0F}, kRealNotAvailable, kRealNotAvailable, {2079, 12, 31},
+             kRealNotAvailable, kMarkNotAvailable, 'N'),
+         "$GPRMC,,V,,,,,,,311279,,,N*5C\r\n"},
+        {"2080 has no two-digit form a reader takes back: no date",
+         Rmc(kNoTime, 'V', {91.0F, 181.0F}, kRealNotAvailable, kRealNotAvailable, {2080, 1, 1},
+             kRealNotAvailable, kMarkNotAvailable, 'N'),
+         "$GPRMC,,V,,,,,,,,,,N*53\r\n"},
+        {"nor has 1979",
+         Rmc(kNoTime, 'V', {91.0F, 181.0F}, kRealNotAvailable, kRealNotAvailable, {1979, 12, 31},
+             kRealNotAvailable, kMarkNotAvailable, 'N'),
+         "$GPRMC,,V,,,,,,,,,,N*53\r\n"},
         {"latitude 91 and hour 24: empty fields, still 12 of them",
          Rmc(kNoTime, 'V', {91.0F, 181.0F}, kRealNotAvailable, kRealNotAvailable, {0, 0, 0},
              kRealNotAvailable, kMarkNotAvailable, 'N'),
@@ -57,6 +73,20 @@ TEST(NavigationCompose, RmcExactText) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Composed(c.record), c.expected) << c.legend;
+    }
+}
+
+// The composer's two digits and the reader's pivot agree: every date of the
+// hundred years comes back as it went out.
+TEST(NavigationCompose, RmcDatesOfBothCenturiesComeBackTheSame) {
+    auto layer = std::make_unique<SentenceLayer>();
+    for (const std::uint16_t year : {1980, 1999, 2000, 2026, 2079}) {
+        const SentenceRecord rmc = Rmc({12, 35, 19, 50}, 'A', {48.125F, -11.0625F}, 22.4F, 84.4F,
+                                       {year, 12, 31}, 3.1F, 'W', 'D');
+        ASSERT_NE(layer->DecodeSentence(Composed(rmc).c_str()), DecodeResult::Refused) << year;
+        EXPECT_EQ(+layer->received.body.rmc.date.year, year);
+        EXPECT_EQ(+layer->received.body.rmc.date.month, 12) << year;
+        EXPECT_EQ(+layer->received.body.rmc.date.day, 31) << year;
     }
 }
 
@@ -115,7 +145,7 @@ TEST(NavigationCompose, HdtHeadingOnlyFrom0To360) {
 TEST(NavigationCompose, ComposedSentencesDecodeToTheSameBody) {
     auto layer = std::make_unique<SentenceLayer>();
     const SentenceRecord rmc = Rmc({12, 35, 19, 50}, 'A', {48.125F, -11.0625F}, 22.4F, 84.4F,
-                                   {2094, 3, 23}, 3.1F, 'W', 'D');
+                                   {1994, 3, 23}, 3.1F, 'W', 'D');
     ASSERT_NE(layer->DecodeSentence(Composed(rmc).c_str()), DecodeResult::Refused);
     const RmcBody& got = layer->received.body.rmc;
     EXPECT_EQ(+got.utcTime.hour, 12);
@@ -126,7 +156,7 @@ TEST(NavigationCompose, ComposedSentencesDecodeToTheSameBody) {
     EXPECT_FLOAT_EQ(got.position.longitude, -11.0625F);
     EXPECT_FLOAT_EQ(got.speedKnots, 22.4F);
     EXPECT_FLOAT_EQ(got.courseTrue, 84.4F);
-    EXPECT_EQ(+got.date.year, 2094);
+    EXPECT_EQ(+got.date.year, 1994);
     EXPECT_EQ(+got.date.month, 3);
     EXPECT_EQ(+got.date.day, 23);
     EXPECT_FLOAT_EQ(got.magneticVariation, 3.1F);

@@ -43,8 +43,12 @@ INSTANTIATE_TEST_SUITE_P(
                    true},
         AcceptCase{"gga 12 fields", "GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M",
                    false},
-        AcceptCase{"gga 15 fields",
-                   "GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,,", false},
+        AcceptCase{"gga 15 fields, a receiver's own field after the station",
+                   "GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,,", true},
+        AcceptCase{"gga 16 fields",
+                   "GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,,,", false},
+        AcceptCase{"gga 15 fields, station 1024",
+                   "GPGGA,123519,4807.038,N,01131.000,E,2,08,0.9,545.4,M,46.9,M,3.2,1024,0", false},
         AcceptCase{"gga 13 satellites",
                    "GPGGA,123519,4807.038,N,01131.000,E,1,13,0.9,545.4,M,46.9,M,,", true},
         AcceptCase{"gga 99 satellites",
@@ -250,6 +254,22 @@ TEST_F(NavigationParse, MultiConstellationNumbersAreKept) {
     EXPECT_EQ(+body().gsv.satelliteIds[1], 201);
 }
 
+// Some receivers send one field of their own after the station: the
+// sentence's fields read as in the 14-field form.
+TEST_F(NavigationParse, GgaWithAFifteenthFieldReadsItsOwnFields) {
+    ASSERT_TRUE(
+        Accepts(*layer, "GPGGA,092750,5321.6802,N,00630.3372,W,2,08,1.0,61.7,M,55.2,M,3.0,0120,0"));
+    const GgaBody& gga = body().gga;
+    EXPECT_EQ(+gga.utcTime.hour, 9);
+    EXPECT_NEAR(gga.position.latitude, 53.36134, 1e-4);
+    EXPECT_EQ(+gga.satellitesUsed, 8);
+    EXPECT_FLOAT_EQ(gga.geoidSeparation, 55.2F);
+    EXPECT_EQ(+gga.separationUnit, 'M');
+    EXPECT_FLOAT_EQ(gga.dgpsAge, 3.0F);
+    EXPECT_EQ(+gga.dgpsStation, 120) << "the station, not the field after it";
+    EXPECT_NEAR(layer->store.position.position.longitude, -6.50562, 1e-4) << "and stored";
+}
+
 TEST_F(NavigationParse, GgaEmptyQualityIs128) {
     ASSERT_TRUE(
         Accepts(*layer, "GPGGA,123519,4807.038,N,01131.000,E,,08,0.9,545.4,M,46.9,M,2.0,0031"));
@@ -325,7 +345,7 @@ TEST_F(NavigationParse, RmcFieldsKeepTheVariationSign) {
     EXPECT_FLOAT_EQ(rmc.courseTrue, 84.4F);
     EXPECT_EQ(+rmc.date.day, 23);
     EXPECT_EQ(+rmc.date.month, 3);
-    EXPECT_EQ(+rmc.date.year, 2094);
+    EXPECT_EQ(+rmc.date.year, 1994) << "two-digit years from 80 on are of the 1900s";
     EXPECT_FLOAT_EQ(rmc.magneticVariation, 3.1F);
     EXPECT_EQ(+rmc.variationDirection, 'W');
     EXPECT_EQ(+rmc.mode, 'A');

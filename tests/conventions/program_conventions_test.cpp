@@ -89,7 +89,15 @@ TEST(ProgramConventionsTest, VersionAndUsageErrors) {
          2,
          "",
          "--time-scale needs a positive number"},
-        {"stray argument", kTideload, {"stray"}, kOffscreen, 2, "", "stray"},
+        // One bare argument is the firmware folder; a second one is stray.
+        {"stray argument", kTideload, {"firmware", "stray"}, kOffscreen, 2, "", "stray"},
+        {"two firmware folders",
+         kTideload,
+         {"--firmware-dir", "firmware", "other"},
+         kOffscreen,
+         2,
+         "",
+         "Both --firmware-dir and 'other' name the firmware folder."},
         {"unknown option", kTideboot, {"--no-such-option"}, kOffscreen, 2, "", "no-such-option"},
     };
     for (const Case& c : cases) {

@@ -1,12 +1,15 @@
-// Port discovery on Windows, run under wine: fake devices of the Ports class
-// are registered in the test's prefix (a fresh prefix lists none), found
+// Port discovery on Windows, run under wine: fake devices of the Ports and
+// Modem classes are registered in the test's prefix (a fresh prefix lists none), found
 // through SetupAPI and removed again. Port changes are tested by sending the
 // window the message that Windows would send.
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -22,19 +25,22 @@
 namespace tideload {
 namespace {
 
-// Registers one device of the Ports class with a friendly name and a
-// PortName in its device key; removes it at the end.
+// Registers one device of a device class (the Ports class unless told) with
+// a text property (its friendly name unless told) and a PortName in its
+// device key; removes it at the end.
 class FakePortDevice {
   public:
-    FakePortDevice(const std::string& port, const std::string& friendly) {
-        devices_ = ::SetupDiCreateDeviceInfoList(&GUID_DEVCLASS_PORTS, nullptr);
+    FakePortDevice(const std::string& port, const std::string& friendly,
+                   const GUID& deviceClass = GUID_DEVCLASS_PORTS,
+                   DWORD property = SPDRP_FRIENDLYNAME) {
+        devices_ = ::SetupDiCreateDeviceInfoList(&deviceClass, nullptr);
         if (devices_ == INVALID_HANDLE_VALUE) {
             return;
         }
         device_.cbSize = sizeof device_;
         const std::string instance = "TIDELOAD_TEST_" + port;
-        if (!::SetupDiCreateDeviceInfoA(devices_, instance.c_str(), &GUID_DEVCLASS_PORTS, nullptr,
-                                        nullptr, DICD_GENERATE_ID, &device_) ||
+        if (!::SetupDiCreateDeviceInfoA(devices_, instance.c_str(), &deviceClass, nullptr, nullptr,
+                                        DICD_GENERATE_ID, &device_) ||
             !::SetupDiRegisterDeviceInfo(devices_, &device_, 0, nullptr, nullptr, nullptr)) {
             return;
         }
@@ -42,7 +48,7 @@ class FakePortDevice {
         const auto* text = reinterpret_cast<const BYTE*>(friendly.c_str());
         const HKEY key = ::SetupDiCreateDevRegKeyA(devices_, &device_, DICS_FLAG_GLOBAL, 0,
                                                    DIREG_DEV, nullptr, nullptr);
-        ready_ = ::SetupDiSetDeviceRegistryPropertyA(devices_, &device_, SPDRP_FRIENDLYNAME, text,
+        ready_ = ::SetupDiSetDeviceRegistryPropertyA(devices_, &device_, property, text,
                                                      static_cast<DWORD>(friendly.size() + 1)) &&
                  key != INVALID_HANDLE_VALUE &&
                  ::RegSetValueExA(key, "PortName", 0, REG_SZ,
@@ -71,6 +77,12 @@ class FakePortDevice {
     bool registered_ = false;
     bool ready_ = false;
 };
+
+PortName Port(const char* name) {
+    PortName port;
+    port.Assign(name);
+    return port;
+}
 
 std::vector<std::string> Names(std::span<const PortName> ports) {
     std::vector<std::string> names;
@@ -101,9 +113,29 @@ TEST(SetupApiPortDiscovery, ListsComPortsOfThePortsClassInNaturalOrder) {
     std::erase_if(names, [](const std::string& name) { return name != "COM3" && name != "COM12"; });
     EXPECT_EQ(names, (std::vector<std::string>{"COM3", "COM12"}));
 
-    EXPECT_EQ(discovery.FriendlyName("COM12"), "USB Serial Port (COM12)");
-    EXPECT_EQ(discovery.FriendlyName("COM3"), "Communications Port (COM3)");
-    EXPECT_EQ(discovery.FriendlyName("COM77"), "COM77");
+    // Through the interface, as the window asks.
+    PortDiscovery& asked = discovery;
+    EXPECT_EQ(asked.FriendlyName(Port("COM12")), "USB Serial Port (COM12)");
+    EXPECT_EQ(asked.FriendlyName(Port("COM3")), "Communications Port (COM3)");
+    EXPECT_EQ(asked.FriendlyName(Port("COM77")), "COM77");
+}
+
+// Some USB adapters install as modems; their COM name is in the same
+// PortName value, and a modem often has a description but no friendly name.
+TEST(SetupApiPortDiscovery, ListsAdaptersOfTheModemClass) {
+    FakePortDevice modem("COM14", "USB Modem", GUID_DEVCLASS_MODEM, SPDRP_DEVICEDESC);
+    FakePortDevice port("COM13", "USB Serial Port (COM13)");
+    ASSERT_TRUE(modem.Ready());
+    ASSERT_TRUE(port.Ready());
+    SetupApiPortDiscovery discovery;
+    std::array<PortName, MaxPorts> present{};
+    const int count = discovery.ListPresentPorts(present);
+    ASSERT_GE(count, 2);
+    std::vector<std::string> names = Names(std::span(present).first(count));
+    std::erase_if(names,
+                  [](const std::string& name) { return name != "COM13" && name != "COM14"; });
+    EXPECT_EQ(names, (std::vector<std::string>{"COM13", "COM14"}));
+    EXPECT_EQ(discovery.FriendlyName(Port("COM14")), "USB Modem (COM14)");
 }
 
 TEST(SetupApiPortDiscovery, ListsNoMoreThanItIsGiven) {
@@ -163,6 +195,51 @@ TEST(PortChangeWindow, OnlyArrivalsAndRemovalsOfPortsCount) {
         // Taken once: the next look finds nothing new.
         EXPECT_FALSE(window.TakeChanges()) << c.legend;
     }
+}
+
+// A broadcast as Windows sends it to a Unicode window: the header, then
+// `name`; `size` counts the bytes the broadcast says it has (0: header and
+// name with its end).
+std::vector<std::uint8_t> Broadcast(DWORD device_type, const wchar_t* name, std::size_t size = 0) {
+    constexpr std::size_t kNameOffset = offsetof(DEV_BROADCAST_PORT_W, dbcp_name);
+    const std::size_t name_bytes = (std::wcslen(name) + 1) * sizeof(wchar_t);
+    std::vector<std::uint8_t> bytes(kNameOffset + name_bytes + sizeof(DEV_BROADCAST_PORT_W));
+    DEV_BROADCAST_PORT_W header{};
+    header.dbcp_size = static_cast<DWORD>(size != 0 ? size : kNameOffset + name_bytes);
+    header.dbcp_devicetype = device_type;
+    std::memcpy(bytes.data(), &header, kNameOffset);
+    std::memcpy(bytes.data() + kNameOffset, name, name_bytes);
+    return bytes;
+}
+
+TEST(PortChangeWindow, ARemovalNamesItsPortWhenTheBroadcastDoes) {
+    constexpr std::size_t kNameOffset = offsetof(DEV_BROADCAST_PORT_W, dbcp_name);
+    struct Case {
+        const char* legend;
+        WPARAM event;
+        std::vector<std::uint8_t> broadcast;
+        bool removed;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"a port removed", DBT_DEVICEREMOVECOMPLETE, Broadcast(DBT_DEVTYP_PORT, L"COM5"), true,
+         "COM5"},
+        {"a port arrived", DBT_DEVICEARRIVAL, Broadcast(DBT_DEVTYP_PORT, L"COM5"), false, ""},
+        {"a removal only asked for", DBT_DEVICEQUERYREMOVE, Broadcast(DBT_DEVTYP_PORT, L"COM5"),
+         false, ""},
+        {"a port's interface removed", DBT_DEVICEREMOVECOMPLETE,
+         Broadcast(DBT_DEVTYP_DEVICEINTERFACE, L"\\\\?\\USB#VID_0403"), true, ""},
+        {"a volume removed", DBT_DEVICEREMOVECOMPLETE, Broadcast(DBT_DEVTYP_VOLUME, L""), false,
+         ""},
+        {"a name longer than the broadcast says", DBT_DEVICEREMOVECOMPLETE,
+         Broadcast(DBT_DEVTYP_PORT, L"COM12", kNameOffset + 4 * sizeof(wchar_t)), true, "COM1"},
+    };
+    for (const Case& c : cases) {
+        const PortRemoval removal = RemovedPort(c.event, c.broadcast.data());
+        EXPECT_EQ(removal.removed, c.removed) << c.legend;
+        EXPECT_EQ(removal.name, c.name) << c.legend;
+    }
+    EXPECT_FALSE(RemovedPort(DBT_DEVICEREMOVECOMPLETE, nullptr).removed);
 }
 
 }  // namespace

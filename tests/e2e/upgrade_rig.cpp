@@ -107,9 +107,9 @@ testing::AssertionResult UpgradeRig::StartDevice(const std::vector<std::string>&
 }
 
 int UpgradeRig::RunWizard(const std::vector<std::string>& arguments,
-                          std::chrono::milliseconds limit) {
+                          std::chrono::milliseconds limit, bool name_folder) {
     std::vector<std::string> all = arguments;
-    if (std::find(all.begin(), all.end(), "--firmware-dir") == all.end()) {
+    if (name_folder && std::find(all.begin(), all.end(), "--firmware-dir") == all.end()) {
         all.insert(all.end(), {"--firmware-dir", folder_.string()});
     }
     wizard_ = std::make_unique<test::ChildProcess>(TIDELOAD_CLI, all);

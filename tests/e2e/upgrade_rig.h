@@ -39,9 +39,10 @@ class UpgradeRig {
                                          bool ends_after_upgrade = true);
 
     // Runs tideload-cli with `arguments` (and --firmware-dir Folder() unless
-    // they name one) until it ends,
-    // at most `limit` (then it is killed and the result is -1).
-    int RunWizard(const std::vector<std::string>& arguments, std::chrono::milliseconds limit);
+    // they name one or `name_folder` is false: the program's own folder)
+    // until it ends, at most `limit` (then it is killed and the result is -1).
+    int RunWizard(const std::vector<std::string>& arguments, std::chrono::milliseconds limit,
+                  bool name_folder = true);
     std::string WizardOutput() const { return wizard_ ? wizard_->Output() : std::string(); }
 
     // The image the device saved for a part ("kernel.sbin") holds the same

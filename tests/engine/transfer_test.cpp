@@ -842,7 +842,10 @@ TEST_F(TransferTest, MissingCatalogueStopsWithNoVersionDetected) {
     std::filesystem::current_path(previous);
     EXPECT_EQ(host.upgradeStatus, "No firmware version is detected!");
     ASSERT_EQ(host.errors.size(), 1u);
-    EXPECT_EQ(host.errors[0].first, "No firmware version is detected!     ");
+    // The program's line as it is, then where the catalogue was looked for.
+    EXPECT_EQ(host.errors[0].first,
+              "No firmware version is detected!     \nno Bin/Firmware.csv in " + program.Folder() +
+                  " or in the current folder");
     EXPECT_EQ(host.errors[0].second, "Error");
     EXPECT_EQ(host.abortCount, 1);
     EXPECT_FALSE(engine.ImageOpen());

@@ -143,6 +143,92 @@ TEST(FieldJsonTest, PlainFormWritesRulesRawFormTheRecordAsItStands) {
     }
 }
 
+#pragma pack(push, 1)
+struct Fix {
+    char letter;
+    char text[6];
+    TimeOfDay time;
+    CalendarDate date;
+    Position position;
+};
+#pragma pack(pop)
+
+constexpr FieldDesc kFixFields[] = {
+    NMEADUMP_FIELD(Fix, letter),   NMEADUMP_FIELD(Fix, text).BlanksTrimmed(),
+    NMEADUMP_FIELD(Fix, time),     NMEADUMP_FIELD(Fix, date),
+    NMEADUMP_FIELD(Fix, position),
+};
+
+std::string WrittenFix(const Fix& fix, JsonForm form) {
+    return Written([&](JsonWriter& out) {
+        out.BeginObject();
+        WriteFields(out, reinterpret_cast<const unsigned char*>(&fix), sizeof fix, kFixFields,
+                    form);
+        out.EndObject();
+    });
+}
+
+// Times, dates and positions are written whole or as null by their types'
+// own rules, in every table that holds them.
+TEST(FieldJsonTest, PlainFormOfLettersSentenceTextsTimesDatesAndPositions) {
+    struct Case {
+        const char* legend;
+        Fix fix;
+        JsonForm form;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"every value available",
+         {'A', {'M', '@', ' ', 'B', 0, 0}, {23, 59, 59, 99}, {1999, 12, 31}, {-90.0F, 180.0F}},
+         JsonForm::Plain,
+         R"({"letter":"A","text":"M@ B","time":{"hour":23,"minute":59,"second":59,)"
+         R"("hundredths":99},"date":{"year":1999,"month":12,"day":31},)"
+         R"("position":{"latitude":-90.0,"longitude":180.0}})"},
+        {"every value as the readers leave an empty field",
+         {' ', {' ', 0, 0, 0, 0, 0}, {24, 60, 60, 0}, {0, 0, 0}, {91.0F, -181.0F}},
+         JsonForm::Plain,
+         R"({"letter":null,"text":null,"time":null,"date":null,)"
+         R"("position":{"latitude":null,"longitude":null}})"},
+        {"trailing blanks dropped, '@' kept",
+         {'A', {' ', 'B', '@', ' ', ' ', 0}, {}, {}, {}},
+         JsonForm::Plain,
+         R"({"letter":"A","text":" B@","time":{"hour":0,"minute":0,"second":0,)"
+         R"("hundredths":0},"date":null,"position":{"latitude":0.0,"longitude":0.0}})"},
+        {"a letter's other empty marks; blanks only; parts out of range",
+         {static_cast<char>(-128),
+          {' ', ' ', 0, 0, 0, 0},
+          {12, 60, 0, 0},
+          {2026, 13, 1},
+          {-91.0F, 0.0F}},
+         JsonForm::Plain,
+         R"({"letter":null,"text":null,"time":null,"date":null,)"
+         R"("position":{"latitude":null,"longitude":0.0}})"},
+        {"no letter, an empty text, day 0",
+         {'\0', {}, {0, 0, 0, 0}, {2026, 1, 0}, {}},
+         JsonForm::Plain,
+         R"({"letter":null,"text":null,"time":{"hour":0,"minute":0,"second":0,)"
+         R"("hundredths":0},"date":null,"position":{"latitude":0.0,"longitude":0.0}})"},
+        {"a control character is a text too",
+         {'\t', {'A', 0, 0, 0, 0, 0}, {}, {}, {}},
+         JsonForm::Plain,
+         R"({"letter":"\t","text":"A","time":{"hour":0,"minute":0,"second":0,)"
+         R"("hundredths":0},"date":null,"position":{"latitude":0.0,"longitude":0.0}})"},
+        {"raw keeps every sentinel",
+         {static_cast<char>(-128),
+          {' ', 0, 0, 0, 0, 0},
+          {24, 60, 60, 0},
+          {0, 0, 0},
+          {91.0F, -181.0F}},
+         JsonForm::Raw,
+         R"({"letter":-128,"text":" ","time":{"hour":24,"minute":60,"second":60,)"
+         R"("hundredths":0},"date":{"year":0,"month":0,"day":0},)"
+         R"("position":{"latitude":91.0,"longitude":-181.0}})"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WrittenFix(c.fix, c.form), c.expected) << c.legend;
+    }
+}
+
 TEST(FieldJsonTest, TrimmingDropsPaddingAndBlanksOnlyAtTheEnd) {
     EXPECT_EQ(TrimmedText("MAERSK VIGO@@@@@@@@@"), "MAERSK VIGO");
     EXPECT_EQ(TrimmedText("  A B  @ @"), "  A B");

@@ -46,10 +46,16 @@ std::vector<Json> Targets(const LineDump& dump) {
     return targets;
 }
 
+// A stamp before the log gave any time: both members null.
+constexpr const char* kNotAvailable = "not available";
+
 // A target's first or last stamp ("firstSeen", "lastSeen") as one text.
 std::string Stamp(const Json& target, const std::string& which) {
     const Json& date = target.at(which + "Date");
     const Json& time = target.at(which + "Time");
+    if (date.is_null() && time.is_null()) {
+        return kNotAvailable;
+    }
     char text[48];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%02d",
                   date.at("year").get<int>(), date.at("month").get<int>(),
@@ -72,7 +78,6 @@ std::vector<Json> TargetsAfter(LineDump& dump, const std::vector<std::string>& l
 constexpr const char* kRmcTime = "2026-12-15 10:15:30.25";
 constexpr const char* kTagTime = "2023-11-14 22:13:20.00";  // c:1700000000
 constexpr const char* kZdaTime = "2024-02-29 08:30:00.50";
-constexpr const char* kNotAvailable = "0000-00-00 24:60:60.00";
 
 TEST(LineDumpTest, EncapsulationBodiesHoldOnlyTheFieldsOfTheirSentence) {
     struct Case {
@@ -106,8 +111,8 @@ TEST(LineDumpTest, NumbersPrintInTheirShortestExactForm) {
     const Json object = Dumped(dump, "!AIVDM,1,1,,B,25Cjtd0Oj;Jp7ilG7=UkKBoB0<06,0*60", 1);
     ASSERT_TRUE(object.contains("ais")) << object.dump();
     const std::string text = object.at("ais").dump();
-    EXPECT_NE(text.find("\"sog\":13.9,"), std::string::npos) << text;
-    EXPECT_NE(text.find("\"cog\":87.7,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"speedKnots\":13.9,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"courseTrue\":87.7,"), std::string::npos) << text;
 }
 
 TEST(LineDumpTest, TagsComeBeforeTheSentenceReadAsWithoutThem) {

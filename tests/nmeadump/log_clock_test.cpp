@@ -67,7 +67,7 @@ TEST(LogClockTest, TakesTheDateAndTimeOfRmcAndZda) {
         {"RMC", "$GPRMC,101530.25,A,5419.1234,N,01008.5678,E,5.5,181.0,151226,1.5,E,A",
          "2026-12-15 10:15:30.25"},
         {"RMC of another talker, without a fix", "$GNRMC,235959.99,V,,,,,,,311299,,,N",
-         "2099-12-31 23:59:59.99"},
+         "1999-12-31 23:59:59.99"},
         {"RMC without a date", "$GPRMC,101530.25,A,5419.1234,N,01008.5678,E,5.5,181.0,,1.5,E,A",
          nullptr},
         {"RMC without a time", "$GPRMC,,A,5419.1234,N,01008.5678,E,5.5,181.0,151226,1.5,E,A",

@@ -129,13 +129,13 @@ TEST(NmeadumpTest, TargetTableHoldsTheStationsOfTheSample) {
     EXPECT_EQ(targets[1].at("shipName"), "NMEA TEST VESSEL");
     EXPECT_EQ(targets[1].at("callSign"), "TEST7");
     EXPECT_EQ(targets[1].at("destination"), "KIEL");
-    EXPECT_EQ(targets[1].at("dimA"), 100);
-    EXPECT_EQ(targets[1].at("dimD"), 12);
+    EXPECT_EQ(targets[1].at("dimensions").at("toBow"), 100);
+    EXPECT_EQ(targets[1].at("dimensions").at("toStarboard"), 12);
 
     EXPECT_EQ(targets[2].at("mmsi"), 211000002);
     EXPECT_EQ(targets[2].at("category"), 4) << "class B";
     EXPECT_EQ(targets[2].at("vdmCount"), 0) << "its channel field was empty";
-    EXPECT_DOUBLE_EQ(targets[2].at("sog").get<double>(), 5.5);
+    EXPECT_DOUBLE_EQ(targets[2].at("speedKnots").get<double>(), 5.5);
 }
 
 // A log read today still says when its stations were heard: the RMC's date

@@ -58,7 +58,8 @@ TEST(HandOverPumpTest, HandOversAreServedWhileAModalBoxIsOpen) {
         }
     });
     safety.start(5000);
-    platform.MessageBox("Command sending fail!", "", TMsgButtons::Ok, TMsgIcon::None);
+    platform.MessageBox("Command sending fail!", "", TMsgButtons::Ok, TMsgIcon::None,
+                        TModalResult::Ok);
     worker.join();
     EXPECT_TRUE(ran.load());
 }

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QSettings>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -17,6 +20,9 @@
 #include "gui_fixture.h"
 #include "qt/control_widgets.h"
 #include "qt/hand_over_pump.h"
+#include "qt/qt_folder_host.h"
+#include "support/firmware_folder.h"
+#include "support/gated_port_discovery.h"
 #include "support/posix_pty_pair.h"
 
 namespace tideload::test {
@@ -157,6 +163,35 @@ TEST_F(WizardWindowTest, TypingAPortIntoTheBoxReachesTheForm) {
     EXPECT_EQ(form->cbxComPort.Text(), "ttyUSB7");
 }
 
+// A port named by its path under /dev/serial/by-id is wider than the box:
+// the box shows its end (the adapter's serial number and port), the tooltip
+// the whole, and the list opens wide enough for its longest item.
+TEST_F(WizardWindowTest, ALongPortPathShowsItsEndAndTheWholeAsTooltip) {
+    QTest::mouseClick(&Shown<QAbstractButton>(form->SpeedButtonStart), Qt::LeftButton);
+    const std::string item =
+        "FT232R USB UART - FTDI (/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0)";
+    form->cbxComPort.Clear();
+    form->cbxComPort.AddItem("ttyS4");
+    form->cbxComPort.AddItem(item);
+    const std::string path = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    form->cbxComPort.SetText(path);
+
+    auto& port = Shown<QComboBox>(form->cbxComPort);
+    QLineEdit* field = port.lineEdit();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text().toStdString(), path);
+    EXPECT_GT(field->fontMetrics().horizontalAdvance(field->text()), field->width())
+        << "the path is wider than the box";
+    EXPECT_EQ(port.toolTip().toStdString(), path);
+    EXPECT_EQ(field->cursorPosition(), static_cast<int>(path.size()));
+    // The field scrolls to its cursor as it paints.
+    field->repaint();
+    EXPECT_LT(field->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), field->width())
+        << "the end is in view";
+    EXPECT_GE(port.view()->minimumWidth(),
+              port.fontMetrics().horizontalAdvance(QString::fromStdString(item)));
+}
+
 TEST_F(WizardWindowTest, DeviceTextsShowAsTheLatin1TheyAre) {
     form->SetSerialNumber(
         "ZK\xE9\xB0"
@@ -246,8 +281,13 @@ TEST_F(WizardWindowTest, LogPanelFillsWhileHiddenAndCtrlLShowsIt) {
     EXPECT_GE(rx.mapTo(window.get(), QPoint(0, 0)).y(), 430);
 
     QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier);
-    EXPECT_EQ(window->size(), QSize(552, 808));
+    EXPECT_EQ(window->size(), QSize(552, WizardWindow::LogPanelHeight));
+    // With its title bar and a panel of the desktop, still inside 768 pixels.
+    EXPECT_LE(window->height(), 700);
     EXPECT_TRUE(window->rect().contains(QRect(rx.mapTo(window.get(), QPoint(0, 0)), rx.size())));
+    const auto& tx = Shown<QPlainTextEdit>(form->MemoTX);
+    EXPECT_TRUE(window->rect().contains(QRect(tx.mapTo(window.get(), QPoint(0, 0)), tx.size())));
+    EXPECT_GE(rx.height(), 10 * rx.fontMetrics().lineSpacing()) << "room for ten lines at least";
     QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(window->size(), QSize(552, 430));
 }
@@ -283,6 +323,15 @@ TEST_F(WizardWindowTest, WritesAScreenshotOfEachPage) {
         TTabSheet* page;
         const char* file;
     };
+    // The start page as a technician meets it: a package found, the chooser
+    // offered (its setting kept in a folder of the test's own).
+    const QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QtFolderHost folders;
+    form->SetFolderHost(&folders);
+    const FirmwareFolder package("tideload-firmware-2.4.1-");
+    package.InstallUsablePackage();
+    form->FindFirmwarePackage(package.Folder());
     const Shot shots[] = {
         {&form->TabSheetStart, "start.png"},
         {&form->TabSheetConnectDevice, "connect.png"},
@@ -324,8 +373,44 @@ TEST_F(WizardWindowTest, WritesAScreenshotOfEachPage) {
     form->MemoRX.AddLine("$PQXNDBG,104,118*1A");
     window->ShowLogPanel(true);
     const QImage logs = window->grab().toImage();
-    EXPECT_EQ(logs.size(), QSize(552, 808));
+    EXPECT_EQ(logs.size(), QSize(552, WizardWindow::LogPanelHeight));
     EXPECT_TRUE(logs.save(folder + QStringLiteral("/logs.png")));
+    form->SetFolderHost(nullptr);
+}
+
+// A system that takes three seconds to list its serial ports: the window's
+// loop goes on meanwhile (the list comes from the port scan's thread), and
+// the port box shows the list once it has come.
+TEST(SlowPortListingTest, TheQtLoopRunsWhileThePortsAreListed) {
+    QtApp();
+    RecordingPlatform platform;
+    TApplication application(platform);
+    HandOverPump pump(application);
+    GatedPortDiscovery ports({"ttyUSB0"}, std::chrono::seconds(3));
+    TForm1 form(application, EditionFirmware, ports);
+    // Timer1 every 10 ms: the list is asked for at its second tick.
+    WizardWindow window(form, 0.01);
+    window.show();
+    int turns = 0;
+    QTimer counter;
+    QObject::connect(&counter, &QTimer::timeout, [&] { ++turns; });
+    counter.start(10);
+
+    // With the list asked for on the loop's thread, the loop would stand in
+    // the listing and nothing below could be seen before it ended.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ports.Waiting() == 1; }, 2000));
+    const int before = turns;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return turns >= before + 20; }, 2000))
+        << "the loop turned " << turns - before << " times while the ports were listed";
+    EXPECT_EQ(ports.Waiting(), 1) << "the listing is still under way";
+    EXPECT_TRUE(form.PortListPending());
+
+    ports.Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.PortListPending(); }, 5000));
+    const auto* box = dynamic_cast<QComboBox*>(window.Renderer().WidgetOf(form.cbxComPort));
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->count(), 1);
+    EXPECT_EQ(box->itemText(0), QStringLiteral("ttyUSB0"));
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ const TimeCase kTimeCases[] = {
     {"half a hundredth rounds up", "120000.125", {12, 0, 0, 13}},
     {"a thousandth below the next second stays at 99", "120059.999", {12, 0, 59, 99}},
     {"whole seconds", "000000", {0, 0, 0, 0}},
-    {"empty keeps hundredths", " ", {24, 60, 60, 77}},
+    {"empty: not available, and no hundredths of an earlier time left", " ", {24, 60, 60, 0}},
 };
 
 class ReadTimeTest : public ::testing::TestWithParam<TimeCase> {};
@@ -126,8 +126,12 @@ struct DateCase {
 };
 
 const DateCase kDateCases[] = {
-    {"ddmmyy", "230394", {2094, 3, 23}},
-    {"year 00", "010100", {2000, 1, 1}},
+    {"ddmmyy of the nineties", "230394", {1994, 3, 23}},
+    {"the last day of 1999, not of 2099", "311299", {1999, 12, 31}},
+    {"year 00 is 2000", "010100", {2000, 1, 1}},
+    {"year 79 is the last of the 2000s", "311279", {2079, 12, 31}},
+    {"year 80 is the first of the 1900s", "010180", {1980, 1, 1}},
+    {"a year of today", "181226", {2026, 12, 18}},
     {"empty", " ", {0, 0, 0}},
     {"no digits", "xx", {2000, 0, 0}},
 };
@@ -148,6 +152,15 @@ TEST_P(ReadDateTest, SplitsTheDate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadDateTest, ::testing::ValuesIn(kDateCases));
+
+TEST(FullYearTest, EveryTwoDigitYearFallsInOneHundredYearsFrom1980) {
+    for (unsigned twoDigits = 0; twoDigits < 100; ++twoDigits) {
+        const unsigned year = FullYear(twoDigits);
+        EXPECT_GE(year, kFirstTwoDigitYear) << twoDigits;
+        EXPECT_LT(year, kFirstTwoDigitYear + 100) << twoDigits;
+        EXPECT_EQ(year % 100, twoDigits);
+    }
+}
 
 struct HexCase {
     const char* text;

@@ -19,13 +19,13 @@ std::set<std::string> KeysWith(bool (*has)(const FormatterRow&)) {
     return keys;
 }
 
-TEST(FormatterTableTest, FortyOneFormattersHaveAParser) {
+TEST(FormatterTableTest, FortyThreeFormattersHaveAParser) {
     const std::set<std::string> expected = {
         "GGA", "GLL", "GBS", "GSA", "GSV", "RMC", "VTG", "ZDA", "DTM", "ROT", "HDT",
         "VBW", "GNS", "ABK", "ACA", "ACK", "ACS", "ALR", "SSD", "VSD", "ABM", "BBM",
-        "VDM", "VDO", "TXT", "MID", "BDY", "TST", "FRQ", "BTH", "DBG", "TPS", "MOB",
-        "AIQ", "GRS", "GST", "OSD", "RMA", "WPL", "Smg", "Q"};
-    ASSERT_EQ(expected.size(), 41U);
+        "VDM", "VDO", "TXT", "DSC", "DSE", "MID", "BDY", "TST", "FRQ", "BTH", "DBG",
+        "TPS", "MOB", "AIQ", "GRS", "GST", "OSD", "RMA", "WPL", "Smg", "Q"};
+    ASSERT_EQ(expected.size(), 43U);
     EXPECT_EQ(KeysWith([](const FormatterRow& row) { return row.parse != nullptr; }), expected);
 }
 

@@ -268,7 +268,7 @@ const UnpackCase kUnpackCases[] = {
     {"fill 1 keeps 23 bits", "000w", 1, true, 23, {0x00, 0x00, 0x3E}},
     {"fill 3 keeps 21 bits", "000w", 3, true, 21, {0x00, 0x00, 0x38}},
     {"fill 5 keeps 19 bits", "000w", 5, true, 19, {0x00, 0x00, 0x20}},
-    {"fill 6: a whole padding character", "000w", 6, true, 18, {0x00, 0x00, 0x00}},
+    {"fill 6 is refused: a whole character of padding", "000w", 6, false, 0, {}},
     {"fill 7 is refused", "0000", 7, false, 0, {}},
     {"more fill bits than the payload has", "", 2, false, 0, {}},
     {"capital X is outside the alphabet", "00X0", 0, false, 0, {}},

@@ -341,16 +341,15 @@ TEST(SentenceLayerAisTest, MessagesOfAnyBitCountAreDecodedWhole) {
         const char* text;
         int bitCount;
         int type;
-        int binaryBits;  // types 6 and 8
+        int dataBits;  // type 6: after its application identifier
     };
     const Case cases[] = {
         {"type 7, 2 fill bits", "!AIVDM,1,1,,B,7`0Pv1L:Ac8rbgPKHA8`P,2", 124, 7, 0},
         {"type 21, 2 fill bits", "!AIVDM,1,1,,,E>jHCD09b92PVh6WWa4W3h77hHR02u0p>oC0P1088;Rf006H2,2",
          292, 21, 0},
-        {"type 6 of 102 bits", "!AIVDM,1,1,,A,601uEP19bi7P04810,0", 102, 6, 30},
+        {"type 6 of 102 bits", "!AIVDM,1,1,,A,601uEP19bi7P04810,0", 102, 6, 14},
         {"type 1, 5 fill bits", "!AIVDM,1,1,,A,13aIkM@P00PJ@qPNL=e@0?wJ28JO,5", 163, 1, 0},
         {"type 1, 1 fill bit", "!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,1", 167, 1, 0},
-        {"type 6, a whole padding character", "!AIVDM,1,1,,2,601uEP19bi7P04810,6", 96, 6, 24},
     };
     for (const Case& c : cases) {
         SentenceLayer layer;
@@ -359,7 +358,7 @@ TEST(SentenceLayerAisTest, MessagesOfAnyBitCountAreDecodedWhole) {
         EXPECT_EQ(layer.payloadBits.bitCount, c.bitCount) << c.legend;
         EXPECT_EQ(layer.message.Type(), c.type) << c.legend;
         if (c.type == 6) {
-            EXPECT_EQ(layer.message.As<AisBinaryAddressed>().binaryBits, c.binaryBits) << c.legend;
+            EXPECT_EQ(+layer.message.As<AisBinaryAddressed>().dataBits, c.dataBits) << c.legend;
         }
     }
 }
@@ -406,6 +405,12 @@ TEST(SentenceLayerAisTest, MessagesLongerThanTheAirCarriesAreReadAsFarAsTheirLay
 TEST_F(SentenceLayerTest, BadCharactersAreRefusedAfterAssembly) {
     EXPECT_EQ(Decode(Closed("!AIVDM,1,1,,A,13u?etPv2;0n:XdDPwUM1U1Cb069D,0")),
               DecodeResult::PayloadRefused);
+}
+
+// Fill bits complete a character: 6 would be a whole character of padding.
+TEST_F(SentenceLayerTest, SixFillBitsAreRefusedAfterAssembly) {
+    EXPECT_EQ(Decode(Closed("!AIVDM,1,1,,2,601uEP19bi7P04810,6")), DecodeResult::PayloadRefused);
+    EXPECT_EQ(Decode(Closed("!AIVDM,1,1,,2,601uEP19bi7P04810,5")), DecodeResult::MessageDecoded);
 }
 
 TEST_F(SentenceLayerTest, EncapsulationSentencesOtherThanVdmAndVdoAreStoredButGiveNoMessage) {

@@ -197,6 +197,53 @@ TEST_F(CommTest, ReadAndWriteOnAClosedPortGiveMinusOne) {
     EXPECT_EQ(comm.Write("x", 1), -1);
 }
 
+// A write that finds the far end gone reports its code and loses the line,
+// with the call that told it; a write that merely met its time limit does
+// not, and a new opening starts clean.
+TEST_F(CommTest, AWriteThatFindsTheLineGoneReportsItsCodeAndLosesTheLine) {
+    comm.SetBaudRate(TBaudRate::br256000);
+    comm.Open();
+    ASSERT_TRUE(comm.Connected());
+    EXPECT_EQ(comm.Write("ok", 2), 2);
+    EXPECT_EQ(comm.LastTransferError(), 0);
+    EXPECT_FALSE(comm.LineLost());
+
+    const std::size_t filler = pty.FillTowardsMaster();
+    ASSERT_GT(filler, 0u);
+    const std::vector<std::uint8_t> text(8192, 'z');
+    EXPECT_LT(comm.Write(text.data(), static_cast<std::int32_t>(text.size())), 8192);
+    EXPECT_EQ(comm.LastTransferError(), ETIMEDOUT);
+    EXPECT_FALSE(comm.LineLost()) << "a full queue is no lost line";
+
+    pty.ReleaseSlave();
+    pty.CloseMaster();
+    EXPECT_EQ(comm.Write("x", 1), 0);
+    EXPECT_EQ(comm.LastTransferError(), EIO);
+    EXPECT_TRUE(comm.LineLost());
+    EXPECT_EQ(comm.LastPortError().Describe(),
+              "write " + pty.Path() + ": Input/output error (errno 5)");
+    EXPECT_TRUE(comm.CheckLine()) << "the driver too says the far end is gone";
+
+    comm.Close();
+    EXPECT_FALSE(comm.LineLost());
+}
+
+TEST_F(CommTest, ARemovalTheSystemReportsLosesTheLineOfTheOpenPortOnly) {
+    comm.DeviceRemoved();
+    EXPECT_FALSE(comm.LineLost()) << "no port is open";
+    comm.Open();
+    ASSERT_TRUE(comm.Connected());
+    EXPECT_FALSE(comm.CheckLine()) << "the far end is still there";
+    comm.DeviceRemoved();
+    EXPECT_TRUE(comm.LineLost());
+    EXPECT_EQ(comm.LastPortError().Describe(),
+              "udev remove " + pty.Path() + ": No such device (errno 19)");
+    comm.Close();
+    comm.Open();
+    ASSERT_TRUE(comm.Connected());
+    EXPECT_FALSE(comm.LineLost()) << "a new opening starts clean";
+}
+
 TEST_F(CommTest, ASecondComponentCannotTakeAnOpenPort) {
     comm.Open();
     ASSERT_TRUE(comm.Connected());

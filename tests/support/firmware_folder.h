@@ -20,6 +20,10 @@ class FirmwareFolder : public TempFolder {
                       int dataPerBlock = 256) const;
     // Writes Bin/Firmware.csv with `rows` as they stand.
     void InstallCatalogue(std::string_view rows) const;
+    // A package that serves both editions: small valid images App_700 and
+    // App_701 to App_704 (kernel K2.4.1, applications V2.4.1), App_700_0 and
+    // App_701_0 (B1.1.0, B1.2.0), each with its catalogue row.
+    void InstallUsablePackage() const;
 };
 
 }  // namespace tideload::test

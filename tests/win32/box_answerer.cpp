@@ -25,6 +25,18 @@ std::string WideText(HWND window) {
     return Utf8(text);
 }
 
+// The one of the box's buttons that is drawn as the default: Enter presses it.
+int DefaultButtonOf(HWND box) {
+    for (const int id : {IDOK, IDCANCEL, IDYES, IDNO}) {
+        HWND button = ::GetDlgItem(box, id);
+        if (button != nullptr &&
+            (::GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+            return id;
+        }
+    }
+    return 0;
+}
+
 std::string FolderOf(HWND dialog) {
     std::wstring folder(MAX_PATH * 4, L'\0');
     const auto length = ::SendMessageW(dialog, CDM_GETFOLDERPATH, folder.size(),
@@ -64,11 +76,11 @@ void BoxAnswerer::Answer(HWND found, const std::atomic<bool>& stopping) {
     Box box;
     box.caption = WideText(found);
     // The message's static control has the id 0xFFFF in the system's boxes.
-    char text[512] = {};
-    ::GetDlgItemTextA(found, 0xFFFF, text, sizeof text);
-    box.text = text;
+    HWND message = ::GetDlgItem(found, 0xFFFF);
+    box.text = message != nullptr ? WideText(message) : std::string();
     box.ok = ::GetDlgItem(found, IDOK) != nullptr;
     box.cancel = ::GetDlgItem(found, IDCANCEL) != nullptr;
+    box.defaultButton = DefaultButtonOf(found);
     box.owner = ::GetWindow(found, GW_OWNER);
     HWND fileName = FileNameField(found);
     if (fileName != nullptr) {
@@ -94,6 +106,12 @@ void BoxAnswerer::Answer(HWND found, const std::atomic<bool>& stopping) {
                        reinterpret_cast<LPARAM>(Utf16(*plan.fileName).c_str()));
     }
     ++count_;
+    if (plan.button == kEnter) {
+        // The box's modal loop takes the key as the dialog manager does.
+        ::PostMessageA(found, WM_KEYDOWN, VK_RETURN, 0);
+        ::PostMessageA(found, WM_KEYUP, VK_RETURN, 0);
+        return;
+    }
     ::PostMessageA(found, WM_COMMAND, MAKEWPARAM(plan.button, BN_CLICKED), 0);
 }
 

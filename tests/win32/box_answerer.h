@@ -26,6 +26,8 @@ class BoxAnswerer {
         std::string text;
         bool ok = false;
         bool cancel = false;
+        // The button that Enter presses (IDOK, IDCANCEL...), 0 when none is.
+        int defaultButton = 0;
         HWND owner = nullptr;
         // A file dialog's: the name in its file name field as it opened, and
         // the folder it showed (UTF-8).
@@ -33,11 +35,14 @@ class BoxAnswerer {
         std::string folder;
     };
 
+    // Answers a box with the Enter key rather than a button.
+    static constexpr int kEnter = 0;
+
     explicit BoxAnswerer(DWORD windowThread);
 
     // The next box without an answer yet is answered with `button` (IDOK,
-    // IDCANCEL, IDYES...) once `ready` holds (checked every 20 ms from the
-    // answering thread).
+    // IDCANCEL, IDYES... or kEnter) once `ready` holds (checked every 20 ms
+    // from the answering thread).
     void AnswerNext(
         int button, std::function<bool()> ready = [] { return true; });
     // The next box without an answer yet is a file dialog: `path` (UTF-8)

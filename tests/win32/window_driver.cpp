@@ -16,9 +16,10 @@ int AtRunDpi(int design) {
     return ::MulDiv(design, static_cast<int>(RunDpi()), 96);
 }
 
-WindowDriver::WindowDriver(std::uint8_t edition) {
+WindowDriver::WindowDriver(std::uint8_t edition, PortDiscovery* discovery) {
     platform_.SetApplication(&application_);
-    form_ = std::make_unique<TForm1>(application_, edition, ports_);
+    form_ =
+        std::make_unique<TForm1>(application_, edition, discovery != nullptr ? *discovery : ports_);
     window_ = std::make_unique<Win32WizardWindow>(*form_, kTimeScale);
     platform_.SetOwnerWindow(window_->Handle());
     window_->Show();
@@ -134,6 +135,31 @@ void WindowDriver::TypeInto(const TComboBox& combo, const std::string& text) {
 
 std::string WindowDriver::TextOf(HWND window) const {
     return WindowText(window);
+}
+
+testing::AssertionResult WindowDriver::RunToVersionPage(const std::string& port,
+                                                        std::chrono::milliseconds limit) {
+    TForm1& form = *form_;
+    Click(form.SpeedButtonStart);
+    // The port list is built at a tick after the page shows; typing before
+    // it would be overwritten.
+    if (!PumpUntil([&] { return form.PortRefreshPending == 0 && !form.cbxComPort.Items().empty(); },
+                   limit)) {
+        return testing::AssertionFailure() << "no port list";
+    }
+    TypeInto(form.cbxComPort, port);
+    if (!PumpUntil([&] { return form.cbxComPort.Text() == port; }, limit)) {
+        return testing::AssertionFailure()
+               << "the port box holds \"" << form.cbxComPort.Text() << '"';
+    }
+    Click(form.OpenPort);
+    if (!PumpUntil(
+            [&] { return window_->Renderer().Shown(form.SpeedButtonFrmVerWantToContinueYes); },
+            limit)) {
+        return testing::AssertionFailure()
+               << boxes_.Transcript() << "status: " << form.lblUpgradeStatus.Caption();
+    }
+    return testing::AssertionSuccess();
 }
 
 }  // namespace tideload::test

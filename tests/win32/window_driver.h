@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -32,7 +34,8 @@ class WindowDriver {
   public:
     static constexpr double kTimeScale = 0.05;
 
-    explicit WindowDriver(std::uint8_t edition);
+    // The form lists the ports of `discovery`, none when it is null.
+    explicit WindowDriver(std::uint8_t edition, PortDiscovery* discovery = nullptr);
     ~WindowDriver();
 
     TForm1& Form() { return *form_; }
@@ -55,6 +58,10 @@ class WindowDriver {
     // Types `text` into the edit field of a combo box over what it holds.
     void TypeInto(const TComboBox& combo, const std::string& text);
     std::string TextOf(HWND window) const;
+    // Start, the port typed into the port box once it is listed, Continue,
+    // and the run until the version page asks whether to go on.
+    testing::AssertionResult RunToVersionPage(const std::string& port,
+                                              std::chrono::milliseconds limit);
 
   private:
     WindowsPlatform platform_{kTimeScale};

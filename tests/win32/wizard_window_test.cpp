@@ -197,6 +197,7 @@ TEST_P(WindowTest, TheExitQuestionLetsTimersTickAndCancelKeepsTheWindow) {
     EXPECT_EQ(box.caption, "Exit!     ");
     EXPECT_EQ(box.text, "Are you sure to exit?");
     EXPECT_TRUE(box.ok && box.cancel);
+    EXPECT_EQ(box.defaultButton, IDOK);
     EXPECT_GE(ticksSeen.load(), ticksAtBox.load() + 3);
     static_cast<void>(driver.PumpUntil([] { return false; }, milliseconds(100)));
     EXPECT_FALSE(form.Closed());
@@ -208,6 +209,64 @@ TEST_P(WindowTest, TheExitQuestionLetsTimersTickAndCancelKeepsTheWindow) {
     ASSERT_TRUE(driver.PumpUntil([&] { return form.Closed(); }, kStepLimit));
     EXPECT_EQ(::IsWindowVisible(driver.Handle()), FALSE);
     form.Timer1.OnTimer = wizardTick;
+}
+
+// Enter on the question during a transfer is Cancel: the window stays, and
+// the guard with it, until OK closes it.
+TEST_P(WindowTest, ClosingDuringATransferAsksWithCancelFirst) {
+    form.Stage = StageTransfer;
+    ASSERT_TRUE(driver.Window().Guard().Held());
+    driver.Boxes().AnswerNext(BoxAnswerer::kEnter);
+    ::PostMessageA(driver.Handle(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(driver.PumpUntil([&] { return driver.Boxes().Count() == 1; }, kStepLimit));
+    const BoxAnswerer::Box box = driver.Boxes().Last();
+    EXPECT_EQ(box.caption, "Upgrade running");
+    EXPECT_EQ(box.text, form.TransferCloseQuestion());
+    EXPECT_TRUE(box.ok && box.cancel);
+    EXPECT_EQ(box.defaultButton, IDCANCEL);
+    static_cast<void>(driver.PumpUntil([] { return false; }, milliseconds(200)));
+    EXPECT_FALSE(form.Closed()) << "Enter closed the window during the transfer";
+    EXPECT_NE(::IsWindowVisible(driver.Handle()), FALSE);
+    EXPECT_TRUE(driver.Window().Guard().Held());
+
+    driver.Boxes().AnswerNext(IDOK);
+    ::PostMessageA(driver.Handle(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(driver.PumpUntil([&] { return form.Closed(); }, kStepLimit));
+    EXPECT_FALSE(driver.Window().Guard().Held()) << "the guard goes with the window";
+}
+
+// A shutdown or log-off is refused while blocks are in flight or the device
+// programs its flash, and the machine is kept awake meanwhile; before and
+// after, both are let be.
+TEST_P(WindowTest, ShutdownIsRefusedDuringTheTransferOnly) {
+    struct Case {
+        const char* legend;
+        std::int32_t stage;
+        std::uint8_t finished;
+        LRESULT answer;
+    };
+    const Case cases[] = {
+        {"at rest", StageIdle, 0, TRUE},
+        {"connecting", StageConnecting, 0, TRUE},
+        {"version page", StageVerifyInfo, 0, TRUE},
+        {"blocks in flight", StageTransfer, 0, FALSE},
+        {"device programming", StageProgramming, 0, FALSE},
+        {"finished, confirming", StageProgramming, 1, TRUE},
+        {"back at rest", StageIdle, 0, TRUE},
+    };
+    constexpr EXECUTION_STATE kAwake = ES_CONTINUOUS | ES_SYSTEM_REQUIRED;
+    for (const Case& c : cases) {
+        form.Stage = c.stage;
+        form.UpgradeFinished = c.finished;
+        EXPECT_EQ(::SendMessageA(driver.Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF),
+                  c.answer)
+            << c.legend;
+        // A call without ES_CONTINUOUS tells the state and leaves it as it is.
+        const EXECUTION_STATE state = ::SetThreadExecutionState(0);
+        EXPECT_EQ((state & kAwake) == kAwake, c.answer == FALSE)
+            << c.legend << ": execution state 0x" << std::hex << state;
+    }
+    form.UpgradeFinished = 0;
 }
 
 TEST_P(WindowTest, LogPanelAndPortChanges) {

@@ -5,9 +5,6 @@
 // wizard said, its exit status, the images the device received byte for
 // byte, and that no program is left running.
 
-#include <limits.h>
-#include <stdlib.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,6 +16,7 @@
 #include <vector>
 
 #include "upgrade_rig.h"
+#include "wine_programs.h"
 
 namespace tideload::e2e {
 namespace {
@@ -29,97 +27,6 @@ constexpr std::size_t kFirmwareBytes = 32 * 256;
 constexpr const char* kTimeScale = "0.05";
 constexpr auto kWizardLimit = 90s;
 constexpr const char* kFinished = "Firmware upgrade finished. Please restart your AIS device.";
-
-std::string Environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-// The Windows program of the Windows build, empty when there is none.
-std::string WindowsCli() {
-    const std::string build = Environment("TIDELOAD_WINDOWS_BUILD");
-    if (build.empty()) {
-        return {};
-    }
-    const std::filesystem::path program =
-        std::filesystem::path(build) / "apps" / "cli" / "tideload-cli.exe";
-    return std::filesystem::exists(program) ? program.string() : std::string();
-}
-
-// Windows programs print CR LF; the texts below end in LF alone.
-std::string WithoutCarriageReturns(std::string text) {
-    std::erase(text, '\r');
-    return text;
-}
-
-// Maps the device's pseudo-terminal as a COM port of the prefix: the first
-// free number from one taken from the terminal's own, so that tests running
-// side by side never share one (a link is made only where none exists, so a
-// taken number is skipped rather than taken over).
-class MappedComPort {
-  public:
-    explicit MappedComPort(const std::filesystem::path& device_link) {
-        char resolved[PATH_MAX] = {};
-        if (realpath(device_link.c_str(), resolved) == nullptr) {
-            return;
-        }
-        const std::string terminal = resolved;
-        const std::size_t slash = terminal.find_last_of('/');
-        const int first = std::atoi(terminal.c_str() + slash + 1) % kNumbers;
-        const std::filesystem::path devices =
-            std::filesystem::path(Environment("WINEPREFIX")) / "dosdevices";
-        for (int step = 0; step < kNumbers; ++step) {
-            const int number = (first + step) % kNumbers + kFirstNumber;
-            const std::filesystem::path link = devices / ("com" + std::to_string(number));
-            std::error_code taken;
-            std::filesystem::create_symlink(terminal, link, taken);
-            if (!taken) {
-                name_ = "COM" + std::to_string(number);
-                link_ = link;
-                return;
-            }
-        }
-    }
-    ~MappedComPort() {
-        if (!link_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove(link_, ignored);
-        }
-    }
-    MappedComPort(const MappedComPort&) = delete;
-    MappedComPort& operator=(const MappedComPort&) = delete;
-
-    const std::string& Name() const { return name_; }
-
-  private:
-    static constexpr int kFirstNumber = 20;
-    static constexpr int kNumbers = 200;
-    std::string name_;
-    std::filesystem::path link_;
-};
-
-// Processes that still run the Windows program of one test, known by its
-// folder on their command line (tests run side by side in one prefix).
-int WindowsProgramsLeft(const std::filesystem::path& folder) {
-    int left = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string pid = entry.path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::string command;
-        try {
-            command = ReadFile(entry.path() / "cmdline");
-        } catch (const std::ios_base::failure&) {
-            continue;  // the process ended between the listing and the read
-        }
-        if (command.find("tideload-cli.exe") != std::string::npos &&
-            command.find(folder.string()) != std::string::npos) {
-            ++left;
-        }
-    }
-    return left;
-}
 
 struct Case {
     const char* legend;

@@ -210,6 +210,109 @@ INSTANTIATE_TEST_SUITE_P(Stages, HangUpTest,
                              return "Stage" + std::to_string(param.param);
                          });
 
+// A write that finds the line gone during the transfer is no failed send:
+// the run ends at the next upgrade tick, with the lost line's words and the
+// failing call in the record, never with the engine's send failure.
+TEST_F(LineReceptionTest, AWriteThatFindsTheLineGoneEndsTheRunAsALostLine) {
+    DeviceSays(Marker + "\r\n");
+    Tick(2);
+    ASSERT_EQ(form->Stage, StageReadInfo);
+    form->Stage = StageTransfer;
+    // No hand-over runs meanwhile: the write, not the hang-up, finds the loss.
+    device.ReleaseSlave();
+    device.CloseMaster();
+    const std::uint8_t block[4] = {0x55, 0xAA, 0x00, 0xFF};
+    EXPECT_TRUE(form->SendText(block, 4));
+    EXPECT_EQ(form->Port().LastTransferError(), EIO);
+    EXPECT_TRUE(platform.BoxTexts().empty()) << "told from the tick, not inside the send";
+
+    form->TimerUpgrade.Tick();
+    EXPECT_EQ(platform.BoxTexts(),
+              std::vector<std::string>{"Please check the RS-232 cableline is serviceable."});
+    EXPECT_EQ(form->Stage, StageIdle);
+    EXPECT_FALSE(form->Port().Connected());
+    EXPECT_EQ(form->Record().portFailure.call, "write");
+    EXPECT_EQ(form->Record().portFailure.code, EIO);
+}
+
+// Before the device is found, a lost write is a failed send, as any: the
+// connection's own limits apply.
+TEST_F(LineReceptionTest, AWriteThatFindsTheLineGoneWhileConnectingIsAFailedSend) {
+    device.ReleaseSlave();
+    device.CloseMaster();
+    const std::uint8_t block[1] = {0x55};
+    EXPECT_FALSE(form->SendText(block, 1));
+    form->TimerUpgrade.Tick();
+    EXPECT_TRUE(platform.BoxTexts().empty());
+    EXPECT_EQ(form->Stage, StageConnecting);
+}
+
+struct RemovalCase {
+    const char* legend;
+    std::int32_t stage;
+    bool removesOpenPort;  // else another port ("ttyUSB7")
+    bool lost;
+};
+
+void PrintTo(const RemovalCase& c, std::ostream* out) {
+    *out << c.legend;
+}
+
+// The system reports a port removed: the run on that port ends at once
+// with the lost line's words, without a tick; another port's removal only
+// has the lists rebuilt.
+class RemovalTest : public LineReceptionTest, public ::testing::WithParamInterface<RemovalCase> {};
+
+TEST_P(RemovalTest, TheRunOnTheRemovedPortEndsAtOnce) {
+    const RemovalCase& c = GetParam();
+    DeviceSays(Marker + "\r\n");
+    Tick(2);
+    ASSERT_EQ(form->Stage, StageReadInfo);
+    form->Stage = c.stage;
+    form->PortRefreshPending = 0;
+
+    form->PortRemoved(c.removesOpenPort ? device.Path() : "ttyUSB7");
+    EXPECT_EQ(form->PortRefreshPending, 1);
+    if (!c.lost) {
+        EXPECT_TRUE(platform.BoxTexts().empty());
+        EXPECT_TRUE(form->Port().Connected());
+        EXPECT_EQ(form->Stage, c.stage);
+        return;
+    }
+    EXPECT_EQ(platform.BoxTexts(),
+              std::vector<std::string>{"Please check the RS-232 cableline is serviceable."});
+    EXPECT_EQ(form->Stage, StageIdle);
+    EXPECT_FALSE(form->Port().Connected());
+    EXPECT_EQ(form->PageControlFirmwareUpgradeStage.ActivePage(), &form->TabSheetStart);
+    EXPECT_EQ(form->Record().portFailure.call, "udev remove");
+    EXPECT_EQ(form->Record().portFailure.path, device.Path());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Removals, RemovalTest,
+    ::testing::Values(RemovalCase{"the open port during the transfer", StageTransfer, true, true},
+                      RemovalCase{"the open port while the device information is read",
+                                  StageReadInfo, true, true},
+                      RemovalCase{"another port during the transfer", StageTransfer, false, false},
+                      RemovalCase{"the open port while connecting", StageConnecting, true, false}),
+    [](const ::testing::TestParamInfo<RemovalCase>& param) {
+        std::string name = param.param.legend;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+// A removal that does not name its port (a device interface went): the open
+// port is asked, and a port whose device still answers goes on.
+TEST_F(LineReceptionTest, AnUnnamedRemovalAsksTheOpenPort) {
+    DeviceSays(Marker + "\r\n");
+    Tick(2);
+    ASSERT_EQ(form->Stage, StageReadInfo);
+    form->PortRemoved("");
+    EXPECT_TRUE(form->Port().Connected());
+    EXPECT_EQ(form->Stage, StageReadInfo);
+    EXPECT_TRUE(platform.BoxTexts().empty());
+}
+
 TEST(LineReceptionClosedPort, SendTextAsksForThePortAndFails) {
     RecordingPlatform platform;
     TApplication application{platform};

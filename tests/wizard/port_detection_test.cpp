@@ -6,10 +6,13 @@ namespace {
 
 class PortDetectionTest : public WizardTest {
   protected:
+    // Continue in automatic mode; detection starts once the scan has tried
+    // the ports.
     void StartAuto() {
         form->SpeedButtonStart.Click();
         form->RadioButtonConnectionModeAuto.Click();
         form->OpenPort.Click();
+        SettlePortScan();
     }
 };
 
@@ -18,10 +21,12 @@ TEST_F(PortDetectionTest, PortListsAreFirstBuiltAtTheSecondTick) {
     EXPECT_EQ(form->PresentPortCount, 0);
     Tick();
     EXPECT_EQ(form->PresentPortCount, 1);
-    EXPECT_EQ(form->AvailablePortCount, 1);
     EXPECT_EQ(form->cbxComPort.Items(), std::vector<std::string>{device.Path()});
     EXPECT_EQ(form->cbxComPort.Text(), device.Path());
     EXPECT_EQ(form->PortRefreshPending, 0);
+    // Listing opens no port: only automatic detection tries them.
+    EXPECT_EQ(ports.availabilityChecks, 0);
+    EXPECT_EQ(form->AvailablePortCount, 0);
 }
 
 TEST_F(PortDetectionTest, DeviceChangeRebuildsTheListsTwoTicksLater) {
@@ -38,6 +43,25 @@ TEST_F(PortDetectionTest, DeviceChangeRebuildsTheListsTwoTicksLater) {
     EXPECT_EQ(form->cbxComPort.Items().size(), 2u);
 }
 
+// A device change during the transfer lists the ports again without trying
+// any: nothing opens a port beside the one the device is upgraded on.
+TEST_F(PortDetectionTest, ADeviceChangeDuringTheTransferTriesNoPort) {
+    Tick(2);
+    StartManual(device.Path());
+    ASSERT_TRUE(form->Port().Connected());
+    form->Stage = StageTransfer;
+    PtyPair adapter{PtyPair::SlaveMode::Raw};
+    ASSERT_TRUE(adapter.Ok());
+    ports.present = {device.Path(), adapter.Path()};
+    ports.available = ports.present;
+    form->PortsChanged();
+    Tick(2);
+    EXPECT_EQ(form->PresentPortCount, 2);
+    EXPECT_EQ(ports.availabilityChecks, 0);
+    EXPECT_TRUE(form->Port().Connected());
+    EXPECT_EQ(form->Stage, StageTransfer);
+}
+
 TEST_F(PortDetectionTest, NoPortShowsNotAvailable) {
     ports.present.clear();
     ports.available.clear();
@@ -50,9 +74,12 @@ TEST_F(PortDetectionTest, FailedListingKeepsTheOldListAndReportsTheAvailabilityC
     Tick(2);
     ports.failPresent = true;
     form->EnumeratePresentPorts();
+    SettlePortScan();
     EXPECT_EQ(form->PresentPortCount, 1);
     ports.failAvailable = true;
     form->EnumerateAvailablePorts();
+    SettlePortScan();
+    EXPECT_EQ(ports.availabilityChecks, 1) << "the old list is tried";
     EXPECT_EQ(form->AvailablePortCount, 0);
     EXPECT_EQ(platform.BoxTexts(), std::vector<std::string>{"Error!"});
 }
@@ -68,7 +95,8 @@ TEST_F(PortDetectionTest, ModeButtonsSwitchPageAndNotices) {
               "were the case, switch to manual mode and select the serial port number in the drop "
               "down menu "
               "manually.");
-    EXPECT_EQ(form->PresentPortCount, 1) << "the mode buttons list the ports at once";
+    SettlePortScan();
+    EXPECT_EQ(form->PresentPortCount, 1) << "the mode buttons have the ports listed";
 
     form->RadioButtonConnectionModeManual.Click();
     EXPECT_EQ(form->PageControlDetectComPortMode.ActivePage(), &form->TabSheetManualDetectComPort);
@@ -208,7 +236,7 @@ TEST_F(PortDetectionTest, AutoModeFindsTheDeviceThatIdentifies) {
     EXPECT_EQ(form->Port().DeviceName(), device.Path());
 }
 
-// The exclusive-open test fails for the port the window itself holds; a
+// The exclusive-open test would fail for the port the window itself holds; a
 // list rebuilt in the middle of a scan must still count it, or a single
 // device that is slow to answer is reported as occupied.
 TEST_F(PortDetectionTest, RefreshDuringTheScanKeepsThePortBeingTried) {

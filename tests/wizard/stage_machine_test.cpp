@@ -1,6 +1,5 @@
 #include "support/device_status.h"
 #include "support/firmware_folder.h"
-#include "support/sentence_text.h"
 #include "wizard_fixture.h"
 
 namespace tideload::test {
@@ -300,24 +299,7 @@ TEST_F(StallWatchTest, WatchesOnlyDuringTheTransfer) {
 class ProgrammingWatchTest : public StallWatchTest {
   protected:
     void ReachProgramming() {
-        package.InstallImage("App_700.SBIN", std::vector<std::uint8_t>(300, 1));
-        package.InstallImage("App_703.SBIN", std::vector<std::uint8_t>(30, 2));
-        package.InstallCatalogue("Bin\\App_700.SBIN,K2\nBin\\App_703.SBIN,V2.4.1\n");
-        form->ProgramFolder = package.Folder();
-        StartManual(device.Path());
-        DeviceSays("[END OF STATIC DATA]\r\n");
-        Tick(2);
-        ASSERT_EQ(form->Stage, StageReadInfo);
-        const std::string identity =
-            "[STATIC DATA]\r\nFirmware V1.0\r\nS/N:(AB123)\r\n[ClassA]=0\r\n"
-            "[MKD]Language=1,2,3,6\r\n[DEVICE DATA END]\r\n";
-        DeviceSays(identity + identity);
-        ASSERT_EQ(form->DeviceInfoReady, 1);
-        DeviceSays(Framed("GPTXT,01,01,02,prepare"));
-        Tick(5);
-        ASSERT_TRUE(form->SpeedButtonFrmVerWantToContinueYes.Visible());
-        form->SpeedButtonFrmVerWantToContinueYes.Click();
-        ASSERT_EQ(form->Stage, StageTransfer);
+        ASSERT_NO_FATAL_FAILURE(StartTransfer(package));
         for (int status = 0; status < 3; ++status) {
             DeviceSays(DeviceDbg(104, status));
         }

@@ -1,5 +1,6 @@
 #include "wizard_fixture.h"
 
+#include "support/sentence_text.h"
 #include "vcl/synchronize.h"
 
 namespace tideload::test {
@@ -30,6 +31,7 @@ std::string ListedPorts::FriendlyName(const PortName& port) {
 
 int ListedPorts::ListAvailablePorts(std::span<const PortName> present_ports,
                                     std::span<PortName> out) {
+    ++availabilityChecks;
     if (failAvailable) {
         return -1;
     }
@@ -59,10 +61,36 @@ void WizardTest::DeviceSays(std::string_view text) {
     CheckSynchronize();
 }
 
+void WizardTest::SettlePortScan() {
+    ASSERT_TRUE(PumpUntil([&] { return !form->PortListPending(); }))
+        << "the port scan did not hand its list over";
+}
+
 void WizardTest::StartManual(const std::string& port) {
     form->SpeedButtonStart.Click();
     ASSERT_TRUE(form->cbxComPort.UserType(port));
     form->OpenPort.Click();
+}
+
+void WizardTest::StartTransfer(const FirmwareFolder& package) {
+    package.InstallImage("App_700.SBIN", std::vector<std::uint8_t>(300, 1));
+    package.InstallImage("App_703.SBIN", std::vector<std::uint8_t>(30, 2));
+    package.InstallCatalogue("Bin\\App_700.SBIN,K2\nBin\\App_703.SBIN,V2.4.1\n");
+    form->ProgramFolder = package.Folder();
+    StartManual(device.Path());
+    DeviceSays("[END OF STATIC DATA]\r\n");
+    Tick(2);
+    ASSERT_EQ(form->Stage, StageReadInfo);
+    const std::string identity =
+        "[STATIC DATA]\r\nFirmware V1.0\r\nS/N:(AB123)\r\n[ClassA]=0\r\n"
+        "[MKD]Language=1,2,3,6\r\n[DEVICE DATA END]\r\n";
+    DeviceSays(identity + identity);
+    ASSERT_EQ(form->DeviceInfoReady, 1);
+    DeviceSays(Framed("GPTXT,01,01,02,prepare"));
+    Tick(5);
+    ASSERT_TRUE(form->SpeedButtonFrmVerWantToContinueYes.Visible());
+    form->SpeedButtonFrmVerWantToContinueYes.Click();
+    ASSERT_EQ(form->Stage, StageTransfer);
 }
 
 const RecordingPlatform::Entry* WizardTest::LastBox() const {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "tideload_version.h"
+#include "vcl/program_arguments.h"
 
 namespace tideload::tools {
 
@@ -15,8 +16,9 @@ void PrepareCommandLine(CLI::App& app, const std::string& program) {
 }
 
 std::optional<int> ParseCommandLine(CLI::App& app, int argc, const char* const* argv) {
+    ProgramArguments arguments(argc, argv);
     try {
-        app.parse(argc, argv);
+        app.parse(arguments.Count(), arguments.Values());
     } catch (const CLI::ParseError& error) {
         // CLI11 gives each kind of usage error a code of its own (105, 106,
         // 109...); the programs' callers need one.

@@ -14,7 +14,8 @@ inline constexpr int kExitUsage = 2;
 // and puts the program's name in front of CLI11's usage errors.
 void PrepareCommandLine(CLI::App& app, const std::string& program);
 
-// Parses the command line. Returns the exit code when the run ends here: 0
+// Parses the command line, in UTF-8 also on Windows (see
+// ProgramArguments). Returns the exit code when the run ends here: 0
 // after --help or --version, kExitUsage after a usage error (told on
 // standard error); nothing when the program goes on.
 std::optional<int> ParseCommandLine(CLI::App& app, int argc, const char* const* argv);

@@ -3,12 +3,23 @@
 // The JSON form of a sentence record: its header, and its body by the field
 // table of the sentence type. The tables live with their sentence family.
 
+#include <cstring>
 #include <span>
 
 #include "field_json.h"
 #include "sentence/record.h"
 
 namespace tideload::nmeadump {
+
+// The body a table row's member belongs to, copied out whole for a plain
+// writer that reads more than its own member (the members of packed bodies
+// may be misaligned). `at` is the member's first byte, as the writer gets it.
+template <class Body>
+Body BodyOf(const FieldDesc& field, const unsigned char* at) {
+    Body body;
+    std::memcpy(&body, at - field.offset, sizeof body);
+    return body;
+}
 
 // The body layout of one formatter.
 struct BodyFields {

@@ -37,12 +37,18 @@ bool IsNumber(FieldKind kind) {
     return false;
 }
 
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+    const std::size_t last = text.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
+}
+
 void WritePlainText(JsonWriter& out, const FieldDesc& field, std::string_view text) {
-    if (!field.trimmed) {
+    if (!field.trimmed && !field.blanksTrimmed) {
         out.String(text);
         return;
     }
-    const std::string_view trimmed = TrimmedText(text);
+    const std::string_view trimmed =
+        field.trimmed ? TrimmedText(text) : WithoutTrailingBlanks(text);
     if (trimmed.empty()) {
         out.Null();
     } else {
@@ -50,7 +56,25 @@ void WritePlainText(JsonWriter& out, const FieldDesc& field, std::string_view te
     }
 }
 
+// What a reader leaves in a one-character member for an empty field: a
+// space (the filling of empty fields), 0 or -128, by the sentence.
+bool IsEmptyCharacter(char character) {
+    return character == ' ' || character == '\0' || character == static_cast<char>(-128);
+}
+
+void WritePlainChar(JsonWriter& out, char character) {
+    if (IsEmptyCharacter(character)) {
+        out.Null();
+    } else {
+        out.String({&character, 1});
+    }
+}
+
 void WriteElement(JsonWriter& out, const FieldDesc& field, const unsigned char* at, JsonForm form) {
+    if (form == JsonForm::Plain && field.kind == FieldKind::Char) {
+        WritePlainChar(out, Read<char>(at));
+        return;
+    }
     if (form == JsonForm::Plain && IsNumber(field.kind)) {
         const double value = NumericValue(field, at);
         if (IsNotAvailable(field, value)) {
@@ -189,6 +213,53 @@ std::string_view TrimmedText(std::string_view text) {
 std::string_view BoundedText(const char* text, std::size_t capacity) {
     return {text, strnlen(text, capacity)};
 }
+
+void WriteTime(JsonWriter& out, unsigned hour, unsigned minute, unsigned second,
+               unsigned hundredths) {
+    if (hour > 23 || minute > 59 || second > 59 || hundredths > 99) {
+        out.Null();
+        return;
+    }
+    out.BeginObject();
+    out.Key("hour");
+    out.Int(hour);
+    out.Key("minute");
+    out.Int(minute);
+    out.Key("second");
+    out.Int(second);
+    out.Key("hundredths");
+    out.Int(hundredths);
+    out.EndObject();
+}
+
+void WriteDate(JsonWriter& out, int year, int month, int day) {
+    if (year <= 0 || month < 1 || month > 12 || day < 1 || day > 31) {
+        out.Null();
+        return;
+    }
+    out.BeginObject();
+    out.Key("year");
+    out.Int(year);
+    out.Key("month");
+    out.Int(month);
+    out.Key("day");
+    out.Int(day);
+    out.EndObject();
+}
+
+void WriteTimeOfDayField(JsonWriter& out, const FieldDesc& field, const unsigned char* at) {
+    const auto time = Read<TimeOfDay>(at);
+    out.Key(field.JsonName(JsonForm::Plain));
+    WriteTime(out, time.hour, time.minute, time.second, time.hundredths);
+}
+
+void WriteCalendarDateField(JsonWriter& out, const FieldDesc& field, const unsigned char* at) {
+    const auto date = Read<CalendarDate>(at);
+    out.Key(field.JsonName(JsonForm::Plain));
+    WriteDate(out, date.year, date.month, date.day);
+}
+
+void WriteNoMembers(JsonWriter&, const FieldDesc&, const unsigned char*) {}
 
 void WriteChar(JsonWriter& out, char character) {
     if (character == '\0') {

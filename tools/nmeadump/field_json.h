@@ -18,7 +18,9 @@
 namespace tideload::nmeadump {
 
 enum class FieldKind : std::uint8_t {
-    Char,  // one character: a text of it when printable, "" for 0, else its code
+    Char,  // one character: a text of it when printable, "" for 0, else its code;
+           // in the plain form a text of it, null for an empty field (a space,
+           // 0 or -128)
     Text,  // NUL-terminated within the member's size
     Int8,
     UInt8,
@@ -60,9 +62,10 @@ struct FieldDesc {
     // The rest applies to the plain form only.
     const char* plainName = nullptr;  // the JSON name when it is not the member's
     NullWhen nullWhen = NullWhen::Never;
-    double nullValue = 0;  // of each element; see NullWhen
-    double scale = 0;      // non-zero: a number written as value * scale
-    bool trimmed = false;  // Text: '@' padding and trailing blanks dropped, empty as null
+    double nullValue = 0;        // of each element; see NullWhen
+    double scale = 0;            // non-zero: a number written as value * scale
+    bool trimmed = false;        // Text: '@' padding and trailing blanks dropped, empty as null
+    bool blanksTrimmed = false;  // Text: trailing blanks dropped, empty as null, '@' kept
     PlainWriter plainWriter = nullptr;
 
     // Builders for table rows: NMEADUMP_FIELD(Record, heading).NullAt(511).
@@ -84,6 +87,13 @@ struct FieldDesc {
     constexpr FieldDesc Trimmed() const {
         FieldDesc field = *this;
         field.trimmed = true;
+        return field;
+    }
+    // For the texts of sentences, where '@' is a character like any other
+    // and an empty field may be kept as a space.
+    constexpr FieldDesc BlanksTrimmed() const {
+        FieldDesc field = *this;
+        field.blanksTrimmed = true;
         return field;
     }
     constexpr FieldDesc WrittenBy(PlainWriter writer) const {
@@ -128,6 +138,17 @@ NMEADUMP_SCALAR_TRAIT(float, Float);
 
 #undef NMEADUMP_SCALAR_TRAIT
 
+// The plain writer a type's traits name for every scalar member of it (a
+// time or date written whole or as null), or none.
+template <class T>
+constexpr PlainWriter TraitPlainWriter() {
+    if constexpr (requires { FieldTraits<T>::plainWriter; }) {
+        return FieldTraits<T>::plainWriter;
+    } else {
+        return nullptr;
+    }
+}
+
 template <class Member>
 constexpr FieldDesc MakeField(const char* name, std::size_t offset) {
     using Element = std::remove_all_extents_t<Member>;
@@ -135,9 +156,14 @@ constexpr FieldDesc MakeField(const char* name, std::size_t offset) {
     constexpr std::size_t count = std::is_array_v<Member> ? std::extent_v<Member> : 1;
     if constexpr (std::is_array_v<Member> && std::is_same_v<Element, char>) {
         return FieldDesc{name, offset, FieldKind::Text, count, 1, {}};
-    } else {
+    } else if constexpr (std::is_array_v<Member>) {
         return FieldDesc{name,  offset,          FieldTraits<Element>::kind,
                          count, sizeof(Element), FieldTraits<Element>::members};
+    } else {
+        FieldDesc field{name,  offset,          FieldTraits<Element>::kind,
+                        count, sizeof(Element), FieldTraits<Element>::members};
+        field.plainWriter = TraitPlainWriter<Element>();
+        return field;
     }
 }
 
@@ -164,9 +190,11 @@ constexpr FieldDesc MakeLetterField(const char* name, std::size_t offset) {
     ::tideload::nmeadump::MakeLetterField<decltype(Record::member)>(#member, \
                                                                     offsetof(Record, member))
 
+// Beyond 90 and 180 degrees (91 and 181 as the reader leaves them) a
+// position's halves are not available.
 inline constexpr FieldDesc kPositionFields[] = {
-    NMEADUMP_FIELD(Position, latitude),
-    NMEADUMP_FIELD(Position, longitude),
+    NMEADUMP_FIELD(Position, latitude).NullBeyond(90),
+    NMEADUMP_FIELD(Position, longitude).NullBeyond(180),
 };
 
 inline constexpr FieldDesc kTimeOfDayFields[] = {
@@ -182,6 +210,25 @@ inline constexpr FieldDesc kCalendarDateFields[] = {
     NMEADUMP_FIELD(CalendarDate, day),
 };
 
+// A time of day as one object {hour, minute, second, hundredths}, null
+// when any part lies outside its range (24:60:60 is how the reader marks an
+// empty field); a value of a member's table row.
+void WriteTime(JsonWriter& out, unsigned hour, unsigned minute, unsigned second,
+               unsigned hundredths);
+
+// A date as one object {year, month, day}, null when the year is 0 or the
+// month or day lies outside its range (0 marks an empty field).
+void WriteDate(JsonWriter& out, int year, int month, int day);
+
+// Plain writers of a TimeOfDay and a CalendarDate member, as its traits
+// name them: the member's name and WriteTime's or WriteDate's value.
+void WriteTimeOfDayField(JsonWriter& out, const FieldDesc& field, const unsigned char* at);
+void WriteCalendarDateField(JsonWriter& out, const FieldDesc& field, const unsigned char* at);
+
+// A plain writer that writes nothing: for a member another row's writer
+// covers (the month and day of a date written whole by the year's row).
+void WriteNoMembers(JsonWriter& out, const FieldDesc& field, const unsigned char* at);
+
 template <>
 struct FieldTraits<Position> {
     static constexpr FieldKind kind = FieldKind::Record;
@@ -192,12 +239,14 @@ template <>
 struct FieldTraits<TimeOfDay> {
     static constexpr FieldKind kind = FieldKind::Record;
     static constexpr std::span<const FieldDesc> members = kTimeOfDayFields;
+    static constexpr PlainWriter plainWriter = WriteTimeOfDayField;
 };
 
 template <>
 struct FieldTraits<CalendarDate> {
     static constexpr FieldKind kind = FieldKind::Record;
     static constexpr std::span<const FieldDesc> members = kCalendarDateFields;
+    static constexpr PlainWriter plainWriter = WriteCalendarDateField;
 };
 
 // Writes every field of the table as a member of the open object, reading

@@ -125,6 +125,10 @@ void LineDump::WriteOutcome(std::string_view text, JsonWriter& out) {
     out.Bool(result == DecodeResult::Read || result == DecodeResult::MessageDecoded);
     out.Key("result");
     out.String(ResultWord(result));
+    if (result == DecodeResult::PayloadRefused) {
+        out.Key("reason");
+        out.String(PayloadRefusalReason(layer_->assembled, reason));
+    }
     out.Key("header");
     WriteHeader(out, layer_->received);
     out.Key("body");

@@ -19,6 +19,7 @@
 #include "live_dump.h"
 #include "live_loop.h"
 #include "live_sources.h"
+#include "platform/utf8_path.h"
 #include "serial_source.h"
 #include "stdout_sink.h"
 
@@ -43,12 +44,14 @@ constexpr const char* kFooter =
     "Every input line gives one object with \"line\" (from 1), \"text\", \"decoded\" and\n"
     "\"result\": refused, read, read_no_message, payload_refused, message_refused,\n"
     "message_decoded, or skipped. Empty lines and lines starting with '#' are skipped;\n"
-    "refused and skipped lines carry a \"reason\". Lines of more than 82 characters (CR LF\n"
+    "refused, skipped and payload_refused lines carry a \"reason\". Lines of more than 82 "
+    "characters (CR LF\n"
     "included) are read up to 98 and marked \"overLong\"; longer lines and lines not\n"
     "beginning with '$' or '!' are refused without decoding.\n"
     "A read sentence adds \"header\" and \"body\" (the record's fields by their names);\n"
-    "a decoded VDM/VDO message adds \"ais\". One-character fields are a text when\n"
-    "printable, \"\" for 0, else the character's code (-128: field was empty).\n"
+    "a decoded VDM/VDO message adds \"ais\". A value that is not available is null;\n"
+    "times and dates are objects or null (docs/nmeadump.schema.json). With --raw the\n"
+    "records' own marks stand instead (-128: an empty one-character field).\n"
     "--targets then writes one object per target table entry in use (\"target\": index).\n"
     "A tag block (\\s:src,c:time,...*hh\\) before the sentence adds \"tags\"; the limits count\n"
     "the sentence only. Targets of a log are stamped with its UTC times: c:, else the latest\n"
@@ -102,11 +105,11 @@ int DumpLog(const std::string& logPath, bool targets, tideload::nmeadump::JsonFo
     } else {
         std::error_code ignored;
         // A folder opens as a stream on Linux and then gives nothing.
-        if (std::filesystem::is_directory(logPath, ignored)) {
+        if (std::filesystem::is_directory(tideload::PathFromUtf8(logPath), ignored)) {
             std::fprintf(stderr, "nmeadump: read %s: %s\n", logPath.c_str(), std::strerror(EISDIR));
             return 1;
         }
-        std::ifstream file(logPath, std::ios::binary);
+        std::ifstream file(tideload::PathFromUtf8(logPath), std::ios::binary);
         if (!file) {
             std::fprintf(stderr, "nmeadump: open %s: %s\n", logPath.c_str(), std::strerror(errno));
             return 1;

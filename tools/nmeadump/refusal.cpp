@@ -54,4 +54,40 @@ std::string_view RefusalReason(const char* line, ReasonRoom& room) {
                             formatterLength, record.formatter));
 }
 
+std::string_view PayloadRefusalReason(const FragmentRecord& assembled, ReasonRoom& room) {
+    const std::size_t characters = assembled.payloadLength;
+    const unsigned fill = assembled.fillBits;
+    if (characters > kMaxPayloadCharacters) {
+        return Printed(room, std::snprintf(room.data(), room.size(),
+                                           "payload of %zu characters, more than %zu", characters,
+                                           kMaxPayloadCharacters));
+    }
+    if (fill > kMaxFillBits) {
+        return Printed(room, std::snprintf(room.data(), room.size(), "%u fill bits, more than %zu",
+                                           fill, kMaxFillBits));
+    }
+    if (fill > characters * 6) {
+        return Printed(
+            room, std::snprintf(room.data(), room.size(),
+                                "%u fill bits in a payload of %zu characters", fill, characters));
+    }
+    for (std::size_t i = 0; i < characters; ++i) {
+        const auto code = static_cast<unsigned char>(assembled.payload[i]);
+        if (SixBitValue(assembled.payload[i]) <= 63) {
+            continue;
+        }
+        if (code > ' ' && code <= '~') {
+            return Printed(room, std::snprintf(room.data(), room.size(),
+                                               "payload character %zu ('%c') is outside the "
+                                               "6-bit alphabet",
+                                               i + 1, static_cast<char>(code)));
+        }
+        return Printed(room, std::snprintf(room.data(), room.size(),
+                                           "payload character %zu (code 0x%02X) is outside the "
+                                           "6-bit alphabet",
+                                           i + 1, code));
+    }
+    return "payload refused";
+}
+
 }  // namespace tideload::nmeadump

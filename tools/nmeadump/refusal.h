@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "sentence/fragments.h"
+
 namespace tideload::nmeadump {
 
 // Room for the text of a reason, which is composed in place.
@@ -19,5 +21,9 @@ std::string_view Printed(std::span<const char> room, int written);
 // line: NUL-terminated, ending with CR LF, at most 82 characters, beginning
 // with "$" or "!". The text is in room or static.
 std::string_view RefusalReason(const char* line, ReasonRoom& room);
+
+// Why the layer could not unpack the payload of an assembled message: its
+// checks repeated on the message. The text is in room or static.
+std::string_view PayloadRefusalReason(const FragmentRecord& assembled, ReasonRoom& room);
 
 }  // namespace tideload::nmeadump

@@ -9,7 +9,7 @@
 #include "command_line/command_line.h"
 #include "engine/image_builder.h"
 #include "engine/image_format.h"
-#include "engine/unique_file.h"
+#include "engine/open_file.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ int RunBuild(const std::string& input, std::size_t syntheticSize, std::uint32_t 
 }
 
 bool OpenImage(const std::string& path, UniqueFile& file) {
-    file = UniqueFile(std::fopen(path.c_str(), "rb"));
+    file = OpenFile(path, "rb");
     if (!file.IsOpen()) {
         std::perror(("sbintool: open " + path).c_str());
         return false;
@@ -116,7 +116,7 @@ int RunCatalogue(const std::vector<std::string>& entries, const std::string& out
         }
         rows += CatalogueRow(CatalogueName(entry.substr(0, equals)), entry.substr(equals + 1));
     }
-    UniqueFile file(std::fopen(output.c_str(), append ? "ab" : "wb"));
+    UniqueFile file = OpenFile(output, append ? "ab" : "wb");
     if (!file.IsOpen()) {
         std::perror(("sbintool: open " + output).c_str());
         return 1;
