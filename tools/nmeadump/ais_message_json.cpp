@@ -43,18 +43,11 @@ void WriteStationDate(JsonWriter& out, const FieldDesc& /*day*/, const unsigned 
     std::memcpy(&year, day - 3, sizeof year);
     const std::uint8_t month = day[-1];
     // 0 in any part is "not available", a part out of its range is no date.
-    if (year == 0 || year > 9999 || month == 0 || month > 12 || *day == 0 || *day > 31) {
+    if (year > 9999) {
         out.Null();
         return;
     }
-    out.BeginObject();
-    out.Key("year");
-    out.Int(year);
-    out.Key("month");
-    out.Int(month);
-    out.Key("day");
-    out.Int(*day);
-    out.EndObject();
+    WriteDate(out, year, month, *day);
 }
 
 void WriteStationTime(JsonWriter& out, const FieldDesc& /*second*/, const unsigned char* second) {
