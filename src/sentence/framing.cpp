@@ -10,12 +10,6 @@
 
 namespace tideload {
 
-namespace {
-
-// The saved position of NextField: one line is parsed at a time.
-char* g_nextFieldPosition = nullptr;
-
-// 0 to 15 for a hexadecimal digit of either case, -1 for anything else.
 int HexDigitValue(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
@@ -28,6 +22,11 @@ int HexDigitValue(char c) {
     }
     return -1;
 }
+
+namespace {
+
+// The saved position of NextField: one line is parsed at a time.
+char* g_nextFieldPosition = nullptr;
 
 // The check sum is taken eight characters at a time, held in one word: less
 // than a step per character on lines of 30 to 98 characters.

@@ -35,6 +35,9 @@ bool HasLineEnd(const char* line);
 // it once and carries it through every step below.
 bool HasLineEnd(const char* line, std::size_t length);
 
+// 0 to 15 for a hexadecimal digit of either case, -1 for anything else.
+int HexDigitValue(char c);
+
 // XOR of the characters between the start character and "*" against the two
 // hexadecimal digits after it (either case). A missing check sum, or one
 // with a character that is not a hexadecimal digit, rejects the line.

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "sentence/framing.h"
+
 namespace tideload {
 
 namespace {
@@ -45,19 +47,6 @@ bool ReadNumber(std::string_view text, std::uint64_t max, std::uint64_t& value) 
     }
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc{} && end == text.data() + text.size() && value <= max;
-}
-
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
 }
 
 bool ReadHexPair(std::string_view text, std::uint8_t& value) {
